@@ -1,0 +1,24 @@
+# halvane_library(NAME area SOURCES ... DEPS ...): a static library halvane_<area> whose
+# headers are included as "<area>/header.h".
+function(halvane_library area)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(halvane_${area} STATIC ${ARG_SOURCES})
+  target_include_directories(halvane_${area} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(halvane_${area} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# halvane_gtest(NAME SOURCES ... DEPS ... [LABELS ...]): one GoogleTest executable,
+# its cases registered with CTest one by one.
+function(halvane_gtest name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  set(props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
