@@ -1,6 +1,12 @@
 #include "sim/instrument_clock.h"
 
+#include "sim/instrument_options.h"
+
 namespace halvane::sim {
+
+DateTime DefaultClockStart() {
+    return EncodeDateTime({2025, 6, 2, 9, 0, 0, 0});
+}
 
 DateTime InstrumentClock::Now(std::int64_t nowMs) const {
     return MillisecondsToDateTime(DateTimeToMilliseconds(base_) + nowMs);

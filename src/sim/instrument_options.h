@@ -35,12 +35,15 @@ struct FaultOptions {
     std::int64_t initialisingMs = 120000;
 };
 
+// 2 June 2025 09:00:00: where an instrument's clock starts unless told otherwise.
+DateTime DefaultClockStart();
+
 struct InstrumentOptions {
     LinkOptions link;
     FaultOptions faults;
     std::uint64_t seed = 1;
-    // Instrument clock at model time 0 (2 June 2025 09:00:00 unless told otherwise).
-    DateTime clockAtStart = EncodeDateTime({2025, 6, 2, 9, 0, 0, 0});
+    // Instrument clock at model time 0.
+    DateTime clockAtStart = DefaultClockStart();
 };
 
 } // namespace halvane::sim
