@@ -127,13 +127,6 @@ TEST_F(Translate, ExtendedLayoutBurstFixedWithStandardDeviations) {
     EXPECT_FALSE(r.conductivityModuleFitted);
 }
 
-// Data lines only: everything after the column-title line.
-std::string DataLines(const std::string& text) {
-    const auto title = text.find("Date / Time\t");
-    const auto end = text.find("\r\n", title);
-    return text.substr(end + 2);
-}
-
 TEST_F(Translate, BurstWithoutGapsWhenPeriodOverRateEqualsInterval) {
     LoggedFileDescription d;
     d.modules = {Module(12, {{"SOUND VELOCITY", "M/SEC", 1, ""}})};

@@ -47,4 +47,13 @@ inline LoggedModuleSpec Module(std::uint8_t address, std::vector<LoggedChannelSp
     return m;
 }
 
+// Data lines only: everything after the column-title line.
+inline std::string DataLines(const std::string& text) {
+    const auto title = text.find("Date / Time\t");
+    if (title == std::string::npos) {
+        return {};
+    }
+    return text.substr(text.find("\r\n", title) + 2);
+}
+
 } // namespace halvane::testing
