@@ -1,0 +1,205 @@
+#include "core/channel_store.h"
+
+#include <algorithm>
+
+namespace halvane {
+namespace {
+const std::string kEmpty;
+} // namespace
+
+ChannelStore::ChannelStore()
+    : units_(MaxChannels), formats_(MaxChannels, kDefaultChannelFormat), userCals_(MaxChannels),
+      moduleAddresses_(MaxChannels, 0), subIndexes_(MaxChannels, 0), calTypes_(MaxChannels, 0),
+      values_(static_cast<std::size_t>(MaxChannels) * SampleCapacity, "0.000"),
+      sds_(static_cast<std::size_t>(MaxChannels) * SampleCapacity, "0.000"), dates_(SampleCapacity, 0.0),
+      times_(SampleCapacity, 0.0) {}
+
+const std::string& ChannelStore::ChannelName(int slot) const {
+    return slot >= 0 && slot < ChannelCount() ? names_[slot] : kEmpty;
+}
+
+bool ChannelStore::SetRoleIndexFor(std::string_view name, int slot) {
+    struct Role {
+        std::string_view name;
+        int ChannelStore::*index;
+    };
+    static constexpr Role roles[] = {
+        {"PRESSURE", &ChannelStore::PressureIndex},
+        {"TEMPERATURE", &ChannelStore::TemperatureIndex},
+        {"SOUND VELOCITY", &ChannelStore::SoundVelocityIndex},
+        {"CONDUCTIVITY", &ChannelStore::ConductivityIndex},
+        {"HEADING", &ChannelStore::HeadingIndex},
+        {"EM X", &ChannelStore::EmXIndex},
+        {"EM Y", &ChannelStore::EmYIndex},
+        {"Calc. SALINITY", &ChannelStore::SalinityIndex},
+        {"Calc. DENSITY", &ChannelStore::DensityIndex},
+        {"Calc. SOUND VELOCITY", &ChannelStore::CalcSoundVelocityIndex},
+        {"Calc. SPEED", &ChannelStore::SpeedIndex},
+        {"Calc. DIRECTION", &ChannelStore::DirectionIndex},
+    };
+    for (const Role& role : roles) {
+        if (role.name == name) {
+            this->*role.index = slot;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChannelStore::ResetRoleIndexes() {
+    PressureIndex = TemperatureIndex = SoundVelocityIndex = ConductivityIndex = NoChannel;
+    HeadingIndex = EmXIndex = EmYIndex = NoChannel;
+    SalinityIndex = DensityIndex = CalcSoundVelocityIndex = SpeedIndex = DirectionIndex = NoChannel;
+}
+
+int ChannelStore::DefineChannel(std::string_view name, std::string_view unit, int moduleAddress,
+                                unsigned calType, int subIndex) {
+    if (ChannelCount() >= MaxChannels) {
+        return NoChannel;
+    }
+    const int slot = ChannelCount();
+    names_.emplace_back(name);
+    units_[slot] = unit;
+    moduleAddresses_[slot] = moduleAddress;
+    calTypes_[slot] = calType;
+    subIndexes_[slot] = subIndex;
+    SetRoleIndexFor(name, slot);
+    return slot;
+}
+
+const std::string& ChannelStore::ChannelUnit(int slot) const {
+    return IsChannelSlot(slot) ? units_[slot] : kEmpty;
+}
+const std::string& ChannelStore::ChannelFormat(int slot) const {
+    return IsChannelSlot(slot) ? formats_[slot] : kEmpty;
+}
+const std::string& ChannelStore::ChannelUserCal(int slot) const {
+    return IsChannelSlot(slot) ? userCals_[slot] : kEmpty;
+}
+int ChannelStore::ChannelModuleAddress(int slot) const {
+    return IsChannelSlot(slot) ? moduleAddresses_[slot] : 0;
+}
+unsigned ChannelStore::ChannelCalType(int slot) const {
+    return IsChannelSlot(slot) ? calTypes_[slot] : 0;
+}
+int ChannelStore::ChannelSubIndex(int slot) const {
+    return IsChannelSlot(slot) ? subIndexes_[slot] : 0;
+}
+
+void ChannelStore::SetChannelUnit(int slot, std::string_view unit) {
+    if (IsChannelSlot(slot)) {
+        units_[slot] = unit;
+    }
+}
+void ChannelStore::SetChannelFormat(int slot, std::string_view format) {
+    if (IsChannelSlot(slot)) {
+        formats_[slot] = format;
+    }
+}
+void ChannelStore::SetChannelUserCal(int slot, std::string_view text) {
+    if (IsChannelSlot(slot)) {
+        userCals_[slot] = text;
+    }
+}
+void ChannelStore::SetChannelModuleAddress(int slot, int address) {
+    if (IsChannelSlot(slot)) {
+        moduleAddresses_[slot] = address;
+    }
+}
+void ChannelStore::SetChannelCalType(int slot, unsigned calType) {
+    if (IsChannelSlot(slot)) {
+        calTypes_[slot] = calType;
+    }
+}
+void ChannelStore::SetChannelSubIndex(int slot, int subIndex) {
+    if (IsChannelSlot(slot)) {
+        subIndexes_[slot] = subIndex;
+    }
+}
+
+std::string* ChannelStore::Cell(std::vector<std::string>& grid, int slot, int row) {
+    if (!IsChannelSlot(slot) || row < 0 || row >= SampleCapacity) {
+        return nullptr;
+    }
+    return &grid[static_cast<std::size_t>(Physical(row)) * MaxChannels + slot];
+}
+
+const std::string* ChannelStore::Cell(const std::vector<std::string>& grid, int slot, int row) const {
+    if (!IsChannelSlot(slot) || row < 0 || row >= SampleCapacity) {
+        return nullptr;
+    }
+    return &grid[static_cast<std::size_t>(Physical(row)) * MaxChannels + slot];
+}
+
+const std::string& ChannelStore::Value(int slot, int row) const {
+    const std::string* cell = Cell(values_, slot, row);
+    return cell ? *cell : kEmpty;
+}
+
+const std::string& ChannelStore::SD(int slot, int row) const {
+    const std::string* cell = Cell(sds_, slot, row);
+    return cell ? *cell : kEmpty;
+}
+
+DateTime ChannelStore::SampleDate(int row) const {
+    return row >= 0 && row < SampleCapacity ? dates_[Physical(row)] : 0.0;
+}
+
+DateTime ChannelStore::SampleTime(int row) const {
+    return row >= 0 && row < SampleCapacity ? times_[Physical(row)] : 0.0;
+}
+
+void ChannelStore::SetStagingValue(int slot, std::string_view text) {
+    if (std::string* cell = Cell(values_, slot, count_)) {
+        cell->assign(text);
+    }
+}
+
+void ChannelStore::SetStagingSD(int slot, std::string_view text) {
+    if (std::string* cell = Cell(sds_, slot, count_)) {
+        cell->assign(text);
+    }
+}
+
+void ChannelStore::SetStagingTimestamp(DateTime date, DateTime time) {
+    dates_[Physical(count_)] = date;
+    times_[Physical(count_)] = time;
+}
+
+void ChannelStore::CommitSample() {
+    if (count_ < SampleCapacity - 1) {
+        ++count_;
+        return;
+    }
+    // Full: the oldest row becomes the new staging row.
+    head_ = (head_ + 1) % SampleCapacity;
+    const std::size_t newest = static_cast<std::size_t>(Physical(count_ - 1)) * MaxChannels;
+    const std::size_t staging = static_cast<std::size_t>(Physical(count_)) * MaxChannels;
+    std::copy_n(values_.begin() + newest, MaxChannels, values_.begin() + staging);
+    std::copy_n(sds_.begin() + newest, MaxChannels, sds_.begin() + staging);
+    dates_[Physical(count_)] = dates_[Physical(count_ - 1)];
+    times_[Physical(count_)] = times_[Physical(count_ - 1)];
+}
+
+void ChannelStore::Empty(DateTime today, DateTime timeOfDay) {
+    count_ = 0;
+    head_ = 0;
+    names_.clear();
+    std::fill(units_.begin(), units_.end(), std::string());
+    std::fill(formats_.begin(), formats_.end(), std::string(kDefaultChannelFormat));
+    std::fill(userCals_.begin(), userCals_.end(), std::string());
+    std::fill(moduleAddresses_.begin(), moduleAddresses_.end(), 0);
+    std::fill(subIndexes_.begin(), subIndexes_.end(), 0);
+    std::fill(calTypes_.begin(), calTypes_.end(), 0u);
+    for (auto& v : values_) {
+        v.assign("0.000");
+    }
+    for (auto& v : sds_) {
+        v.assign("0.000");
+    }
+    std::fill(dates_.begin(), dates_.end(), today);
+    std::fill(times_.begin(), times_.end(), timeOfDay);
+    ResetRoleIndexes();
+}
+
+} // namespace halvane

@@ -1,0 +1,134 @@
+#pragma once
+// The one store of channels and samples. Channels live in 30 slots; samples are rows of
+// display-ready value texts. Row 0 is always the oldest sample and row SampleCount() the
+// staging row that a writer fills before counting it. At most 1439 samples are kept: a
+// new sample then pushes the oldest out. Rows are kept in a ring so that this costs the
+// same as any other append.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_time.h"
+
+namespace halvane {
+
+inline constexpr int MaxChannels = 30;
+inline constexpr int SampleCapacity = 1440;
+// A slot number that names no channel.
+inline constexpr int NoChannel = MaxChannels;
+inline constexpr const char* kDefaultChannelFormat = "##0.000";
+
+inline bool IsChannelSlot(int slot) {
+    return slot >= 0 && slot < MaxChannels;
+}
+
+class ChannelStore {
+public:
+    ChannelStore();
+
+    // --- channel table --------------------------------------------------------------
+    // Names of the channels in use, in slot order (measured first, then calculated).
+    const std::vector<std::string>& ChannelNames() const { return names_; }
+    int ChannelCount() const { return static_cast<int>(names_.size()); }
+    const std::string& ChannelName(int slot) const;
+
+    // Appends a channel and returns its slot; sets the matching role index and, for
+    // "CONDUCTIVITY" or module 49, the module flags are left to the caller (readers
+    // differ). Returns NoChannel, defining nothing, when all 30 slots are in use.
+    int DefineChannel(std::string_view name, std::string_view unit = {}, int moduleAddress = 0,
+                      unsigned calType = 0, int subIndex = 0);
+
+    const std::string& ChannelUnit(int slot) const;
+    const std::string& ChannelFormat(int slot) const;
+    const std::string& ChannelUserCal(int slot) const;
+    int ChannelModuleAddress(int slot) const;
+    unsigned ChannelCalType(int slot) const;
+    int ChannelSubIndex(int slot) const;
+    // Setters ignore slots outside 0..29.
+    void SetChannelUnit(int slot, std::string_view unit);
+    void SetChannelFormat(int slot, std::string_view format);
+    void SetChannelUserCal(int slot, std::string_view text);
+    void SetChannelModuleAddress(int slot, int address);
+    void SetChannelCalType(int slot, unsigned calType);
+    void SetChannelSubIndex(int slot, int subIndex);
+
+    // --- role indexes (NoChannel = absent) ----------------------------------------------
+    int PressureIndex = NoChannel;
+    int TemperatureIndex = NoChannel;
+    int SoundVelocityIndex = NoChannel;
+    int ConductivityIndex = NoChannel;
+    int HeadingIndex = NoChannel;
+    int EmXIndex = NoChannel;
+    int EmYIndex = NoChannel;
+    int SalinityIndex = NoChannel;
+    int DensityIndex = NoChannel;
+    int CalcSoundVelocityIndex = NoChannel;
+    int SpeedIndex = NoChannel;
+    int DirectionIndex = NoChannel;
+
+    void ResetRoleIndexes();
+    // Sets the role index that `name` stands for to `slot`; false when the name has none.
+    bool SetRoleIndexFor(std::string_view name, int slot);
+    // True when derived channels apply to a row (conductivity or current components).
+    bool HasDerivedInputs() const { return ConductivityIndex < MaxChannels || EmXIndex < MaxChannels; }
+
+    // --- module flags and counts ------------------------------------------------------
+    std::int32_t ConductivityModuleFitted = 0;
+    std::int32_t Address49Fitted = 0;
+    std::int32_t MeasuredChannelCount = 0;
+
+    // --- display bookkeeping ----------------------------------------------------------
+    std::vector<std::uint32_t> WindowChannelMasks;
+    int NextScreenNumber = 0;
+
+    // --- samples ----------------------------------------------------------------------
+    int SampleCount() const { return count_; }
+
+    // Rows are numbered from the oldest sample (0) to the staging row (SampleCount()).
+    // Reads outside the store give an empty text and a zero date.
+    const std::string& Value(int slot, int row) const;
+    const std::string& SD(int slot, int row) const;
+    DateTime SampleDate(int row) const;
+    DateTime SampleTime(int row) const;
+
+    // The staging row, filled by one writer before CommitSample().
+    int StagingRow() const { return count_; }
+    const std::string& StagingValue(int slot) const { return Value(slot, count_); }
+    void SetStagingValue(int slot, std::string_view text);
+    void SetStagingSD(int slot, std::string_view text);
+    void SetStagingTimestamp(DateTime date, DateTime time);
+
+    // Counts the staging row. With the store full, the oldest sample falls out and the
+    // new one becomes row SampleCount()-1; the new staging row starts as a copy of it,
+    // as it would after shifting every row down by one.
+    void CommitSample();
+
+    // Empties the store: no channels, every format "##0.000", units, user calibrations,
+    // module data cleared, every value and SD "0.000", dates `today` (midnight) and
+    // times `timeOfDay`. Role indexes are reset too, so a configuration without a
+    // channel never inherits the slot an earlier one gave it. Masks and screen numbers
+    // are left as they are.
+    void Empty(DateTime today, DateTime timeOfDay);
+
+private:
+    int Physical(int row) const { return (head_ + row) % SampleCapacity; }
+    std::string* Cell(std::vector<std::string>& grid, int slot, int row);
+    const std::string* Cell(const std::vector<std::string>& grid, int slot, int row) const;
+
+    std::vector<std::string> names_;
+    std::vector<std::string> units_, formats_, userCals_;
+    std::vector<int> moduleAddresses_, subIndexes_;
+    std::vector<unsigned> calTypes_;
+
+    // Row-major grids: physical row * MaxChannels + slot.
+    std::vector<std::string> values_;
+    std::vector<std::string> sds_;
+    std::vector<DateTime> dates_;
+    std::vector<DateTime> times_;
+    int head_ = 0;
+    int count_ = 0;
+};
+
+} // namespace halvane
