@@ -6,6 +6,7 @@
 #include "translate/binary_input.h"
 #include "translate/file_size_estimate.h"
 #include "translate/logged_header_reader.h"
+#include "translate/output_choice.h"
 #include "translate/output_names.h"
 #include "translate/part_writer.h"
 #include "translate/record_translator.h"
@@ -33,28 +34,6 @@ bool HasChannelNamed(const LoggedFileHeader& header, std::string_view name) {
         }
     }
     return false;
-}
-
-// Asks until the output name is free or the operator gives up; false when cancelled.
-bool ChooseOutputName(std::filesystem::path& output, TranslateEnvironment& env, std::string& error) {
-    std::error_code ec;
-    while (std::filesystem::exists(output, ec)) {
-        if (env.questions.ConfirmOverwrite(OverwriteQuestion(output))) {
-            if (!std::filesystem::remove(output, ec)) {
-                error = "Cannot delete " + output.string() + ": " + ec.message();
-                return false;
-            }
-            continue;
-        }
-        env.questions.SetBusy(false);
-        const auto chosen = env.questions.ChooseSaveName(env.dataFolder, output);
-        if (!chosen) {
-            return false;
-        }
-        env.questions.SetBusy(true);
-        output = *chosen;
-    }
-    return true;
 }
 
 TranslateResult Fail(TranslateResult result, StatusSink& status, std::string message) {
@@ -97,10 +76,11 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     const std::filesystem::path hdrPath = ReplaceExtensionAfterFirstDot(binaryPath, "HDR");
     std::filesystem::path output = ReplaceExtensionAfterFirstDot(binaryPath, "000");
     std::string error;
-    if (!ChooseOutputName(output, env, error)) {
-        if (!error.empty()) {
-            return Fail(result, env.status, error);
-        }
+    const OutputChoice choice = ChooseOutputName(output, env.dataFolder, env.questions, error);
+    if (choice == OutputChoice::Failed) {
+        return Fail(result, env.status, error);
+    }
+    if (choice == OutputChoice::Cancelled) {
         result.outcome = TranslateOutcome::Cancelled;
         result.message = "Translation of " + binaryPath.filename().string() + " cancelled";
         return result;
