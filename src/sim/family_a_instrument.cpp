@@ -2,8 +2,8 @@
 
 #include "core/instrument_config.h"
 #include "core/number_format.h"
+#include "sim/family_a_logged_file.h"
 #include "sim/family_a_replies.h"
-#include "sim/logged_file_content.h"
 #include "sim/text_fields.h"
 
 #include <fmt/format.h>
@@ -578,17 +578,35 @@ void FamilyAInstrument::OnRunStopped(std::int64_t nowMs) {
 }
 
 LoggedFile FamilyAInstrument::MakeLoggedFile(const std::string& name, DateTime start, int records) {
-    FamilyALogSpec spec;
-    spec.fileName = name;
-    spec.site = config_.settings.siteInfo;
-    spec.softwareCode = config_.softwareCode;
-    spec.revision = config_.revision;
-    spec.serialNo = config_.serialNo;
-    spec.start = start;
-    spec.records = records;
-    spec.channelCount = static_cast<int>(channels_.size());
-    spec.seed = Random().NextBits();
-    return {name, config_.settings.siteInfo, start, FamilyALoggedFileBytes(spec)};
+    std::vector<std::string> units;
+    for (const auto& ch : channels_) {
+        units.push_back(UnitOf(ch));
+    }
+    const LoggedFileDescription desc = FamilyALogDescription(config_, channels_, units, name, start);
+    LoggedRecordWriter writer(desc);
+    std::string bytes = LoggedHeaderBytes(desc);
+    const std::int64_t startModelMs = Clock().ModelTimeOf(start);
+    const bool withSd = desc.SdOutput();
+    const bool trip = desc.sampleMode == static_cast<std::uint16_t>(SampleMode::Trip);
+    for (int i = 0; i < records; ++i) {
+        const std::int64_t offset = RecordOffsetMs(desc, i);
+        const SensorReadings r = scene_.Read(offset, startModelMs + offset, Random());
+        const auto values = ChannelValues(r);
+        LoggedRecord record;
+        if (trip) {
+            record.tripTimeStamp = TimeStampOf(start + static_cast<double>(offset) / 86400000.0);
+        }
+        for (std::size_t c = 0; c < channels_.size(); ++c) {
+            const auto& ch = channels_[c];
+            const long long calType = CalibrationTypeOf(config_.modules[static_cast<std::size_t>(ch.module)]);
+            record.values.push_back(RawForPhysical(values[c], LoggedGain(ch.spec.quantity), 0, calType));
+            if (withSd) {
+                record.sds.push_back(static_cast<float>(std::abs(Random().Gaussian(0.01))));
+            }
+        }
+        writer.Append(record, bytes);
+    }
+    return {name, config_.settings.siteInfo, start, bytes};
 }
 
 void FamilyAInstrument::Upload(const std::string& args, std::int64_t nowMs) {
