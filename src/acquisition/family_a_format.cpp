@@ -1,0 +1,119 @@
+#include "acquisition/family_a_format.h"
+
+#include "acquisition/text_fields.h"
+
+namespace halvane {
+namespace {
+
+std::string_view TitleOf(std::string_view rest) {
+    return TextBefore(rest, std::string_view(&kTab, 1));
+}
+
+// Family-A files carry their calculated columns as values; only the measured roles
+// point at them.
+void DefineColumn(ChannelStore& store, std::string_view name, std::string_view unit) {
+    const int salinity = store.SalinityIndex;
+    const int density = store.DensityIndex;
+    const int calcSoundVelocity = store.CalcSoundVelocityIndex;
+    const int speed = store.SpeedIndex;
+    const int direction = store.DirectionIndex;
+    store.DefineChannel(name, unit);
+    store.SalinityIndex = salinity;
+    store.DensityIndex = density;
+    store.CalcSoundVelocityIndex = calcSoundVelocity;
+    store.SpeedIndex = speed;
+    store.DirectionIndex = direction;
+}
+
+} // namespace
+
+FamilyAColumns DefineFamilyAColumns(std::string_view columnLine, ChannelStore& store,
+                                    TInstrumentConfig& config) {
+    FamilyAColumns columns;
+    std::string_view rest = columnLine;
+    SkipField(rest); // "Date / Time"
+    int slot = 0;
+    while (Contains(rest, kTab)) {
+        if (TitleOf(rest) == "SD") {
+            SkipField(rest);
+            if (!Contains(rest, kTab)) {
+                break; // the last column was a standard deviation: no further channel
+            }
+        }
+        if (Contains(TitleOf(rest), "Calc.")) {
+            columns.LastCalcMark = slot - 1;
+        }
+        if (rest.front() == kTab) {
+            // A column without a title names no channel.
+            rest.remove_prefix(1);
+            columns.EmptyTitleSkipped = true;
+            continue;
+        }
+        if (slot >= MaxChannels) {
+            columns.TooManyColumns = true;
+            break;
+        }
+        const std::string_view title = TakeField(rest);
+        const std::string_view name = TextBefore(title, ";");
+        const std::string_view unit = TextAfter(title, ";");
+        DefineColumn(store, name, unit);
+        if (slot == 0) {
+            if (TitleOf(rest) == "SD") {
+                config.SamplingMode = "BURST";
+                config.AverageMode = "FIXED";
+            } else {
+                config.SamplingMode = "CONT";
+            }
+        }
+        ++slot;
+    }
+    return columns;
+}
+
+std::optional<FamilyALineStart> SplitFamilyALine(std::string_view line) {
+    const auto blank = line.find(' ');
+    if (blank == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto date = ParseDate(line.substr(0, blank));
+    if (!date) {
+        return std::nullopt;
+    }
+    std::string_view rest = line.substr(blank + 1);
+    const auto tab = rest.find(kTab);
+    if (tab == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto time = ParseTime(rest.substr(0, tab));
+    if (!time) {
+        return std::nullopt;
+    }
+    return FamilyALineStart{*date, *time, rest.substr(tab + 1)};
+}
+
+void StoreFamilyAValues(std::string_view values, int lastCalcMark, bool burst, ChannelStore& store) {
+    const int channels = store.ChannelCount();
+    for (int slot = 0; slot < channels; ++slot) {
+        store.SetStagingValue(slot, TakeField(values));
+        if (burst) {
+            if (slot < lastCalcMark - 1) {
+                store.SetStagingSD(slot, TakeField(values));
+            } else {
+                store.SetStagingSD(slot, "0.000");
+            }
+        }
+    }
+}
+
+std::size_t FamilyAValuesExtent(std::string_view values, int lastCalcMark, bool burst, int channels) {
+    std::string_view rest = values;
+    for (int slot = 0; slot < channels; ++slot) {
+        TakeField(rest);
+        if (burst && slot < lastCalcMark - 1) {
+            TakeField(rest);
+        }
+    }
+    return values.size() - rest.size();
+}
+
+} // namespace halvane
