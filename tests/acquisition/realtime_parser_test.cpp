@@ -11,7 +11,11 @@
 namespace halvane {
 namespace {
 
-const DateTime kNow = EncodeDate(2024, 3, 15) + EncodeTime(10, 20, 30, 250);
+// A function, not a constant: the day count must not depend on the order in which
+// globals of different files are initialised.
+DateTime Now() {
+    return EncodeDate(2024, 3, 15) + EncodeTime(10, 20, 30, 250);
+}
 
 // Records the order in which sinks are served and what they saw.
 class LoggingSink final : public SampleSink {
@@ -28,7 +32,7 @@ private:
 
 class RealTimeParserTest : public ::testing::Test {
 protected:
-    RealTimeParserTest() : clock(kNow), parser(store, config, state, clock, ui, fanOut) {
+    RealTimeParserTest() : clock(Now()), parser(store, config, state, clock, ui, fanOut) {
         store.Empty(EncodeDate(2024, 3, 15), 0);
     }
 
@@ -189,8 +193,8 @@ TEST_F(RealTimeParserTest, DataLinesFillSlotsByPosition) {
         for (std::size_t slot = 0; slot < c.sds.size(); ++slot) {
             EXPECT_EQ(store.SD(static_cast<int>(slot), 0), c.sds[slot]) << "slot " << slot;
         }
-        EXPECT_DOUBLE_EQ(store.SampleDate(0), kNow);
-        EXPECT_DOUBLE_EQ(store.SampleTime(0), kNow);
+        EXPECT_DOUBLE_EQ(store.SampleDate(0), Now());
+        EXPECT_DOUBLE_EQ(store.SampleTime(0), Now());
     }
 }
 
