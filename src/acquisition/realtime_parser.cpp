@@ -33,6 +33,10 @@ DataLineOutcome RealTimeParser::HandleLine(std::string_view received) {
         status_.SetStatus(1, "ERROR!");
         return DataLineOutcome::InstrumentError;
     }
+    return ParseDataLine(line);
+}
+
+DataLineOutcome RealTimeParser::ParseDataLine(std::string_view line) {
     return config_.CompactFamily == 1 ? ParseCompact(line) : ParseFamilyA(line);
 }
 

@@ -52,6 +52,10 @@ public:
     // in status panel 1 and picks the parser of the configured family.
     DataLineOutcome HandleLine(std::string_view received);
 
+    // A data line that the exchange has already trimmed, shown and checked for "ERROR":
+    // parsed by the configured family.
+    DataLineOutcome ParseDataLine(std::string_view line);
+
     // The family parsers, for a line that is already trimmed.
     DataLineOutcome ParseFamilyA(std::string_view line);
     DataLineOutcome ParseCompact(std::string_view line);

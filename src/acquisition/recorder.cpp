@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "acquisition/file_display.h"
 #include "acquisition/file_mode_copy.h"
 
 namespace halvane {
@@ -56,6 +57,7 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
                 start.Error = copy.Error;
             }
             start.CopyEndedAtMarker = copy.EndedAtMarker;
+            UpdatePlainDisplays(config_, state_); // the copy read the mode line again
         }
     } else {
         std::error_code ec;

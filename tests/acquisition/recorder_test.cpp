@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/file_display.h"
+#include "acquisition/realtime_chain.h"
 #include "acquisition/realtime_parser.h"
 #include "core/number_format.h"
 #include "test_support.h"
@@ -466,6 +467,47 @@ TEST_F(FileDisplayRecordingTest, ProfileFilesSwitchThePlainDisplaysOff) {
     EXPECT_FALSE(state.PlainDisplaysEnabled);
     OpenDataFile(WriteCompactCtd(false), store, config, state, &recorder, clock, ui);
     EXPECT_TRUE(state.PlainDisplaysEnabled);
+}
+
+} // namespace
+} // namespace halvane
+
+namespace halvane {
+namespace {
+
+// The exchange's interface as the protocol declares it, for the adapter.
+class ExchangeDataLines {
+public:
+    virtual ~ExchangeDataLines() = default;
+    virtual void OnDataLine(const std::string& line) = 0;
+};
+
+TEST(RealTimeChain, LinesFromTheExchangeAreStoredAndRecorded) {
+    ChannelStore store;
+    store.Empty(EncodeDate(2024, 3, 15), 0);
+    store.DefineChannel("PRESSURE", "DBAR");
+    TInstrumentConfig config;
+    config.CompactFamily = 1;
+    AcquisitionState state;
+    FixedClock clock(EncodeDate(2024, 3, 15) + EncodeTime(8, 0, 0));
+    test::RecordingUi ui;
+    test::TempDir dir;
+    RealTimeChain chain(store, config, state, clock, ui);
+    DataLineAdapter<ExchangeDataLines> adapter(chain);
+    ExchangeDataLines& exchange = adapter;
+
+    chain.Recording().StartRecording(dir / "log.txt", store);
+    exchange.OnDataLine("1.5");
+    exchange.OnDataLine("12:00:00");
+    EXPECT_EQ(adapter.LastOutcome(), DataLineOutcome::NotData);
+    exchange.OnDataLine("2.5");
+    chain.Recording().StopRecording();
+
+    EXPECT_EQ(store.SampleCount(), 2);
+    const auto lines = test::SplitCrLf(test::ReadFile(dir / "log.txt"));
+    ASSERT_EQ(lines.size(), 11u); // nine header lines and the two samples
+    EXPECT_EQ(lines[9], "15/03/2024 08:00:00\t1.500\t");
+    EXPECT_EQ(lines[10], "15/03/2024 08:00:00\t2.500\t");
 }
 
 } // namespace
