@@ -260,7 +260,7 @@ private:
         if (columns.TooManyColumns) {
             Warn(columnLineNumber, DataFileIssue::TooManyColumns);
         }
-        lastCalcMark_ = columns.LastCalcMark;
+        columns_ = columns;
         burst_ = config_.SamplingMode == "BURST";
         const int channels = store_.ChannelCount();
 
@@ -279,8 +279,8 @@ private:
             if (start->Values.size() <= kShortLine) {
                 sample.Text.assign(start->Values);
             } else {
-                sample.Text.assign(start->Values.substr(
-                    0, FamilyAValuesExtent(start->Values, lastCalcMark_, burst_, channels)));
+                sample.Text.assign(
+                    start->Values.substr(0, FamilyAValuesExtent(start->Values, columns_, channels)));
             }
             ++counted;
             if (convertEveryLine_) {
@@ -298,7 +298,7 @@ private:
 
     void StoreFamilyA(const PendingSample& sample) {
         store_.SetStagingTimestamp(sample.Date, sample.Time);
-        StoreFamilyAValues(sample.Text, lastCalcMark_, burst_, store_);
+        StoreFamilyAValues(sample.Text, columns_, burst_, store_);
         store_.CommitSample();
     }
 
@@ -313,7 +313,7 @@ private:
     SampleRing ring_;
     PendingSample single_;
     RecordingStatus derivedStatus_;
-    int lastCalcMark_ = kNoCalcMark;
+    FamilyAColumns columns_;
     bool burst_ = false;
     bool needsFullConversion_ = false;
 };

@@ -1,5 +1,7 @@
 #include "acquisition/family_a_format.h"
 
+#include <algorithm>
+
 #include "acquisition/text_fields.h"
 
 namespace halvane {
@@ -57,8 +59,9 @@ FamilyAColumns DefineFamilyAColumns(std::string_view columnLine, ChannelStore& s
         const std::string_view name = TextBefore(title, ";");
         const std::string_view unit = TextAfter(title, ";");
         DefineColumn(store, name, unit);
+        columns.HasSD[slot] = TitleOf(rest) == "SD";
         if (slot == 0) {
-            if (TitleOf(rest) == "SD") {
+            if (columns.HasSD[slot]) {
                 config.SamplingMode = "BURST";
                 config.AverageMode = "FIXED";
             } else {
@@ -91,25 +94,23 @@ std::optional<FamilyALineStart> SplitFamilyALine(std::string_view line) {
     return FamilyALineStart{*date, *time, rest.substr(tab + 1)};
 }
 
-void StoreFamilyAValues(std::string_view values, int lastCalcMark, bool burst, ChannelStore& store) {
-    const int channels = store.ChannelCount();
+void StoreFamilyAValues(std::string_view values, const FamilyAColumns& columns, bool burst,
+                        ChannelStore& store) {
+    const int channels = std::min(store.ChannelCount(), MaxChannels);
     for (int slot = 0; slot < channels; ++slot) {
         store.SetStagingValue(slot, TakeField(values));
+        const std::string_view sd = columns.HasSD[slot] ? TakeField(values) : std::string_view("0.000");
         if (burst) {
-            if (slot < lastCalcMark - 1) {
-                store.SetStagingSD(slot, TakeField(values));
-            } else {
-                store.SetStagingSD(slot, "0.000");
-            }
+            store.SetStagingSD(slot, sd);
         }
     }
 }
 
-std::size_t FamilyAValuesExtent(std::string_view values, int lastCalcMark, bool burst, int channels) {
+std::size_t FamilyAValuesExtent(std::string_view values, const FamilyAColumns& columns, int channels) {
     std::string_view rest = values;
-    for (int slot = 0; slot < channels; ++slot) {
+    for (int slot = 0; slot < channels && slot < MaxChannels; ++slot) {
         TakeField(rest);
-        if (burst && slot < lastCalcMark - 1) {
+        if (columns.HasSD[slot]) {
             TakeField(rest);
         }
     }

@@ -5,6 +5,7 @@
 // deviations), then data lines: date, blank, time, TAB, then each value (and standard
 // deviation) followed by TAB.
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -20,9 +21,13 @@ inline constexpr const char* kFamilyAFirstLineMark = "Previous";
 inline constexpr int kNoCalcMark = MaxChannels;
 
 struct FamilyAColumns {
-    // One less than the slot of the last column whose title contains "Calc."; standard
-    // deviations are read only for the slots below LastCalcMark - 1.
+    // One less than the slot of the last column whose title contains "Calc.". With the
+    // translator's layout (calculated columns last, without SD) the slots below
+    // LastCalcMark - 1 are exactly those with an SD column.
     int LastCalcMark = kNoCalcMark;
+    // Which channel columns are followed by an "SD" column. The recorder writes one after
+    // every channel, the calculated ones included, so the column line itself decides.
+    std::array<bool, MaxChannels> HasSD{};
     bool TooManyColumns = false;    // columns beyond the 30th were ignored
     bool EmptyTitleSkipped = false; // a column without a title was left out
 };
@@ -44,13 +49,14 @@ struct FamilyALineStart {
 // data line; nullopt when either does not convert.
 std::optional<FamilyALineStart> SplitFamilyALine(std::string_view line);
 
-// Stores the fields of a data line into the staging row: each channel's text unchanged
-// and, in "BURST" mode, the standard deviations of the slots below lastCalcMark - 1
-// ("0.000" for the others). A missing field reads as an empty text.
-void StoreFamilyAValues(std::string_view values, int lastCalcMark, bool burst, ChannelStore& store);
+// Stores the fields of a data line into the staging row: each channel's text unchanged,
+// then its standard deviation where the column line has one ("0.000" for the others),
+// kept in "BURST" mode only. A missing field reads as an empty text.
+void StoreFamilyAValues(std::string_view values, const FamilyAColumns& columns, bool burst,
+                        ChannelStore& store);
 
 // How many bytes of `values` StoreFamilyAValues reads; the rest of the line may be
 // dropped without changing what it stores.
-std::size_t FamilyAValuesExtent(std::string_view values, int lastCalcMark, bool burst, int channels);
+std::size_t FamilyAValuesExtent(std::string_view values, const FamilyAColumns& columns, int channels);
 
 } // namespace halvane

@@ -309,6 +309,29 @@ TEST_F(DataFileReaderTest, FamilyACalculatedColumnsCarryNoSd) {
     EXPECT_EQ(store.SD(3, 0), "0.000");
 }
 
+TEST_F(DataFileReaderTest, FamilyARecordedBurstFileKeepsCalculatedColumnsAligned) {
+    // The recorder writes an SD column after every channel, the calculated ones included.
+    Read(FamilyAHeader("Date / Time\tPRESSURE;DBAR\tSD\tCONDUCTIVITY;MS/CM\tSD\tCalc. SALINITY;PSU\tSD\t"
+                       "Calc. DENSITY;KG/M3\tSD\t") +
+         "15/03/2024 10:00:00\t1\t0.1\t42\t0.2\t35.1\t0.000\t26.2\t0.000\t\r\n");
+    ASSERT_EQ(store.SampleCount(), 1);
+    EXPECT_EQ(store.Value(2, 0), "35.1");
+    EXPECT_EQ(store.Value(3, 0), "26.2");
+    EXPECT_EQ(store.SD(1, 0), "0.2");
+    EXPECT_EQ(store.SD(3, 0), "0.000");
+}
+
+TEST_F(DataFileReaderTest, FamilyASdColumnsAreSkippedOutsideBurstMode) {
+    // Only the first channel's SD column decides the mode; later SD columns are still
+    // columns of the data lines.
+    Read(FamilyAHeader("Date / Time\tPRESSURE;DBAR\tTEMPERATURE;C\tSD\tCONDUCTIVITY;MS/CM\t") +
+         "15/03/2024 10:00:00\t1\t2\t0.2\t3\t\r\n");
+    EXPECT_EQ(config.SamplingMode, "CONT");
+    ASSERT_EQ(store.SampleCount(), 1);
+    EXPECT_EQ(store.Value(2, 0), "3");
+    EXPECT_EQ(store.SD(1, 0), "0.000");
+}
+
 TEST_F(DataFileReaderTest, FamilyAColumnLineOddities) {
     struct Case {
         const char* name;

@@ -290,6 +290,9 @@ TEST_F(RoundTripTest, FamilyARecordingReadsBackWithTheSameChannelsAndValues) {
         config.SamplingMode = mode;
         config.AverageMode = std::string(mode) == "BURST" ? "FIXED" : "NONE";
         DefineCtdChannels();
+        store.DefineChannel("Calc. SALINITY", "PSU");
+        store.DefineChannel("Calc. DENSITY", "KG/M3");
+        store.DefineChannel("Calc. SOUND VELOCITY", "M/SEC");
         const bool burst = config.AverageMode == "FIXED";
         std::vector<std::string> lines;
         for (int i = 0; i < 5; ++i) {
@@ -302,13 +305,13 @@ TEST_F(RoundTripTest, FamilyARecordingReadsBackWithTheSameChannelsAndValues) {
         const auto result = RecordAndOpen(dir / (std::string(mode) + ".000"), lines, opened, openedConfig);
         EXPECT_TRUE(result.Warnings.empty());
         EXPECT_EQ(opened.ChannelNames(), store.ChannelNames());
-        for (int slot = 0; slot < 3; ++slot) {
+        for (int slot = 0; slot < 6; ++slot) {
             EXPECT_EQ(opened.ChannelUnit(slot), store.ChannelUnit(slot));
         }
         EXPECT_EQ(openedConfig.SamplingMode, mode);
         ASSERT_EQ(opened.SampleCount(), 5);
         for (int row = 0; row < 5; ++row) {
-            for (int slot = 0; slot < 3; ++slot) {
+            for (int slot = 0; slot < 6; ++slot) {
                 EXPECT_EQ(opened.Value(slot, row), store.Value(slot, row));
                 EXPECT_EQ(opened.SD(slot, row), burst ? store.SD(slot, row) : "0.000");
             }
