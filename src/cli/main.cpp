@@ -2,6 +2,7 @@
 // its commands here with one call.
 #include "cli/cli_support.h"
 #include "cli/seawater_command.h"
+#include "cli/translate_commands.h"
 
 #include <QCoreApplication>
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     halvane::cli::AddSeawaterCommands(app, context);
+    halvane::cli::AddTranslateCommands(app, context);
 
     return halvane::cli::RunCli(app, argc, argv, context);
 }

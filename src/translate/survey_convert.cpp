@@ -148,7 +148,8 @@ std::string NeptuneTimeText(DateTime value) {
 ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::path& input,
                                    const ConversionOptions& options, ConvertEnvironment& env) {
     ConversionResult r;
-    r.output = ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
+    r.output = options.output ? *options.output
+                              : ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
     std::string error;
     const OutputChoice choice = ChooseOutputName(r.output, env.dataFolder, env.questions, error);
     if (choice == OutputChoice::Failed) {
