@@ -151,7 +151,7 @@ ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::p
     r.output = options.output ? *options.output
                               : ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
     std::string error;
-    const OutputChoice choice = ChooseOutputName(r.output, env.dataFolder, env.questions, error);
+    const OutputChoice choice = ChooseOutputName(r.output, env.dataFolder, env.questions, {input}, error);
     if (choice == OutputChoice::Failed) {
         return Failed(r, env.status, error);
     }

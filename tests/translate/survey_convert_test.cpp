@@ -290,3 +290,18 @@ TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
 
 } // namespace
 } // namespace halvane::testing
+
+namespace halvane::testing {
+namespace {
+
+TEST_F(SurveyConvert, InputNamedLikeItsOutputIsNeverDeleted) {
+    const auto input = Put(FamilyAText("SVP", kTwoFamilyALines), "CAST.vel");
+    questions.overwriteAnswers = {true};
+    const ConversionResult r = Convert(SurveyFormat::Hypack, input);
+    EXPECT_EQ(r.outcome, ConversionOutcome::Failed);
+    EXPECT_TRUE(questions.overwriteQuestions.empty());
+    EXPECT_EQ(ReadFile(input), FamilyAText("SVP", kTwoFamilyALines));
+}
+
+} // namespace
+} // namespace halvane::testing
