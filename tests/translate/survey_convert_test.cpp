@@ -266,7 +266,7 @@ TEST(SurveyTexts, ResonTimeKeepsAtLeastTwoMillisecondDigits) {
 
 TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
     LoggedFileDescription d;
-    LoggedModuleSpec m;
+    GeneratedModule m;
     m.address = 12;
     m.parameters = {
         {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};

@@ -36,7 +36,7 @@ CliRun RunCommand(std::vector<std::string> arguments) {
 
 LoggedFileDescription SoundVelocityProbe() {
     LoggedFileDescription d;
-    LoggedModuleSpec m;
+    GeneratedModule m;
     m.address = 12;
     m.parameters = {
         {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};

@@ -256,7 +256,7 @@ namespace {
 
 TEST_F(TranslateEdges, RecordThatFailsHalfwayIsNotWrittenAtAll) {
     LoggedFileDescription d;
-    LoggedModuleSpec m = Module(11, {{"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}});
+    GeneratedModule m = Module(11, {{"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}});
     m.gain = {1, 0, 1}; // no data never divides; a measured temperature does
     d.modules = {m};
     const TranslateResult r = Run(Put(d, {{{}, {1, -32768}, {}}, {{}, {2, 5}, {}}, {{}, {3, -32768}, {}}}));
