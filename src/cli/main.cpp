@@ -3,6 +3,7 @@
 #include "cli/cli_support.h"
 #include "cli/data_file_commands.h"
 #include "cli/seawater_command.h"
+#include "cli/translate_commands.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     halvane::cli::AddSeawaterCommands(app, context);
     halvane::cli::AddDataFileCommands(app, context);
+    halvane::cli::AddTranslateCommands(app, context);
 
     return halvane::cli::RunCli(app, argc, argv, context);
 }

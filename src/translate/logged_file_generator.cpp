@@ -37,12 +37,12 @@ void PutStamp(std::string& out, const TimeStampBytes& stamp) {
     }
 }
 
-const LoggedModuleSpec& ModuleAt(const LoggedFileDescription& desc, int slot) {
-    static const LoggedModuleSpec unused{0, {}, std::uint8_t{0}, 0, {0, 0, 0}, {0, 0, 0}, 0};
+const GeneratedModule& ModuleAt(const LoggedFileDescription& desc, int slot) {
+    static const GeneratedModule unused{0, {}, std::uint8_t{0}, 0, {0, 0, 0}, {0, 0, 0}, 0};
     return slot < static_cast<int>(desc.modules.size()) ? desc.modules[slot] : unused;
 }
 
-std::uint8_t DeclaredParameters(const LoggedModuleSpec& m) {
+std::uint8_t DeclaredParameters(const GeneratedModule& m) {
     return m.declaredParameters ? *m.declaredParameters : static_cast<std::uint8_t>(m.parameters.size());
 }
 
@@ -77,9 +77,9 @@ double Noise(std::uint32_t& state, double amplitude) {
 
 } // namespace
 
-std::vector<LoggedChannelSpec> LoggedFileDescription::Channels() const {
-    std::vector<LoggedChannelSpec> all;
-    for (const LoggedModuleSpec& m : modules) {
+std::vector<GeneratedChannel> LoggedFileDescription::Channels() const {
+    std::vector<GeneratedChannel> all;
+    for (const GeneratedModule& m : modules) {
         all.insert(all.end(), m.parameters.begin(), m.parameters.end());
     }
     return all;
@@ -273,9 +273,9 @@ LoggedRecord SyntheticCastRecord(const LoggedFileDescription& desc, long long in
         stamp[4] = static_cast<std::uint8_t>((stamp[4] + seconds / 60) % 60);
         record.tripTimeStamp = stamp;
     }
-    for (const LoggedModuleSpec& m : desc.modules) {
+    for (const GeneratedModule& m : desc.modules) {
         for (std::size_t k = 0; k < m.parameters.size(); ++k) {
-            const LoggedChannelSpec& c = m.parameters[k];
+            const GeneratedChannel& c = m.parameters[k];
             double physical = 5.0 + Noise(randomState, 0.5);
             if (c.name == "PRESSURE") {
                 physical = depth + Noise(randomState, 0.005);
@@ -314,16 +314,16 @@ std::vector<LoggedRecord> SyntheticCastRecords(const LoggedFileDescription& desc
 LoggedFileDescription SixChannelCtdDescription() {
     LoggedFileDescription desc;
     desc.modelName = "KORVA CTD";
-    LoggedModuleSpec ctd;
+    GeneratedModule ctd;
     ctd.address = 10;
     ctd.parameters = {
         {"CONDUCTIVITY", "MS/CM", 2, ""}, {"TEMPERATURE", "C", 2, ""}, {"PRESSURE", "DBAR", 2, ""}};
     ctd.gain = {1000, 1000, 1000};
-    LoggedModuleSpec svp;
+    GeneratedModule svp;
     svp.address = 12;
     svp.parameters = {{"SOUND VELOCITY", "M/SEC", 1, ""}};
     svp.gain = {20, 1, 1};
-    LoggedModuleSpec extra;
+    GeneratedModule extra;
     extra.address = 30;
     extra.parameters = {{"OXYGEN", "%", 1, ""}, {"TURBIDITY", "FTU", 6, ""}};
     extra.gain = {100, 1, 1};

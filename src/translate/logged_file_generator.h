@@ -13,7 +13,7 @@
 
 namespace halvane {
 
-struct LoggedChannelSpec {
+struct GeneratedChannel {
     std::string name = "PRESSURE";
     std::string unit = "DBAR";
     long long calType = 1;
@@ -21,9 +21,9 @@ struct LoggedChannelSpec {
     std::string userCalibration;
 };
 
-struct LoggedModuleSpec {
+struct GeneratedModule {
     std::uint8_t address = 10;
-    std::vector<LoggedChannelSpec> parameters;
+    std::vector<GeneratedChannel> parameters;
     // Written instead of parameters.size() when set (for absurd counts).
     std::optional<std::uint8_t> declaredParameters;
     std::uint8_t secondaryCal = 0;
@@ -46,7 +46,7 @@ struct LoggedFileDescription {
     std::optional<std::array<std::uint8_t, 12>> fileNameBytes;
     std::string siteInfo = "HARBOUR MOUTH";
     float serialNo = 1719.0f;
-    std::vector<LoggedModuleSpec> modules;
+    std::vector<GeneratedModule> modules;
     // Written instead of modules.size() when set.
     std::optional<std::uint16_t> declaredModuleCount;
     std::uint16_t sdSelected = 0;
@@ -69,7 +69,7 @@ struct LoggedFileDescription {
     bool HasGainControl() const { return HasGainControlBlock(softwareCode, softwareRevision); }
     bool HasSingleRate() const { return HasSingleSampleRate(softwareCode, softwareRevision); }
     // Channels in record order (module by module).
-    std::vector<LoggedChannelSpec> Channels() const;
+    std::vector<GeneratedChannel> Channels() const;
     bool SdOutput() const;
     // Records in one burst: the period with NONE or MOVING averaging, one with FIXED.
     int RecordsPerBurst() const;
@@ -103,7 +103,7 @@ public:
 
 private:
     LoggedFileDescription desc_;
-    std::vector<LoggedChannelSpec> channels_;
+    std::vector<GeneratedChannel> channels_;
     long long written_ = 0;
 };
 

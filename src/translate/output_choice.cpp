@@ -8,9 +8,16 @@
 namespace halvane {
 
 OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesystem::path& dataFolder,
-                              TranslateQuestions& questions, std::string& error) {
+                              TranslateQuestions& questions, const std::vector<std::filesystem::path>& inputs,
+                              std::string& error) {
     std::error_code ec;
     while (std::filesystem::exists(output, ec)) {
+        for (const auto& input : inputs) {
+            if (std::filesystem::equivalent(output, input, ec)) {
+                error = output.string() + " is an input of this operation and cannot be its output";
+                return OutputChoice::Failed;
+            }
+        }
         if (questions.ConfirmOverwrite(OverwriteQuestion(output))) {
             if (!std::filesystem::remove(output, ec)) {
                 error = "Cannot delete " + output.string() + ": " + ec.message();

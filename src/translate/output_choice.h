@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace halvane {
 
@@ -13,8 +14,10 @@ enum class OutputChoice { Free, Cancelled, Failed };
 
 // Asks until `output` names no existing file: Yes deletes the file, No opens the save
 // dialog (whose name is checked again). Cancelled when the dialog is cancelled; Failed
-// with `error` set when an existing file cannot be deleted.
+// with `error` set when an existing file cannot be deleted or when the output would be
+// one of the `inputs` (an input named like its own output is never deleted).
 OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesystem::path& dataFolder,
-                              TranslateQuestions& questions, std::string& error);
+                              TranslateQuestions& questions, const std::vector<std::filesystem::path>& inputs,
+                              std::string& error);
 
 } // namespace halvane

@@ -4,6 +4,7 @@
 
 #include "core/derived_channels.h"
 #include "core/number_format.h"
+#include "translate/fixed_text.h"
 #include "translate/part_writer.h"
 #include "translate/translate_questions.h"
 
@@ -20,19 +21,6 @@ void AppendDigits(std::string& out, std::int64_t value, int width) {
         value /= 10;
     }
     out.append(buf, static_cast<std::size_t>(width));
-}
-
-bool Reformat(std::string& text, double (*step)(double, const void*), const void* arg) {
-    const auto x = ParseNumber(text);
-    if (!x) {
-        return false;
-    }
-    const double y = step(*x, arg);
-    if (!std::isfinite(y)) {
-        return false;
-    }
-    text = FormatFixed(y, 7, 3);
-    return true;
 }
 
 } // namespace
@@ -61,6 +49,7 @@ void RecordTimeText::Append(std::int64_t ms, std::string& out) {
 
 bool ChannelValueText(const LoggedChannel& channel, double raw, bool isPressure, double tare,
                       std::string& text) {
+    text.clear();
     if (raw <= kNoDataLimit) {
         text = kNoDataText;
         return true;
@@ -68,26 +57,21 @@ bool ChannelValueText(const LoggedChannel& channel, double raw, bool isPressure,
     if (channel.gain == 0) {
         return false;
     }
-    const double scaled = (raw - channel.offset) / channel.gain;
-    if (!std::isfinite(scaled)) {
-        return false;
-    }
-    text = FormatFixed(scaled, 7, 3);
+    double value = (raw - channel.offset) / channel.gain;
+    double shown = 0;
+    AppendFixed73(value, text, shown);
+    // Each later step works on the number the previous text shows.
     if (isPressure) {
-        auto subtractTare = [](double x, const void* t) { return x - *static_cast<const double*>(t); };
-        if (!Reformat(text, subtractTare, &tare)) {
-            return false;
-        }
+        value = shown - tare;
+        text.clear();
+        AppendFixed73(value, text, shown);
     }
     if (channel.secondaryCal) {
-        auto calibrate = [](double x, const void* p) {
-            return static_cast<const CalibrationPolynomial*>(p)->Apply(x);
-        };
-        if (!Reformat(text, calibrate, &channel.polynomial)) {
-            return false;
-        }
+        value = channel.polynomial.Apply(shown);
+        text.clear();
+        AppendFixed73(value, text, shown);
     }
-    return true;
+    return std::isfinite(shown);
 }
 
 RecordTranslator::RecordTranslator(const LoggedFileHeader& header, ChannelStore& store,
@@ -198,7 +182,9 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
                 result_.cutShort = true;
                 return RecordStatus::EndOfFile;
             }
-            value_ = FormatFixed(*sd, 7, 3);
+            value_.clear();
+            double shown = 0;
+            AppendFixed73(*sd, value_, shown);
             store_.SetStagingSD(c, value_);
             line_ += value_;
             line_ += '\t';

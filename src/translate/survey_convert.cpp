@@ -148,9 +148,10 @@ std::string NeptuneTimeText(DateTime value) {
 ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::path& input,
                                    const ConversionOptions& options, ConvertEnvironment& env) {
     ConversionResult r;
-    r.output = ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
+    r.output = options.output ? *options.output
+                              : ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
     std::string error;
-    const OutputChoice choice = ChooseOutputName(r.output, env.dataFolder, env.questions, error);
+    const OutputChoice choice = ChooseOutputName(r.output, env.dataFolder, env.questions, {input}, error);
     if (choice == OutputChoice::Failed) {
         return Failed(r, env.status, error);
     }

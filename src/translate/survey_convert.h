@@ -48,6 +48,8 @@ struct ConversionOptions {
     std::string location = "5504N 1522.7E";
     std::string message = "DANEX 99 SERIAL 1719 TIME 1230B";
     double longitude = 3.684;
+    // Where to write instead of beside the input (with the format's extension).
+    std::optional<std::filesystem::path> output;
     // Month names of the Reson SVP date ("dd mmm yy").
     std::array<std::string, 12> monthAbbreviations{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -1,6 +1,7 @@
 #pragma once
 // A text file written in pieces, each piece handed to the operating system before Write
-// returns, so that what was written stays on disk if the program stops.
+// returns, so that what was written stays on disk if the program stops. Nothing is
+// forced to the disk itself (no sync): that would cost far more than the guarantee needs.
 
 #include <cstdio>
 #include <filesystem>
@@ -20,14 +21,18 @@ public:
     bool Create(const std::filesystem::path& path);
     bool Write(std::string_view text);
     bool Close();
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const;
     // The file name and the operating system's reason for the last failure.
     const std::string& Error() const { return error_; }
 
 private:
-    void SetError(const char* what);
+    void SetError(const char* what, int error);
 
+#ifdef _WIN32
     std::FILE* file_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
     std::filesystem::path path_;
     std::string error_;
 };

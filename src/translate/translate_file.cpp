@@ -76,7 +76,8 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     const std::filesystem::path hdrPath = ReplaceExtensionAfterFirstDot(binaryPath, "HDR");
     std::filesystem::path output = ReplaceExtensionAfterFirstDot(binaryPath, "000");
     std::string error;
-    const OutputChoice choice = ChooseOutputName(output, env.dataFolder, env.questions, error);
+    const OutputChoice choice =
+        ChooseOutputName(output, env.dataFolder, env.questions, {binaryPath, hdrPath}, error);
     if (choice == OutputChoice::Failed) {
         return Fail(result, env.status, error);
     }

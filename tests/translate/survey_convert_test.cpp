@@ -266,7 +266,7 @@ TEST(SurveyTexts, ResonTimeKeepsAtLeastTwoMillisecondDigits) {
 
 TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
     LoggedFileDescription d;
-    LoggedModuleSpec m;
+    GeneratedModule m;
     m.address = 12;
     m.parameters = {
         {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
@@ -286,6 +286,21 @@ TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
     EXPECT_EQ(lines[4], "10:30:05:00");
     EXPECT_EQ(lines[5], "000.60 1500.10 12.34 15001000061231200000");
     EXPECT_EQ(lines[6], "10:30:05:125");
+}
+
+} // namespace
+} // namespace halvane::testing
+
+namespace halvane::testing {
+namespace {
+
+TEST_F(SurveyConvert, InputNamedLikeItsOutputIsNeverDeleted) {
+    const auto input = Put(FamilyAText("SVP", kTwoFamilyALines), "CAST.vel");
+    questions.overwriteAnswers = {true};
+    const ConversionResult r = Convert(SurveyFormat::Hypack, input);
+    EXPECT_EQ(r.outcome, ConversionOutcome::Failed);
+    EXPECT_TRUE(questions.overwriteQuestions.empty());
+    EXPECT_EQ(ReadFile(input), FamilyAText("SVP", kTwoFamilyALines));
 }
 
 } // namespace

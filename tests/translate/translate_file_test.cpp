@@ -9,7 +9,7 @@ using Translate = TranslateTest;
 
 LoggedFileDescription SmallCtd() {
     LoggedFileDescription d;
-    LoggedModuleSpec m = Module(
+    GeneratedModule m = Module(
         10, {{"CONDUCTIVITY", "MS/CM", 2, ""}, {"TEMPERATURE", "C", 1, ""}, {"PRESSURE", "DBAR", 1, ""}});
     m.gain = {1000, 100, 10};
     m.offset = {0, 0, 5};
@@ -75,7 +75,7 @@ TEST_F(Translate, ExtendedLayoutBurstFixedWithStandardDeviations) {
     LoggedFileDescription d;
     d.softwareCode = "3815710";
     d.softwareRevision = "V"; // gain-control block and a single sample rate
-    LoggedModuleSpec m = Module(20, {{"TEMPERATURE", "C", 1, ""}, {"PRESSURE", "DBAR", 2, ""}});
+    GeneratedModule m = Module(20, {{"TEMPERATURE", "C", 1, ""}, {"PRESSURE", "DBAR", 2, ""}});
     m.gain = {100, 1000, 1};
     m.gainControl = 7;
     d.modules = {m};
@@ -194,10 +194,10 @@ TEST_F(Translate, TripRecordsCarryTheirOwnTimeStampsAsText) {
 
 TEST_F(Translate, CalibrationTypesDecideWidthAndTypesWithoutBytesShowNoData) {
     LoggedFileDescription d;
-    LoggedModuleSpec a = Module(30, {{"A", "U1", 4, ""}, {"B", "U2", 5, ""}, {"C", "U3", 6, ""}});
+    GeneratedModule a = Module(30, {{"A", "U1", 4, ""}, {"B", "U2", 5, ""}, {"C", "U3", 6, ""}});
     a.gain = {10, 100, 2};
     a.offset = {-10, 0, 1};
-    LoggedModuleSpec b = Module(31, {{"D", "U4", 3, ""}, {"E", "U5", 1, ""}});
+    GeneratedModule b = Module(31, {{"D", "U4", 3, ""}, {"E", "U5", 1, ""}});
     b.gain = {1, 4, 1};
     d.modules = {a, b};
     const auto bin = Put(d, {{{}, {90, 1234567, 2.5, 999, -8}, {}},
@@ -215,7 +215,7 @@ TEST_F(Translate, CalibrationTypesDecideWidthAndTypesWithoutBytesShowNoData) {
 
 TEST_F(Translate, TareAndCalibrationWorkOnTheTextOfThePreviousStep) {
     LoggedFileDescription d;
-    LoggedModuleSpec m =
+    GeneratedModule m =
         Module(11, {{"PRESSURE", "DBAR", 1, "P;0;0;0;0;3;0"}, {"DEPTH", "M", 1, "D;0;0;0;0;3;0"}});
     m.gain = {3, 3, 1};
     m.secondaryCal = 3;
@@ -237,7 +237,7 @@ TEST_F(Translate, TareAndCalibrationWorkOnTheTextOfThePreviousStep) {
 
 TEST_F(Translate, NoDataValuesIgnoreOffsetGainTareAndCalibration) {
     LoggedFileDescription d;
-    LoggedModuleSpec m =
+    GeneratedModule m =
         Module(11, {{"PRESSURE", "DBAR", 1, "P;0;0;0;0;2;5"}, {"X", "U", 2, ""}, {"Y", "U", 6, ""}});
     m.gain = {7, 9, 3};
     m.offset = {100, -3, 4};
@@ -344,12 +344,12 @@ TEST_F(Translate, NameAndSiteFieldsTakePrintableBytesOrTheirPlaceholders) {
 
 TEST_F(Translate, ModuleListsCoverConnectedSlotsOnlyAndSetTheModuleFlags) {
     LoggedFileDescription d;
-    LoggedModuleSpec a = Module(49, {{"CONDUCTIVITY", "MS/CM", 1, ""}});
+    GeneratedModule a = Module(49, {{"CONDUCTIVITY", "MS/CM", 1, ""}});
     a.gain = {1, 2, 3};
     a.offset = {-1, -2, -3};
     a.secondaryCal = 6;
-    LoggedModuleSpec empty = Module(7, {});
-    LoggedModuleSpec b = Module(11, {{"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}});
+    GeneratedModule empty = Module(7, {});
+    GeneratedModule b = Module(11, {{"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}});
     b.secondaryCal = 9;
     d.modules = {a, empty, b};
     d.serialNo = 123456.75f;

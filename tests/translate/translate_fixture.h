@@ -40,8 +40,8 @@ protected:
 };
 
 // One module of plain channels, gain 1 and offset 0 unless changed.
-inline LoggedModuleSpec Module(std::uint8_t address, std::vector<LoggedChannelSpec> channels) {
-    LoggedModuleSpec m;
+inline GeneratedModule Module(std::uint8_t address, std::vector<GeneratedChannel> channels) {
+    GeneratedModule m;
     m.address = address;
     m.parameters = std::move(channels);
     return m;

@@ -250,3 +250,29 @@ TEST_F(TranslateEdges, AbortFlagEndsTheTranslationAndIsCleared) {
 
 } // namespace
 } // namespace halvane::testing
+
+namespace halvane::testing {
+namespace {
+
+TEST_F(TranslateEdges, RecordThatFailsHalfwayIsNotWrittenAtAll) {
+    LoggedFileDescription d;
+    GeneratedModule m = Module(11, {{"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}});
+    m.gain = {1, 0, 1}; // no data never divides; a measured temperature does
+    d.modules = {m};
+    const TranslateResult r = Run(Put(d, {{{}, {1, -32768}, {}}, {{}, {2, 5}, {}}, {{}, {3, -32768}, {}}}));
+    EXPECT_EQ(r.outcome, TranslateOutcome::Failed);
+    EXPECT_EQ(r.records, 1);
+    EXPECT_EQ(DataLines(Output()), "13/12/2026 10:30:05.000\t1.000\t0.000\t\r\n");
+}
+
+TEST_F(TranslateEdges, ValuesBeyondSevenIntegerDigitsUseTheExponentForm) {
+    LoggedFileDescription d;
+    d.modules = {Module(11, {{"COUNT", "N", 5, ""}, {"SMALL", "N", 6, ""}})};
+    const TranslateResult r = Run(Put(d, {{{}, {2000000000, 0.0004}, {}}, {{}, {12345678, -0.0005}, {}}}));
+    ASSERT_EQ(r.outcome, TranslateOutcome::Completed) << r.message;
+    EXPECT_EQ(DataLines(Output()), "13/12/2026 10:30:05.000\t2.000000E+009\t0.000\t\r\n"
+                                   "13/12/2026 10:30:05.125\t1.234568E+007\t-0.001\t\r\n");
+}
+
+} // namespace
+} // namespace halvane::testing
