@@ -97,7 +97,7 @@ LoggedFileDescription FamilyALogDescription(const FamilyAConfig& config,
     desc.serialNo = static_cast<float>(ParseNumber(config.serialNo).value_or(0.0));
     for (std::size_t mi = 0; mi < config.modules.size(); ++mi) {
         const ModuleSpec& module = config.modules[mi];
-        LoggedModuleSpec logged;
+        GeneratedModule logged;
         logged.address = static_cast<std::uint8_t>(module.deviceType);
         for (std::size_t ci = 0; ci < channels.size(); ++ci) {
             const auto& ch = channels[ci];
