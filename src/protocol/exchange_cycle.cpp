@@ -44,6 +44,7 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
         ~RunningScope() { flag = false; }
     } runningScope{running_};
     result.ran = true;
+    refused_.clear();
 
     TLinkState& link = ctx_.LinkState();
     LineBusyGuard busy(link);
@@ -101,6 +102,8 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
             }
         } while (link.AttemptCount < kStepFinished);
 
+        result.skippedSteps.insert(result.skippedSteps.end(), refused_.begin(), refused_.end());
+        refused_.clear();
         // Still on the step that was sent, and no attempts left: give it up.
         if (counter < limit && counter == attempted) {
             result.skippedSteps.push_back(counter);

@@ -56,12 +56,20 @@ public:
     // (UserCalChannel) and does not move the step on.
     void SendPerChannelCommand(const std::string& command, const std::string& status, SequenceKind kind);
 
+    // The reply handler gave up a step the instrument refused.
+    void NoteRefusedStep(int step) {
+        if (running_) {
+            refused_.push_back(step);
+        }
+    }
+
     // Waits while the reply guard runs, showing "Waiting For Reply".
     void WaitForReply();
 
 private:
     ProtocolContext& ctx_;
     bool running_ = false;
+    std::vector<int> refused_;
 };
 
 } // namespace halvane

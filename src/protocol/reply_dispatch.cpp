@@ -47,12 +47,14 @@ void ProtocolEngine::ParseReply(bool compact) {
             link.AttemptCount = 1;
         } else if (step == kStepWriting) {
             // A write the instrument refuses is skipped at once.
+            cycle_.NoteRefusedStep(link.WriteStep);
             link.WriteStep += 1;
             link.AttemptCount = kStepFinished;
         } else if (readStep) {
             // Family B refuses a command it does not know twice, family A five times.
             const int lastSend = compact ? 3 : kStepFinished;
             if (link.AttemptCount == lastSend) {
+                cycle_.NoteRefusedStep(step);
                 link.ExchangeStep += 1;
                 link.AttemptCount = kStepFinished;
             }
@@ -91,6 +93,7 @@ void ProtocolEngine::ParseReply(bool compact) {
             if (step >= kStepWriting || (compact && step >= kFamilyBReadLimit)) {
                 link.WriteStep += 1;
             } else if (readStep && link.AttemptCount == kStepFinished) {
+                cycle_.NoteRefusedStep(step);
                 link.ExchangeStep += 1;
             }
         }
