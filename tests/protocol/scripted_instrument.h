@@ -132,11 +132,11 @@ private:
             nextDataMs_ = nowMs + dataPeriodMs_;
             return;
         }
-        if (command.rfind("#059;", 0) == 0) {
-            baud_ = std::stoi(command.substr(5));
+        if (ignored_.count(command) != 0) {
             return;
         }
-        if (ignored_.count(command) != 0) {
+        if (command.rfind("#059;", 0) == 0) {
+            baud_ = std::stoi(command.substr(5));
             return;
         }
         if (auto r = refusals_.find(command); r != refusals_.end() && r->second > 0) {
