@@ -166,6 +166,19 @@ std::string FormatDateTimePattern(DateTime value, std::string_view pattern) {
             out += fmt::format("{:02}", c.year % 100);
             i += 2;
             lastWasHour = false;
+        } else if (starts("MMMM")) {
+            static const char* const names[] = {"January",   "February", "March",    "April",
+                                                "May",       "June",     "July",     "August",
+                                                "September", "October",  "November", "December"};
+            out += names[c.month - 1];
+            i += 4;
+            lastWasHour = false;
+        } else if (starts("MMM")) {
+            static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+            out += names[c.month - 1];
+            i += 3;
+            lastWasHour = false;
         } else if (starts("MM")) {
             out += fmt::format("{:02}", c.month);
             i += 2;

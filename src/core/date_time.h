@@ -41,7 +41,7 @@ std::string FormatTime(DateTime value);
 std::string FormatDateTimeFull(DateTime value);
 // The general form: the date, followed by the time unless it is exactly midnight.
 std::string FormatDateTime(DateTime value);
-// Free patterns with the tokens yyyy yy MM M dd d HH H hh h nn mm ss zzz z (mm after an
+// Free patterns with the tokens yyyy yy MMMM MMM MM M dd d HH H hh h nn mm ss zzz z (mm after an
 // hour token means minutes).
 std::string FormatDateTimePattern(DateTime value, std::string_view pattern);
 

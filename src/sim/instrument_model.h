@@ -11,6 +11,17 @@
 
 namespace halvane::sim {
 
+// A file the instrument has been asked to send with Zmodem. The model does not speak
+// Zmodem itself: whoever drives it (halvane-sim hands it to `sz`) carries out the
+// transfer and calls FinishUpload() when it is over.
+struct UploadRequest {
+    std::string fileName;     // the name in the instrument's memory, offered to the receiver
+    std::string content;      // the bytes of the file
+    int fileNumber = 0;       // 1-based position in the file table (family A), 0 for family B
+    bool largeBlocks = false; // block flag: 8 KB blocks instead of 1 KB
+    int blockCount = 1;       // block count of the command (KB per subpacket)
+};
+
 class InstrumentModel {
 public:
     virtual ~InstrumentModel() = default;
@@ -33,6 +44,13 @@ public:
 
     // The instrument's own line speed.
     virtual int BaudRate() const = 0;
+
+    // An upload command was accepted: the request, handed out once. While the transfer
+    // runs the model ignores the line.
+    virtual std::optional<UploadRequest> TakeUploadRequest() { return std::nullopt; }
+
+    // The transfer is over (whatever its outcome); the instrument returns to its prompt.
+    virtual void FinishUpload(std::int64_t nowMs) { (void)nowMs; }
 };
 
 } // namespace halvane::sim

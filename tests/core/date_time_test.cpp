@@ -29,6 +29,7 @@ TEST(DateTime, FormatsWithProgramPatterns) {
     EXPECT_EQ(FormatDateTime(t), "07/03/2026 08:05:09");
     EXPECT_EQ(FormatDateTimePattern(t, "hh:nn:ss:zzz"), "08:05:09:250");
     EXPECT_EQ(FormatDateTimePattern(t, "ddMMyyyy"), "07032026");
+    EXPECT_EQ(FormatDateTimePattern(t, "dd MMMM yyyy"), "07 March 2026");
 }
 
 TEST(DateTime, ParsesDayFirstDatesAndTimes) {

@@ -1,0 +1,22 @@
+// halvane-cli: the engines of Halvane and Brinewise without windows. Each command area adds
+// its commands here with one call.
+#include "cli/cli_support.h"
+#include "cli/seawater_command.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    // Instrument commands run Qt's event loop and serial ports, so the application object
+    // exists for every command.
+    QCoreApplication application(argc, argv);
+
+    halvane::cli::CliContext context{std::cout, std::cerr};
+    CLI::App app{"Halvane command line", "halvane-cli"};
+    app.require_subcommand(1);
+
+    halvane::cli::AddSeawaterCommands(app, context);
+
+    return halvane::cli::RunCli(app, argc, argv, context);
+}

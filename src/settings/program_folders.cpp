@@ -1,0 +1,50 @@
+#include "settings/program_folders.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace halvane {
+namespace {
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+} // namespace
+
+ProgramFolders ProgramFolders::Locate() {
+#ifdef _WIN32
+    return Locate(Environment("HALVANE_HOME"), std::nullopt);
+#else
+    return Locate(Environment("HALVANE_HOME"), Environment("HOME"));
+#endif
+}
+
+ProgramFolders ProgramFolders::Locate(const std::optional<std::string>& halvaneHome,
+                                      const std::optional<std::string>& home) {
+    if (halvaneHome) {
+        return {std::filesystem::path(*halvaneHome)};
+    }
+#ifdef _WIN32
+    (void)home;
+    return {std::filesystem::path("C:\\Ostrevan Software\\Halvane")};
+#else
+    const std::filesystem::path base = home ? std::filesystem::path(*home) : std::filesystem::current_path();
+    return {base / "Ostrevan Software" / "Halvane"};
+#endif
+}
+
+std::string ProgramFolders::CreateMissing() const {
+    for (const auto& folder : {Setup(), Data(), Manuals()}) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            return "Cannot create folder \"" + folder.string() + "\": " + ec.message();
+        }
+    }
+    return {};
+}
+
+} // namespace halvane

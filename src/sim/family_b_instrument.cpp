@@ -1,0 +1,527 @@
+#include "sim/family_b_instrument.h"
+
+#include "core/number_format.h"
+#include "sim/text_fields.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halvane::sim {
+
+namespace {
+
+struct BurstPreset {
+    int seconds;
+    int intervalMinutes;
+};
+
+// The burst choices of the Vesk series: B1 to B5.
+std::optional<BurstPreset> BurstPresetOf(char digit) {
+    switch (digit) {
+    case '1':
+        return BurstPreset{30, 1};
+    case '2':
+        return BurstPreset{40, 5};
+    case '3':
+        return BurstPreset{40, 10};
+    case '4':
+        return BurstPreset{40, 15};
+    case '5':
+        return BurstPreset{60, 30};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsLineRate(long long rate) {
+    switch (rate) {
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Commands the tide gauge's firmware does not have.
+bool MissingOnTideGauge(int command) {
+    switch (command) {
+    case 5:
+    case 11:
+    case 12:
+    case 20:
+    case 21:
+    case 26:
+    case 27:
+    case 84:
+    case 91:
+    case 92:
+    case 94:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+FamilyBInstrument::FamilyBInstrument(FamilyBConfig config, const InstrumentOptions& options, int loggerFiles)
+    : SimulatedInstrument(options), config_(std::move(config)), memory_(config_.memoryTotalBytes),
+      scene_(config_.deployment) {
+    const bool pressure = config_.pressureFitted != "0";
+    switch (config_.kind) {
+    case VeskKind::SoundVelocity:
+        if (pressure) {
+            channels_.push_back(Quantity::Pressure);
+        }
+        if (config_.temperatureFitted == "ON") {
+            channels_.push_back(Quantity::Temperature);
+        }
+        channels_.push_back(Quantity::SoundVelocity);
+        break;
+    case VeskKind::Ctd:
+        if (pressure) {
+            channels_.push_back(Quantity::Pressure);
+        }
+        channels_.push_back(Quantity::Temperature);
+        channels_.push_back(Quantity::Conductivity);
+        break;
+    case VeskKind::TideGauge:
+        channels_.push_back(Quantity::Pressure);
+        break;
+    }
+    if (const auto m = config_.settings.operatingMode; m.size() > 1 && m[0] == 'M') {
+        sampleRateHz_ = ParseNumber(m.substr(1)).value_or(1.0);
+    }
+    for (int i = 1; i <= loggerFiles; ++i) {
+        const DateTime start = std::floor(options.clockAtStart) - (loggerFiles - i + 1) + (9 + i % 8) / 24.0;
+        memory_.Add(MakeLoggedFile(fmt::format("LOG{:05d}.TXT", i), start, 60 + 30 * i));
+    }
+}
+
+void FamilyBInstrument::HandleCommand(const std::string& line, std::int64_t nowMs) {
+    if (line[0] == '$') {
+        const auto answer = Dollar(line, nowMs);
+        if (!answer && !IsUploading()) {
+            ReplyError(nowMs);
+        } else if (answer && !answer->empty()) {
+            Reply(*answer, nowMs);
+        }
+        return;
+    }
+    if (line[0] == 'M' || line[0] == 'B' || line[0] == 'P') {
+        if (!PlanFor(line)) {
+            ReplyError(nowMs);
+            return;
+        }
+        Run(line, nowMs);
+        return;
+    }
+    const auto command = ParseNumberedCommand(line);
+    if (!command || (IsTide() && MissingOnTideGauge(command->number))) {
+        ReplyError(nowMs);
+        return;
+    }
+    if (command->number == 59 && command->args) {
+        ChangeBaud(*command->args, nowMs);
+        return;
+    }
+    std::optional<std::string> answer;
+    if (command->number == 9) {
+        // "#009" measures the tare, "#009;0" clears it.
+        if (!command->args) {
+            const double p = scene_.PressureAt(0, nowMs);
+            config_.settings.pressureTare = std::round(p * 1000.0) / 1000.0;
+            answer = fmt::format("{:.3f}", config_.settings.pressureTare);
+        } else if (*command->args == "0") {
+            config_.settings.pressureTare = 0.0;
+            answer = "0.000";
+        }
+    } else {
+        answer = command->args ? Write(command->number, *command->args, nowMs) : Read(command->number, nowMs);
+    }
+    answer ? Reply(*answer, nowMs) : ReplyError(nowMs);
+}
+
+std::string FamilyBInstrument::PressureUnitText() const {
+    switch (config_.settings.pressureUnit) {
+    case 1:
+        return "Metres";
+    case 2:
+        return "Feet";
+    default:
+        return "dBar";
+    }
+}
+
+std::string FamilyBInstrument::FirstFormMode() const {
+    const std::string& m = config_.settings.operatingMode;
+    if (m.empty()) {
+        return "CONT:M1";
+    }
+    switch (m[0]) {
+    case 'P':
+        return "Profile";
+    case 'B':
+        return m;
+    default:
+        return "CONT:" + m;
+    }
+}
+
+std::optional<std::string> FamilyBInstrument::Read(int command, std::int64_t nowMs) const {
+    (void)nowMs;
+    const auto& s = config_.settings;
+    switch (command) {
+    case 4:
+        return s.loggerHeader;
+    case 6:
+        return s.addressMode;
+    case 8:
+        return s.headerInfo;
+    case 10:
+        return fmt::format("{:.3f}", s.pressureTare);
+    case 12:
+        return s.tareMode;
+    case 17:
+        return s.latitude;
+    case 19:
+        return PressureUnitText();
+    case 21:
+        return s.profileInterval;
+    case 27:
+        return "'" + s.separator + "'";
+    case 29:
+        return FirstFormMode();
+    case 32:
+        return config_.softwareCode + config_.revision + config_.subRevision;
+    case 34:
+        return config_.serialNo;
+    case 38:
+        return s.siteInfo;
+    case 40:
+        return s.operatingMode;
+    case 84:
+        return config_.pressureFitted;
+    case 92:
+        return s.startupMode;
+    case 94:
+        return config_.temperatureFitted;
+    case 136:
+        return config_.moduleSerialNumbers;
+    case 138:
+        return config_.calibrationDate;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> FamilyBInstrument::Write(int command, const std::string& args,
+                                                    std::int64_t nowMs) {
+    (void)nowMs;
+    auto& s = config_.settings;
+    const auto onOff = [&args](std::string& field) -> std::optional<std::string> {
+        if (args != "ON" && args != "OFF") {
+            return std::nullopt;
+        }
+        field = args;
+        return std::string("OK");
+    };
+    switch (command) {
+    case 5:
+        return onOff(s.addressMode);
+    case 11:
+        return onOff(s.tareMode);
+    case 16: {
+        const auto lat = ParseNumber(args);
+        if (!lat || *lat < -90.0 || *lat > 90.0) {
+            return std::nullopt;
+        }
+        s.latitude = args;
+        return std::string("OK");
+    }
+    case 18: {
+        const auto unit = WholeNumberIn(args, 0, 2);
+        if (!unit || config_.pressureFitted == "0") {
+            return std::nullopt;
+        }
+        s.pressureUnit = static_cast<int>(*unit);
+        return std::string("OK");
+    }
+    case 20: {
+        const auto interval = ParseNumber(args);
+        if (!interval || *interval <= 0.0) {
+            return std::nullopt;
+        }
+        s.profileInterval = args;
+        return std::string("OK");
+    }
+    case 26:
+        if (args.size() != 1) {
+            return std::nullopt;
+        }
+        s.separator = args;
+        return std::string("OK");
+    case 37:
+        if (args.size() > 60) {
+            return std::nullopt;
+        }
+        s.siteInfo = args;
+        return std::string("OK");
+    case 39:
+        return SetOperatingMode(args) ? std::optional<std::string>("OK") : std::nullopt;
+    case 91:
+        return onOff(s.startupMode);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<SamplingPlan> FamilyBInstrument::PlanFor(const std::string& mode) const {
+    if (mode.size() < 2) {
+        return std::nullopt;
+    }
+    const std::string value = mode.substr(1);
+    SamplingPlan plan;
+    switch (mode[0]) {
+    case 'M': {
+        if (!IsOneOfTexts(value, {"1", "2", "4", "8"}) || (IsTide() && !IsOneOfTexts(value, {"1", "2"}))) {
+            return std::nullopt;
+        }
+        plan.kind = SamplingPlan::Kind::Continuous;
+        plan.rateHz = *ParseNumber(value);
+        return plan;
+    }
+    case 'B': {
+        const auto preset = value.size() == 1 ? BurstPresetOf(value[0]) : std::nullopt;
+        if (!preset) {
+            return std::nullopt;
+        }
+        plan.kind = SamplingPlan::Kind::Burst;
+        plan.rateHz = sampleRateHz_;
+        plan.burstSamples = static_cast<int>(std::lround(preset->seconds * sampleRateHz_));
+        plan.burstIntervalMs = preset->intervalMinutes * 60000LL;
+        plan.averageBursts = config_.settings.averageBursts;
+        return plan;
+    }
+    case 'P': {
+        const auto interval = ParseNumber(value);
+        if (!interval || *interval <= 0.0 || IsTide()) {
+            return std::nullopt;
+        }
+        plan.kind = SamplingPlan::Kind::Profile;
+        plan.rateHz = 8.0;
+        plan.profileStart = 0.0;
+        plan.profileInterval = *interval;
+        return plan;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+bool FamilyBInstrument::SetOperatingMode(const std::string& mode) {
+    const auto plan = PlanFor(mode);
+    if (!plan) {
+        return false;
+    }
+    config_.settings.operatingMode = mode;
+    if (mode[0] == 'M') {
+        sampleRateHz_ = plan->rateHz;
+    } else if (mode[0] == 'P') {
+        config_.settings.profileInterval = mode.substr(1);
+    }
+    return true;
+}
+
+void FamilyBInstrument::Run(const std::string& mode, std::int64_t nowMs) {
+    SetOperatingMode(mode);
+    const auto plan = PlanFor(mode);
+    // A banner and the start time come first; the PC takes neither for data.
+    const std::int64_t at = nowMs + ReplyLatencyMs();
+    Send(fmt::format("\r\n{} {}{}{} S/N {}\r\n{}\r\n", config_.instrumentName, config_.softwareCode,
+                     config_.revision, config_.subRevision, config_.serialNo,
+                     FormatDateTimeFull(ClockNow(at))),
+         at);
+    const std::int64_t first = nowMs + 1000;
+    runStartMs_ = first;
+    runStartClock_ = ClockNow(first);
+    samplesThisRun_ = 0;
+    run_.emplace(*plan, first);
+    StartRunning(first);
+}
+
+std::vector<double> FamilyBInstrument::Values(const SensorReadings& r) const {
+    std::vector<double> values;
+    for (Quantity q : channels_) {
+        switch (q) {
+        case Quantity::Pressure: {
+            double p = r.pressureDbar - config_.settings.pressureTare;
+            if (config_.settings.pressureUnit == 1) {
+                p *= 0.992;
+            } else if (config_.settings.pressureUnit == 2) {
+                p *= 0.992 * 3.28084;
+            }
+            values.push_back(p);
+            break;
+        }
+        case Quantity::Temperature:
+            values.push_back(r.temperatureC);
+            break;
+        case Quantity::Conductivity:
+            values.push_back(r.conductivityMsCm);
+            break;
+        default:
+            values.push_back(r.soundVelocityMs);
+            break;
+        }
+    }
+    return values;
+}
+
+std::string FamilyBInstrument::FormatValues(const DataLine& line, double extra) const {
+    const std::string sep = config_.settings.separator.empty() ? "\t" : config_.settings.separator;
+    std::string text;
+    for (std::size_t i = 0; i < line.values.size(); ++i) {
+        if (i > 0) {
+            text += sep;
+        }
+        text += fmt::format("{:.3f}", line.values[i]);
+        if (IsTide()) {
+            // The tide gauge follows each value with its water temperature.
+            text += fmt::format("{}{:.2f}", sep, extra);
+        }
+        if (!line.deviations.empty()) {
+            text += fmt::format("{}{:.3f}", sep, line.deviations[i]);
+        }
+    }
+    return text;
+}
+
+std::optional<std::int64_t> FamilyBInstrument::TakeSample(std::int64_t atMs) {
+    const bool burstStart = run_->AtBurstStart();
+    const SensorReadings r = scene_.Read(atMs - runStartMs_, atMs, Random());
+    if (burstStart) {
+        Send(FormatDateTimeFull(ClockNow(atMs)) + "\r\n", atMs);
+    }
+    lastTemperature_ = r.temperatureC;
+    const auto line = run_->Accept(Values(r), r.pressureDbar - config_.settings.pressureTare);
+    ++samplesThisRun_;
+    if (line) {
+        Send(FormatValues(*line, r.temperatureC) + "\r\n", atMs);
+    }
+    if (run_->AtBurstStart() && IsTide()) {
+        Send("\x03\r\n", atMs); // end of burst
+    }
+    return run_->NextSampleMs();
+}
+
+void FamilyBInstrument::OnRunStopped(std::int64_t nowMs) {
+    (void)nowMs;
+    run_.reset();
+    if (samplesThisRun_ > 0) {
+        memory_.Add(MakeLoggedFile(fmt::format("LOG{:05d}.TXT", memory_.Files().size() + 1), runStartClock_,
+                                   samplesThisRun_));
+    }
+    samplesThisRun_ = 0;
+}
+
+LoggedFile FamilyBInstrument::MakeLoggedFile(const std::string& name, DateTime start, int records) {
+    // The Vesk logger writes text: a short header, then one line per sample.
+    std::string text =
+        fmt::format("{} {}{}{} S/N {}\r\nSite: {}\r\n", config_.instrumentName, config_.softwareCode,
+                    config_.revision, config_.subRevision, config_.serialNo, config_.settings.siteInfo);
+    const std::int64_t startMs = DateTimeToMilliseconds(start);
+    for (int i = 0; i < records; ++i) {
+        const std::int64_t t = startMs + i * 1000LL;
+        const SensorReadings r = scene_.Read(i * 1000LL, t, Random());
+        DataLine line{Values(r), {}};
+        text += FormatDateTimeFull(MillisecondsToDateTime(t)) + "\t" + FormatValues(line, r.temperatureC) +
+                "\r\n";
+    }
+    return {name, "", start, text};
+}
+
+std::string FamilyBInstrument::DirectoryText() const {
+    std::string text = "LOGGER DIRECTORY";
+    int index = 1;
+    for (const auto& f : memory_.Files()) {
+        text += fmt::format("\r\n{:3d}\t{}\t{}\t[{}] (OK)", index++, f.name, FormatDateTimeFull(f.start),
+                            f.content.size());
+    }
+    return text;
+}
+
+std::optional<std::string> FamilyBInstrument::Dollar(const std::string& line, std::int64_t nowMs) {
+    if (line == "$CODE") {
+        return config_.loggerVersion;
+    }
+    if (line == "$OCLK") {
+        return FormatDateTimeFull(ClockNow(nowMs));
+    }
+    if (line == "$VOLT") {
+        return "VOLT\tBattery = " + config_.batteryVolts;
+    }
+    if (line == "$FREE") {
+        return fmt::format("Memory used: {} of {} bytes", memory_.UsedBytes(), memory_.TotalBytes());
+    }
+    if (line == "$DIR") {
+        return DirectoryText();
+    }
+    if (line == "$CLR") {
+        const std::int64_t duration = std::clamp<std::int64_t>(memory_.UsedBytes() / 200, 200, 15000);
+        memory_.Erase();
+        BusyUntil(nowMs + duration);
+        Reply("MEMORY CLEARED", nowMs, duration);
+        return std::string();
+    }
+    if (line.rfind("$ICLK;", 0) == 0) {
+        // day;month;century;year;hours;minutes;seconds
+        const auto f = SplitFields(line.substr(6));
+        if (f.size() != 7) {
+            return std::nullopt;
+        }
+        const auto d = WholeNumberIn(f[0], 1, 31);
+        const auto mo = WholeNumberIn(f[1], 1, 12);
+        const auto c = WholeNumberIn(f[2], 19, 21);
+        const auto y = WholeNumberIn(f[3], 0, 99);
+        const auto h = WholeNumberIn(f[4], 0, 23);
+        const auto mi = WholeNumberIn(f[5], 0, 59);
+        const auto s = WholeNumberIn(f[6], 0, 59);
+        if (!d || !mo || !c || !y || !h || !mi || !s || !IsValidDate(int(*c * 100 + *y), int(*mo), int(*d))) {
+            return std::nullopt;
+        }
+        Clock().Set(EncodeDateTime({int(*c * 100 + *y), int(*mo), int(*d), int(*h), int(*mi), int(*s), 0}),
+                    nowMs);
+        return std::string("OK");
+    }
+    if (line.rfind("$EXTZ;", 0) == 0) {
+        const LoggedFile* file = memory_.Find(line.substr(6));
+        if (!file) {
+            return std::nullopt;
+        }
+        BeginUpload({file->name, file->content, 0, false, 1});
+        return std::string();
+    }
+    return std::nullopt;
+}
+
+void FamilyBInstrument::ChangeBaud(const std::string& args, std::int64_t nowMs) {
+    const auto f = SplitFields(args);
+    const auto rate = WholeNumberIn(f[0], 1, 1000000);
+    if (!rate || !IsLineRate(*rate) || f.size() > 2 || (f.size() == 2 && f[1] != "0" && f[1] != "1")) {
+        ReplyError(nowMs);
+        return;
+    }
+    Reply("OK", nowMs);
+    ChangeBaudRateAfterOutput(static_cast<int>(*rate));
+}
+
+} // namespace halvane::sim

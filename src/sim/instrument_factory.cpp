@@ -1,0 +1,108 @@
+#include "sim/instrument_factory.h"
+
+#include "sim/family_a_config.h"
+#include "sim/family_a_instrument.h"
+#include "sim/family_b_config.h"
+#include "sim/family_b_instrument.h"
+
+#include <fmt/format.h>
+
+namespace halvane::sim {
+
+namespace {
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    for (const auto& n : names) {
+        if (n == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<char> FamilyOfPreset(const std::string& name) {
+    if (Contains(FamilyAPresetNames(), name)) {
+        return 'A';
+    }
+    if (Contains(FamilyBPresetNames(), name)) {
+        return 'B';
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::string> AllPresetNames() {
+    auto names = FamilyAPresetNames();
+    for (auto& n : FamilyBPresetNames()) {
+        names.push_back(n);
+    }
+    return names;
+}
+
+std::optional<BuiltInstrument> BuildInstrument(const InstrumentRecipe& recipe, std::string& error) {
+    std::optional<std::string> preset = recipe.preset;
+    if (!preset && recipe.code && FamilyOfPreset(*recipe.code)) {
+        preset = recipe.code;
+    }
+    std::optional<char> family = recipe.family;
+    if (preset) {
+        const auto presetFamily = FamilyOfPreset(*preset);
+        if (!presetFamily) {
+            error = fmt::format("unknown preset \"{}\"", *preset);
+            return std::nullopt;
+        }
+        if (family && *family != *presetFamily) {
+            error = fmt::format("preset \"{}\" is a family-{} instrument", *preset, *presetFamily);
+            return std::nullopt;
+        }
+        family = presetFamily;
+    }
+    if (!family) {
+        family = 'A';
+    }
+    if (*family != 'A' && *family != 'B') {
+        error = "the family is A or B";
+        return std::nullopt;
+    }
+
+    InstrumentOptions options = recipe.options;
+    BuiltInstrument built;
+    built.family = *family;
+    if (*family == 'A') {
+        FamilyAConfig config = *FamilyAPreset(preset.value_or("ctd"));
+        if (recipe.code) {
+            config.softwareCode = *recipe.code;
+        }
+        if (recipe.revision) {
+            config.revision = *recipe.revision;
+        }
+        if (recipe.nonStandard) {
+            MakeNonStandard(config.settings);
+        }
+        options.link.baudRate = recipe.baudRate.value_or(19200);
+        built.description = fmt::format("family A {} {}{} at {} baud", config.instrumentName,
+                                        config.softwareCode, config.revision, options.link.baudRate);
+        built.instrument = std::make_unique<FamilyAInstrument>(config, options, recipe.loggerFiles);
+    } else {
+        FamilyBConfig config = *FamilyBPreset(preset.value_or("vesk-svp"));
+        if (recipe.code) {
+            config.softwareCode = *recipe.code;
+        }
+        if (recipe.revision) {
+            config.revision = *recipe.revision;
+        }
+        if (recipe.nonStandard) {
+            MakeNonStandard(config.settings);
+        }
+        options.link.baudRate = recipe.baudRate.value_or(115200);
+        // The Vesk interpreter is slower to answer than the family-A one.
+        options.link.replyLatencyMs = std::max<std::int64_t>(options.link.replyLatencyMs, 100);
+        built.description = fmt::format("family B {} {}{} at {} baud", config.instrumentName,
+                                        config.softwareCode, config.revision, options.link.baudRate);
+        built.instrument = std::make_unique<FamilyBInstrument>(config, options, recipe.loggerFiles);
+    }
+    return built;
+}
+
+} // namespace halvane::sim

@@ -1,0 +1,90 @@
+#include "settings/settings_file.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "settings/program_folders.h"
+
+namespace halvane {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("halvane-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = dir / "HALVANE.INI";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Content() const {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::filesystem::path dir;
+    std::filesystem::path path;
+};
+
+TEST_F(SettingsFile, MissingFileGivesDefaultsWithBaudByFamily) {
+    const auto compact = ReadSettingsFile(path, true);
+    EXPECT_FALSE(compact.FileFound);
+    EXPECT_EQ(compact.Settings.BaudRate, 115200);
+    EXPECT_EQ(compact.Settings.CommsMode, "RS232");
+    EXPECT_EQ(compact.Settings.SerialNo, "0");
+    EXPECT_EQ(compact.Settings.HalvaneReady, 1);
+    EXPECT_EQ(ReadSettingsFile(path, false).Settings.BaudRate, 19200);
+}
+
+TEST_F(SettingsFile, RoundTripKeepsWindowsStyleLayoutAndUnknownKeys) {
+    {
+        std::ofstream out(path);
+        out << "[Instrument]\nSerialNo=4711\nCustom Key=kept\n[Other]\nA=1\n";
+    }
+    HalvaneSettings s = ReadSettingsFile(path).Settings;
+    EXPECT_EQ(s.SerialNo, "4711");
+    s.CommsMode = "RS485";
+    s.BaudRate = 38400;
+    s.Displays[0].FormName = "Deck";
+    s.Displays[0].Entries.push_back(
+        {{"Form Style ", "MDIGraph"}, {"Form Top ", "10"}, {"Action Flag ", "7"}});
+    ASSERT_EQ(WriteSettingsFile(path, s), "");
+
+    const std::string text = Content();
+    EXPECT_NE(text.find("CommsMode=RS485"), std::string::npos);
+    EXPECT_NE(text.find("Form Top 1=10"), std::string::npos);
+    EXPECT_NE(text.find("Custom Key=kept"), std::string::npos);
+    EXPECT_EQ(text.find(" = "), std::string::npos);
+
+    const HalvaneSettings back = ReadSettingsFile(path).Settings;
+    EXPECT_EQ(back.CommsMode, "RS485");
+    EXPECT_EQ(back.BaudRate, 38400);
+    ASSERT_EQ(back.Displays[0].Entries.size(), 1u);
+    EXPECT_EQ(back.Displays[0].Entries[0].at("Form Style "), "MDIGraph");
+    EXPECT_EQ(back.Displays[0].Entries[0].at("Action Flag "), "7");
+    EXPECT_EQ(back.Displays[1].FormName, "User Display 2");
+}
+
+TEST_F(SettingsFile, UnwritableFolderIsReportedWithTheFileName) {
+    const auto missing = dir / "no-such-folder" / "HALVANE.INI";
+    const std::string error = WriteSettingsFile(missing, HalvaneSettings{});
+    EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
+}
+
+TEST(ProgramFolders, HomeOverrideAndDefaultLocation) {
+    EXPECT_EQ(ProgramFolders::Locate(std::string("/tmp/h"), std::string("/home/u")).Root, "/tmp/h");
+#ifndef _WIN32
+    EXPECT_EQ(ProgramFolders::Locate(std::nullopt, std::string("/home/u")).SettingsFile(),
+              "/home/u/Ostrevan Software/Halvane/Setup/HALVANE.INI");
+#endif
+}
+
+} // namespace
+} // namespace halvane

@@ -1,0 +1,292 @@
+// Survey-format conversion of translated, recorded family-A and compact-series files.
+
+#include "translate/survey_convert.h"
+
+#include "translate_fixture.h"
+
+namespace halvane::testing {
+namespace {
+
+std::string FamilyAText(const std::string& model, const std::vector<std::string>& dataLines,
+                        const std::string& timeStamp = "13/12/2026 10:30:05") {
+    std::string text = "Previous File Location :\t0\r\n"
+                       "No of Bytes Stored in Previous File :\t0\r\n"
+                       "Model Name :\t" +
+                       model +
+                       "\r\n"
+                       "File Name :\tFILE0001\r\n"
+                       "Site Information :\tHARBOUR MOUTH\r\n"
+                       "Serial No. :\t1719\r\n"
+                       "No. of Modules Connected :\t1\r\n"
+                       "Sample Rate :\t8\r\n"
+                       "Tare Setting :\t0.000\r\n"
+                       "Tare Time Stamp :\t01/12/2026 09:00:00\r\n"
+                       "Density :\t1025.000\r\n"
+                       "Gravity :\t9.810\r\n"
+                       "Time Stamp :\t" +
+                       timeStamp +
+                       "\r\n"
+                       "External PSU Voltage :\t12\r\n"
+                       "Date / Time\tSOUND VELOCITY;M/SEC\tPRESSURE;DBAR\tTEMPERATURE;C\t\r\n";
+    for (const std::string& line : dataLines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::string CompactText(const std::string& instrument, const std::vector<std::string>& dataLines) {
+    std::string text = "Now: 13/12/2026 10:30:05\r\n"
+                       "Battery Level: 11.87V\r\n" +
+                       instrument +
+                       ": S/N 5678\r\n"
+                       "Site info: PIER 4\r\n"
+                       "Calibrated: 01/02/2026\r\n"
+                       "Latitude: 12.5\r\n"
+                       "Mode: M8\r\n"
+                       "Tare: 0\r\n"
+                       "Pressure units: dBar\r\n";
+    for (const std::string& line : dataLines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+const std::vector<std::string> kTwoFamilyALines = {"13/12/2026 10:30:05.005\t1500.120\t0.600\t12.340\t",
+                                                   "13/12/2026 10:30:06.250\t1499.950\t1.250\t12.300\t"};
+
+class SurveyConvert : public ::testing::Test {
+protected:
+    ConversionResult Convert(SurveyFormat format, const std::filesystem::path& input) {
+        ConvertEnvironment env{status, questions, clock, config, dir.Path()};
+        return ConvertSurveyFile(format, input, options, env);
+    }
+    std::filesystem::path Put(const std::string& text, const std::string& name = "CAST.000") {
+        WriteFile(dir / name, text);
+        return dir / name;
+    }
+
+    TempFolder dir;
+    RecordingStatus status;
+    ScriptedQuestions questions;
+    FixedClock clock{EncodeDate(2027, 1, 2) + EncodeTime(8, 0, 0)};
+    TInstrumentConfig config;
+    ConversionOptions options;
+};
+
+TEST_F(SurveyConvert, ResonSvpOfATranslatedFile) {
+    const ConversionResult r =
+        Convert(SurveyFormat::ResonSvp, Put(FamilyAText("KORVA SVP", kTwoFamilyALines)));
+    ASSERT_EQ(r.outcome, ConversionOutcome::Completed) << r.message;
+    EXPECT_EQ(r.output, dir / "CAST.log");
+    EXPECT_EQ(r.records, 2);
+    EXPECT_EQ(ReadFile(r.output), "Date . . . . . : 13 Dec 26\r\n"
+                                  "Vessel . . . . : LOMMEN P559\r\n"
+                                  "Location . . . : 5504N 1522.7E\r\n"
+                                  "Message. . . . : DANEX 99 SERIAL 1719 TIME 1230B\r\n"
+                                  "10:30:05:05\r\n"
+                                  "000.60 1500.12 12.34 15001000061231200000\r\n"
+                                  "10:30:06:250\r\n"
+                                  "001.25 1499.95 12.30 15000000131231200000\r\n");
+    EXPECT_EQ(config.CompactFamily, 0);
+}
+
+TEST_F(SurveyConvert, SimplifiedNeptuneAndHypackOfATranslatedFile) {
+    const auto input = Put(FamilyAText("KORVA QRV", kTwoFamilyALines));
+    ASSERT_EQ(Convert(SurveyFormat::SimplifiedReson, input).outcome, ConversionOutcome::Completed);
+    EXPECT_EQ(ReadFile(dir / "CAST.svp"), "0001 1500\r\n0001 1500\r\n");
+
+    config.LocalLatitude = 50.432;
+    ASSERT_EQ(Convert(SurveyFormat::Neptune, input).outcome, ConversionOutcome::Completed);
+    EXPECT_EQ(ReadFile(dir / "CAST.asvp"), "( SoundVelocity 1.00 1719 202701020800 50.432 3.684 1000 "
+                                           "202612131030 202612131030 HARBOUR MOUTH P 2 )\r\n"
+                                           "0.600 1500.120\r\n"
+                                           "1.250 1499.950\r\n");
+
+    options.message = *SurveyFormatMessage(SurveyFormat::Hypack);
+    ASSERT_EQ(Convert(SurveyFormat::Hypack, input).outcome, ConversionOutcome::Completed);
+    EXPECT_EQ(ReadFile(dir / "CAST.vel"), "FTP NEW 2\r\n0.6 1500.1\r\n1.3 1500.0\r\n");
+}
+
+TEST_F(SurveyConvert, InstrumentWithoutSoundVelocityGivesOnlyHeaderLines) {
+    const auto input = Put(FamilyAText("KORVA CTD", kTwoFamilyALines));
+    struct Case {
+        SurveyFormat format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {SurveyFormat::ResonSvp,
+         "Date . . . . . : 13 Dec 26\r\nVessel . . . . : LOMMEN P559\r\n"
+         "Location . . . : 5504N 1522.7E\r\nMessage. . . . : DANEX 99 SERIAL 1719 TIME 1230B\r\n"},
+        {SurveyFormat::SimplifiedReson, ""},
+        {SurveyFormat::Neptune, ""},
+        {SurveyFormat::Hypack, "DANEX 99 SERIAL 1719 TIME 1230B\r\n"},
+    };
+    for (const Case& c : cases) {
+        const ConversionResult r = Convert(c.format, input);
+        ASSERT_EQ(r.outcome, ConversionOutcome::Completed);
+        EXPECT_FALSE(r.soundVelocityInstrument);
+        EXPECT_EQ(ReadFile(r.output), c.expected) << SurveyFormatExtension(c.format);
+        EXPECT_TRUE(std::filesystem::exists(r.output));
+    }
+}
+
+TEST_F(SurveyConvert, CompactFileGivesItsLatitudeAndStartTimeToNeptune) {
+    config.LocalLatitude = 50.432;
+    const auto input = Put(
+        CompactText("VeskSVP", {"13/12/2026 10:30:05\t0.600\t12.340\t1500.120\t", "\t1.000\t12.300\t1500.000",
+                                "2.000\t12.200\t1499.500\t", ">", "3.000\t12.100\t1499.000\t"}),
+        "CAST.txt");
+    const ConversionResult r = Convert(SurveyFormat::Neptune, input);
+    ASSERT_EQ(r.outcome, ConversionOutcome::Completed) << r.message;
+    EXPECT_EQ(
+        ReadFile(dir / "CAST.asvp"),
+        "( SoundVelocity 1.00 5678 202701020800 12.5 3.684 1000 202612131030 202612131030 PIER 4 P 3 )\r\n"
+        "0.600 1500.120\r\n"
+        "1.000 1500.000\r\n"
+        "2.000 1499.500\r\n");
+    EXPECT_EQ(config.LocalLatitude, 12.5);
+    EXPECT_EQ(config.CompactFamily, 1);
+}
+
+TEST_F(SurveyConvert, ResonSvpOfACompactFileUsesTheStartTimeForEveryRecord) {
+    const auto input =
+        Put(CompactText("VeskSVP", {"0.600\t12.340\t1500.120\t", "1.000\t12.300\t1500.000\t"}), "CAST.txt");
+    ASSERT_EQ(Convert(SurveyFormat::ResonSvp, input).outcome, ConversionOutcome::Completed);
+    const auto lines = CrLfLines(ReadFile(dir / "CAST.log"));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "10:30:05:00");
+    EXPECT_EQ(lines[5], "000.60 1500.12 12.34 15001000061231190000");
+    EXPECT_EQ(lines[6], "10:30:05:00");
+}
+
+TEST_F(SurveyConvert, CompactInstrumentOtherThanSoundVelocityConvertsNoData) {
+    const auto input = Put(CompactText("VeskCTD", {"0.600\t12.340\t1500.120\t"}), "CAST.txt");
+    const ConversionResult r = Convert(SurveyFormat::SimplifiedReson, input);
+    EXPECT_EQ(r.records, 0);
+    EXPECT_EQ(ReadFile(r.output), "");
+}
+
+TEST_F(SurveyConvert, UnreadableLinesAreSkippedWithInvalidDataFormat) {
+    const auto input =
+        Put(FamilyAText("KORVA SVP", {kTwoFamilyALines[0], "garbage", "13/12/2026 10:30:05.500\tx\t0.9\t1",
+                                      kTwoFamilyALines[1]}));
+    const ConversionResult r = Convert(SurveyFormat::SimplifiedReson, input);
+    ASSERT_EQ(r.outcome, ConversionOutcome::Completed);
+    EXPECT_EQ(r.records, 2);
+    EXPECT_EQ(r.invalidLines, 2);
+    EXPECT_TRUE(status.Panel0Has("Invalid Data Format"));
+}
+
+TEST_F(SurveyConvert, HeaderThatDoesNotParseStillConvertsTheData) {
+    const auto input = Put(FamilyAText("KORVA SVP", kTwoFamilyALines, "99/12/2000 10:30:05"));
+    const ConversionResult r = Convert(SurveyFormat::ResonSvp, input);
+    ASSERT_EQ(r.outcome, ConversionOutcome::Completed);
+    EXPECT_FALSE(r.headerValid);
+    EXPECT_TRUE(status.Panel0Has("Invalid Data Format"));
+    EXPECT_EQ(r.records, 2);
+    // Simplified Reson does not use the start time.
+    status.panel0.clear();
+    EXPECT_TRUE(Convert(SurveyFormat::SimplifiedReson, input).headerValid);
+    EXPECT_FALSE(status.Panel0Has("Invalid Data Format"));
+}
+
+TEST_F(SurveyConvert, FileWithoutHeaderEndConvertsNothing) {
+    const auto input = Put("Previous File Location :\t0\r\nNo of Bytes\r\nModel Name :\tSVP\r\n");
+    const ConversionResult r = Convert(SurveyFormat::Hypack, input);
+    EXPECT_EQ(r.outcome, ConversionOutcome::Completed);
+    EXPECT_FALSE(r.headerValid);
+    EXPECT_EQ(r.records, 0);
+}
+
+struct CastCase {
+    CastDirection direction;
+    std::vector<double> depths;
+    std::vector<double> written;
+};
+
+TEST(CastSelection, DownUpAndAllFromCastStart) {
+    const CastCase cases[] = {
+        {CastDirection::Down, {0.2, 0.6, 1.0, 0.9, 1.5}, {0.6, 1.0, 1.5}},
+        {CastDirection::Up, {0.6, 5.0, 10.0, 9.0, 9.5, 4.0, 0.4}, {9.0, 4.0}},
+        {CastDirection::All, {0.2, 0.6, 0.1, 0.4}, {0.2, 0.6, 0.1, 0.4}},
+        {CastDirection::Down, {0.5, 0.4, 0.5}, {}},
+    };
+    for (const CastCase& c : cases) {
+        CastSelection selection(c.direction, 0.5);
+        std::vector<double> written;
+        for (double d : c.depths) {
+            if (selection.Accept(d)) {
+                written.push_back(d);
+            }
+        }
+        EXPECT_EQ(written, c.written);
+    }
+}
+
+TEST_F(SurveyConvert, CastSelectionAppliesToTheConvertedRecords) {
+    std::vector<std::string> lines;
+    for (double depth : {0.6, 5.0, 10.0, 9.0, 9.5, 4.0, 0.4}) {
+        lines.push_back("13/12/2026 10:30:05.000\t1500.000\t" + std::to_string(depth) + "\t10.000\t");
+    }
+    options.cast = CastDirection::Up;
+    const ConversionResult r = Convert(SurveyFormat::Hypack, Put(FamilyAText("SVP", lines)));
+    EXPECT_EQ(ReadFile(r.output), "DANEX 99 SERIAL 1719 TIME 1230B\r\n9.0 1500.0\r\n4.0 1500.0\r\n");
+}
+
+TEST_F(SurveyConvert, ExistingOutputIsOverwrittenOrRenamedAndCancelWritesNothing) {
+    const auto input = Put(FamilyAText("SVP", kTwoFamilyALines), "run.2026/CAST.A.000");
+    WriteFile(dir / "run.2026" / "CAST.vel", "old");
+    questions.overwriteAnswers = {true};
+    ConversionResult r = Convert(SurveyFormat::Hypack, input);
+    EXPECT_EQ(r.output, dir / "run.2026" / "CAST.vel");
+    EXPECT_EQ(questions.overwriteQuestions,
+              std::vector<std::string>{"Do you really want to overwrite CAST.vel?"});
+    EXPECT_NE(ReadFile(r.output), "old");
+
+    questions.overwriteAnswers = {false};
+    questions.saveNames = {dir / "other.vel"};
+    r = Convert(SurveyFormat::Hypack, input);
+    EXPECT_EQ(r.output, dir / "other.vel");
+    EXPECT_TRUE(std::filesystem::exists(dir / "other.vel"));
+
+    questions.overwriteAnswers = {false};
+    r = Convert(SurveyFormat::Hypack, input);
+    EXPECT_EQ(r.outcome, ConversionOutcome::Cancelled);
+}
+
+TEST(SurveyTexts, ResonTimeKeepsAtLeastTwoMillisecondDigits) {
+    const DateTime day = EncodeDate(2026, 12, 13);
+    EXPECT_EQ(ResonTimeText(day + EncodeTime(10, 30, 5, 5)), "10:30:05:05");
+    EXPECT_EQ(ResonTimeText(day + EncodeTime(10, 30, 5, 50)), "10:30:05:50");
+    EXPECT_EQ(ResonTimeText(day + EncodeTime(0, 0, 0, 250)), "00:00:00:250");
+    EXPECT_EQ(NeptuneTimeText(day + EncodeTime(7, 8, 9)), "202612130708");
+    EXPECT_EQ(ResonDateText(EncodeDate(2009, 3, 1), ConversionOptions{}.monthAbbreviations), "01 Mar 09");
+    EXPECT_EQ(SurveyFormatMessage(SurveyFormat::Neptune), "SoundVelocity 1.00");
+}
+
+TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
+    LoggedFileDescription d;
+    LoggedModuleSpec m;
+    m.address = 12;
+    m.parameters = {
+        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
+    m.gain = {10, 100, 100};
+    d.modules = {m};
+    d.modelName = "KORVA SVP";
+    const auto generated = GenerateLoggedFile(d, {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
+    WriteFile(dir / "S.bin", generated.binary);
+    WriteFile(dir / "S.HDR", generated.hdr);
+    TranslateSettings settings;
+    TranslateEnvironment tenv{status, questions, clock, config, dir.Path(), nullptr};
+    ASSERT_EQ(TranslateFile(dir / "S.bin", 1, settings, tenv).outcome, TranslateOutcome::Completed);
+    const ConversionResult r = Convert(SurveyFormat::ResonSvp, dir / "S.000");
+    ASSERT_EQ(r.records, 2);
+    const auto lines = CrLfLines(ReadFile(r.output));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "10:30:05:00");
+    EXPECT_EQ(lines[5], "000.60 1500.10 12.34 15001000061231200000");
+    EXPECT_EQ(lines[6], "10:30:05:125");
+}
+
+} // namespace
+} // namespace halvane::testing
