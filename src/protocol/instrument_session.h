@@ -3,6 +3,21 @@
 // with a clear result: connect and read, identify, finish a setup (write and read back),
 // erase memory, run, change the baud rate. The command line drives the engine through
 // these; the GUI's pages do the same steps around their own windows.
+//
+// Wiring on a real port (a QCoreApplication must exist):
+//
+//     InstrumentState state;
+//     QtEventPump pump;                       // platform/qt_event_pump.h
+//     QtSerialLink port("/dev/ttyUSB0");      // platform/qt_serial_link.h
+//     SystemClock clock;
+//     ProtocolEngine engine(state, pump, pump, port, ui, clock);
+//     InstrumentSession session(engine);
+//     session.ChooseLinkType("RS232");
+//     session.ChooseBaud("Dont Know");        // or "19200", ...
+//     ConnectResult connected = session.Communicate();
+//
+// Set the request flags and values in state.Config before FinishSetup(); give the engine
+// a DataLineHandler before Run() and keep the event loop running to receive data.
 
 #include <string>
 #include <string_view>
