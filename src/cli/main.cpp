@@ -1,6 +1,7 @@
 // halvane-cli: the engines of Halvane and Brinewise without windows. Each command area adds
 // its commands here with one call.
 #include "cli/cli_support.h"
+#include "cli/data_file_commands.h"
 #include "cli/seawater_command.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     halvane::cli::AddSeawaterCommands(app, context);
+    halvane::cli::AddDataFileCommands(app, context);
 
     return halvane::cli::RunCli(app, argc, argv, context);
 }

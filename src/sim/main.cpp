@@ -9,9 +9,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,6 +43,25 @@ bool MakeLink(const std::string& link, const std::string& target, std::string& e
         return false;
     }
     return true;
+}
+
+// Whether `program` can be run: a path that is executable, or a name found on PATH.
+bool CanRun(const std::string& program) {
+    if (program.find('/') != std::string::npos) {
+        return access(program.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
 }
 
 void RemoveLinkIfOurs(const std::string& link, const std::string& target) {
@@ -125,6 +146,10 @@ int main(int argc, char** argv) {
     if (!built) {
         std::fprintf(stderr, "halvane-sim: %s\n", error.c_str());
         return 2;
+    }
+
+    if (!CanRun(szProgram)) {
+        std::fprintf(stderr, "halvane-sim: warning: %s not found; uploads will fail\n", szProgram.c_str());
     }
 
     PseudoTerminal pty;

@@ -40,6 +40,21 @@ std::optional<long long> WholeNumberIn(std::string_view text, long long low, lon
     return value;
 }
 
+bool IsStandardLineRate(long long rate) {
+    switch (rate) {
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 115200:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<NumberedCommand> ParseNumberedCommand(std::string_view line) {
     if (line.size() < 4 || line[0] != '#') {
         return std::nullopt;

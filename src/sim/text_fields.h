@@ -13,6 +13,9 @@ bool IsOneOfTexts(std::string_view text, std::initializer_list<std::string_view>
 // A whole number within [low, high].
 std::optional<long long> WholeNumberIn(std::string_view text, long long low, long long high);
 
+// The line speeds instruments can be switched to.
+bool IsStandardLineRate(long long rate);
+
 // "#" and three digits, then optionally ";" and the arguments.
 struct NumberedCommand {
     int number = 0;

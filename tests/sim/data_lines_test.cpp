@@ -87,6 +87,13 @@ TEST(DataLines, InterruptStopsTheRunAndTheInstrumentListensAgain) {
     EXPECT_EQ(b.pc.Ask("#034"), "41237");
 }
 
+TEST(DataLines, DelayedStartHoldsTheFirstSampleUntilAlarmAndWarmUp) {
+    ABench b("ctd");
+    EXPECT_EQ(b.pc.Ask("#054;02;06;25;09;02;00;1"), "OK"); // two minutes after the clock's start
+    EXPECT_EQ(b.Run(129000), ">");
+    EXPECT_EQ(Lines(b.pc.RunFor(1500)).size(), 1u); // 09:02:10, after the warm-up
+}
+
 TEST(DataLines, CastGoesDownAndUpWithColderWaterBelow) {
     ABench b("ctd");
     const auto lines = Lines(b.Run(260000).substr(1));

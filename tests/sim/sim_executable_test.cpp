@@ -135,6 +135,29 @@ TEST(SimExecutable, UploadCommandSendsTheListedFileThroughSz) {
     EXPECT_NE(port.ReadUntil("41237", 2s).find("41237"), std::string::npos);
 }
 
+TEST(SimExecutable, VeskExtzSendsTheNamedTextFileThroughSz) {
+    SimProcess sim({kSim, "--family", "B", "--preset", "vesk-tide", "--logger-files", "1"});
+    ASSERT_FALSE(sim.PortPath().empty());
+    PcPort port(sim.PortPath(), 115200);
+    port.Write("$DIR\r\n");
+    const std::string dir = port.ReadUntil(">", 2s);
+    ASSERT_NE(dir.find("LOG00001.TXT"), std::string::npos) << dir;
+    const auto open = dir.find('[');
+    const std::string size = dir.substr(open + 1, dir.find(']') - open - 1);
+
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("halvane-sim-rzb-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    port.Write("$EXTZ;LOG00001.TXT\r\n");
+    EXPECT_EQ(ReceiveWithRz(sim.PortPath(), folder), 0);
+    EXPECT_EQ(std::to_string(std::filesystem::file_size(folder / "LOG00001.TXT")), size);
+    std::ifstream text(folder / "LOG00001.TXT");
+    std::string first;
+    std::getline(text, first);
+    EXPECT_EQ(first.rfind("VeskTide 3816620C1", 0), 0u) << first;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(SzArguments, BlockFlagAndCountChooseTheBlockSize) {
     UploadRequest eightK{"F", "", 1, true, 8};
     EXPECT_EQ(SzArguments(eightK),

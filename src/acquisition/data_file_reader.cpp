@@ -1,0 +1,408 @@
+#include "acquisition/data_file_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <optional>
+
+#include "acquisition/compact_format.h"
+#include "acquisition/family_a_format.h"
+#include "acquisition/file_io.h"
+#include "acquisition/line_reader.h"
+#include "acquisition/text_fields.h"
+#include "core/derived_channels.h"
+#include "core/number_format.h"
+
+namespace halvane {
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+constexpr std::size_t kKeptSamples = SampleCapacity - 1;
+// Samples converted ahead of the kept ones. A failed derived calculation leaves its
+// output slots as the previous sample had them; one fully computed sample among these
+// makes the kept ones come out exactly as if every line had been converted.
+constexpr std::size_t kLeadSamples = 16;
+// Longer lines keep only the part that is read, so a ring of megabyte lines stays small.
+constexpr std::size_t kShortLine = 4096;
+constexpr std::int64_t kProgressEveryLines = 8192;
+
+// Derived-channel failures are recorded with their line instead of being shown at once.
+class RecordingStatus final : public StatusSink {
+public:
+    void SetStatus(int, const std::string&) override {}
+};
+
+struct PendingSample {
+    std::int64_t Line = 0;
+    DateTime Date = 0;
+    DateTime Time = 0;
+    std::string Text;         // compact: the normalised fields; family A: the value fields
+    bool AppendedTab = false; // compact: the last field's TAB is still to be supplied
+};
+
+// The last samples read, oldest first; slots (and their text buffers) are reused.
+class SampleRing {
+public:
+    explicit SampleRing(std::size_t capacity) : slots_(capacity) {}
+    PendingSample& Push() {
+        const std::size_t capacity = slots_.size();
+        PendingSample& slot = slots_[(start_ + size_) % capacity];
+        if (size_ < capacity) {
+            ++size_;
+        } else {
+            start_ = (start_ + 1) % capacity;
+        }
+        return slot;
+    }
+    std::size_t Size() const { return size_; }
+    const PendingSample& operator[](std::size_t i) const { return slots_[(start_ + i) % slots_.size()]; }
+
+private:
+    std::vector<PendingSample> slots_;
+    std::size_t start_ = 0;
+    std::size_t size_ = 0;
+};
+
+void SplitDayCount(std::int64_t ms, DateTime& date, DateTime& time) {
+    std::int64_t days = ms / kMsPerDay;
+    std::int64_t rest = ms % kMsPerDay;
+    if (rest < 0) {
+        rest += kMsPerDay;
+        days -= 1;
+    }
+    date = static_cast<double>(days);
+    time = static_cast<double>(rest) / kMsPerDay;
+}
+
+class DataFileReader {
+public:
+    DataFileReader(LineReader& lines, std::uint64_t totalBytes, ChannelStore& store,
+                   TInstrumentConfig& config, DateTime now, const DataFileOptions& options,
+                   bool convertEveryLine, DataFileResult& result)
+        : lines_(lines), totalBytes_(totalBytes), store_(store), config_(config), now_(now),
+          options_(options), convertEveryLine_(convertEveryLine), result_(result),
+          ring_(convertEveryLine ? 1 : kKeptSamples + kLeadSamples) {}
+
+    void Read() {
+        std::string_view first;
+        const bool any = NextLine(first);
+        if (any && Contains(first, kFamilyAFirstLineMark)) {
+            ReadFamilyA(first);
+        } else {
+            ReadCompact(any ? first : std::string_view{});
+        }
+    }
+
+    // True when the kept samples could differ from converting every line (derived
+    // channels that failed for every lead sample): the caller then reads again in full.
+    bool NeedsFullConversion() const { return needsFullConversion_; }
+
+private:
+    bool NextLine(std::string_view& line) {
+        if (result_.Cancelled || !lines_.Next(line)) {
+            return false;
+        }
+        ++result_.LinesRead;
+        if (options_.Progress && lines_.LineNumber() % kProgressEveryLines == 0) {
+            const double fraction =
+                totalBytes_ > 0 ? std::min(1.0, static_cast<double>(lines_.Offset()) / totalBytes_) : 0.0;
+            if (!options_.Progress(fraction)) {
+                result_.Cancelled = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void Warn(std::int64_t line, DataFileIssue issue) { result_.Warnings.push_back({line, issue}); }
+
+    PendingSample& NewSample() { return convertEveryLine_ ? single_ : ring_.Push(); }
+
+    // ---- compact series --------------------------------------------------------------
+
+    void ReadCompact(std::string_view firstLine) {
+        result_.Format = DataFileFormat::Compact;
+        config_.CompactFamily = 1;
+        std::array<std::string, kCompactHeaderLines> header;
+        std::array<std::int64_t, kCompactHeaderLines> headerLineNumbers{};
+        header[0] = firstLine;
+        headerLineNumbers[0] = 1;
+        for (int i = 1; i < kCompactHeaderLines; ++i) {
+            std::string_view line;
+            if (NextLine(line)) {
+                header[i] = line;
+            }
+            headerLineNumbers[i] = i + 1;
+        }
+        std::optional<DateTime> start;
+        int failedLine = 0;
+        for (int i = 0; i < kCompactHeaderLines; ++i) {
+            if (!ReadCompactHeaderLine(i + 1, header[i], config_, start)) {
+                failedLine = i + 1;
+                Warn(headerLineNumbers[i], DataFileIssue::InvalidHeader);
+                break;
+            }
+        }
+        result_.ModeLineRead = failedLine == 0 || failedLine > 7;
+        if (failedLine == 0) {
+            DefineCompactChannels(store_, config_);
+        }
+        const std::int64_t startMs = DateTimeToMilliseconds(start.value_or(now_));
+        auto step = CompactSampleStepMs(config_);
+        if (!step) {
+            Warn(headerLineNumbers[6], DataFileIssue::BadSampleRate);
+            step = 0;
+        }
+        const int wanted = CompactValuesPerLine(store_);
+
+        std::string_view line;
+        std::int64_t counted = 0;
+        while (NextLine(line)) {
+            if (Contains(line, '>')) {
+                result_.EndMarkerFound = true;
+                break;
+            }
+            const std::int64_t lineNumber = lines_.LineNumber();
+            if (lines_.Truncated()) {
+                Warn(lineNumber, DataFileIssue::InvalidDataLine);
+                continue;
+            }
+            CompactFieldCursor cursor(line);
+            const std::string_view body = cursor.Remaining();
+            const bool appendedTab = cursor.AppendedTabPending();
+            bool readable = true;
+            std::string_view field;
+            for (int i = 0; i < wanted && readable; ++i) {
+                readable = cursor.Next(field) && ParseNumber(field).has_value();
+            }
+            if (!readable) {
+                Warn(lineNumber, DataFileIssue::InvalidDataLine);
+                continue;
+            }
+            PendingSample& sample = NewSample();
+            sample.Line = lineNumber;
+            SplitDayCount(startMs + counted * *step, sample.Date, sample.Time);
+            const std::size_t used = body.size() - cursor.Remaining().size();
+            if (body.size() <= kShortLine || used == body.size()) {
+                sample.Text.assign(body);
+                sample.AppendedTab = appendedTab;
+            } else {
+                sample.Text.assign(body.substr(0, used));
+                sample.AppendedTab = false;
+            }
+            ++counted;
+            if (convertEveryLine_) {
+                StoreCompact(sample, wanted);
+            }
+        }
+        result_.SamplesRead = counted;
+        if (convertEveryLine_) {
+            return;
+        }
+        const std::size_t pending = ring_.Size();
+        const std::size_t lead = pending > kKeptSamples ? pending - kKeptSamples : 0;
+        bool leadFullyDerived = false;
+        for (std::size_t i = 0; i < pending; ++i) {
+            const bool derived = StoreCompact(ring_[i], wanted);
+            leadFullyDerived = leadFullyDerived || (i < lead && derived);
+        }
+        // Nothing depends on earlier lines unless derived channels are computed and can
+        // fail half way for some values while succeeding for others.
+        const bool linesDropped = counted > static_cast<std::int64_t>(pending);
+        const bool derivedPossible = IsChannelSlot(store_.ConductivityIndex) &&
+                                     IsChannelSlot(store_.PressureIndex) &&
+                                     IsChannelSlot(store_.TemperatureIndex);
+        needsFullConversion_ = linesDropped && derivedPossible && !leadFullyDerived;
+    }
+
+    // Returns true when the derived channels (if any) were computed in full.
+    bool StoreCompact(const PendingSample& sample, int wanted) {
+        store_.SetStagingTimestamp(sample.Date, sample.Time);
+        CompactFieldCursor cursor(sample.Text, sample.AppendedTab);
+        std::string_view field;
+        for (int slot = 0; slot < wanted; ++slot) {
+            cursor.Next(field);
+            store_.SetStagingValue(slot, FormatGeneral(ParseNumber(field).value_or(0.0)));
+        }
+        bool derived = true;
+        if (store_.ConductivityIndex < MaxChannels) {
+            derived = ComputeDerivedChannels(store_, config_, derivedStatus_);
+            if (!derived) {
+                Warn(sample.Line, DataFileIssue::CalculationError);
+            }
+        }
+        store_.CommitSample();
+        return derived;
+    }
+
+    // ---- family A --------------------------------------------------------------------
+
+    void ReadFamilyA(std::string_view firstLine) {
+        result_.Format = DataFileFormat::FamilyA;
+        config_.CompactFamily = 0;
+        std::string_view line = firstLine;
+        bool headerEnd = Contains(line, kFamilyAHeaderEnd);
+        while (!headerEnd && NextLine(line)) {
+            headerEnd = Contains(line, kFamilyAHeaderEnd);
+        }
+        if (!headerEnd || !NextLine(line)) {
+            if (!result_.Cancelled) {
+                Warn(std::max<std::int64_t>(lines_.LineNumber(), 1), DataFileIssue::NoColumnLine);
+            }
+            return;
+        }
+        const std::int64_t columnLineNumber = lines_.LineNumber();
+        const FamilyAColumns columns = DefineFamilyAColumns(line, store_, config_);
+        if (columns.EmptyTitleSkipped) {
+            Warn(columnLineNumber, DataFileIssue::EmptyColumnTitle);
+        }
+        if (columns.TooManyColumns) {
+            Warn(columnLineNumber, DataFileIssue::TooManyColumns);
+        }
+        columns_ = columns;
+        burst_ = config_.SamplingMode == "BURST";
+        const int channels = store_.ChannelCount();
+
+        std::int64_t counted = 0;
+        while (NextLine(line)) {
+            const std::int64_t lineNumber = lines_.LineNumber();
+            const auto start = lines_.Truncated() ? std::nullopt : SplitFamilyALine(line);
+            if (!start) {
+                Warn(lineNumber, DataFileIssue::InvalidDataLine);
+                continue;
+            }
+            PendingSample& sample = NewSample();
+            sample.Line = lineNumber;
+            sample.Date = start->Date;
+            sample.Time = start->Time;
+            if (start->Values.size() <= kShortLine) {
+                sample.Text.assign(start->Values);
+            } else {
+                sample.Text.assign(
+                    start->Values.substr(0, FamilyAValuesExtent(start->Values, columns_, channels)));
+            }
+            ++counted;
+            if (convertEveryLine_) {
+                StoreFamilyA(sample);
+            }
+        }
+        result_.SamplesRead = counted;
+        if (!convertEveryLine_) {
+            // Each family-A sample depends on its own line only.
+            for (std::size_t i = 0; i < ring_.Size(); ++i) {
+                StoreFamilyA(ring_[i]);
+            }
+        }
+    }
+
+    void StoreFamilyA(const PendingSample& sample) {
+        store_.SetStagingTimestamp(sample.Date, sample.Time);
+        StoreFamilyAValues(sample.Text, columns_, burst_, store_);
+        store_.CommitSample();
+    }
+
+    LineReader& lines_;
+    std::uint64_t totalBytes_;
+    ChannelStore& store_;
+    TInstrumentConfig& config_;
+    DateTime now_;
+    const DataFileOptions& options_;
+    bool convertEveryLine_;
+    DataFileResult& result_;
+    SampleRing ring_;
+    PendingSample single_;
+    RecordingStatus derivedStatus_;
+    FamilyAColumns columns_;
+    bool burst_ = false;
+    bool needsFullConversion_ = false;
+};
+
+void Finish(DataFileResult& result) {
+    std::stable_sort(result.Warnings.begin(), result.Warnings.end(),
+                     [](const DataFileWarning& a, const DataFileWarning& b) { return a.Line < b.Line; });
+    result.StatusText = result.Warnings.empty() ? std::string() : StatusTextOf(result.Warnings.back().Issue);
+}
+
+DataFileResult ReadLines(LineReader& lines, std::uint64_t totalBytes, const std::filesystem::path* path,
+                         ChannelStore& store, TInstrumentConfig& config, DateTime now,
+                         const DataFileOptions& options) {
+    DataFileResult result;
+    result.Opened = true;
+    bool startOver = false;
+    {
+        DataFileReader reader(lines, totalBytes, store, config, now, options, options.ConvertEveryLine,
+                              result);
+        reader.Read();
+        startOver = reader.NeedsFullConversion() && !lines.Failed();
+    }
+    if (startOver) {
+        const double day = std::floor(now);
+        store.Empty(day, now - day);
+        result = DataFileResult{};
+        result.Opened = true;
+        if (lines.Rewind()) {
+            DataFileReader reader(lines, totalBytes, store, config, now, options, true, result);
+            reader.Read();
+        }
+    }
+    if (lines.Failed()) {
+        result.Error = path ? FileErrorText("Cannot read", *path, lines.ErrorCode())
+                            : std::string("Cannot read the data");
+    }
+    Finish(result);
+    return result;
+}
+
+} // namespace
+
+const char* StatusTextOf(DataFileIssue issue) {
+    return issue == DataFileIssue::CalculationError ? kCalculationError : kInvalidDataFormat;
+}
+
+const char* DescriptionOf(DataFileIssue issue) {
+    switch (issue) {
+    case DataFileIssue::InvalidHeader:
+        return "header value cannot be read; no channels defined";
+    case DataFileIssue::NoColumnLine:
+        return "no column line (\"External PSU Voltage\" line missing); no channels defined";
+    case DataFileIssue::EmptyColumnTitle:
+        return "column without a title left out";
+    case DataFileIssue::TooManyColumns:
+        return "more than 30 channel columns; the extra columns are ignored";
+    case DataFileIssue::BadSampleRate:
+        return "sample rate is not a positive number; samples keep the start time";
+    case DataFileIssue::InvalidDataLine:
+        return "data line cannot be read; skipped";
+    case DataFileIssue::CalculationError:
+        return "derived channels cannot be computed for this sample";
+    }
+    return "";
+}
+
+DataFileResult ReadDataFile(const std::filesystem::path& path, ChannelStore& store, TInstrumentConfig& config,
+                            DateTime now, const DataFileOptions& options) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        DataFileResult result;
+        result.Error = FileErrorText("Cannot open", path, EISDIR);
+        return result;
+    }
+    UniqueFile file = OpenFile(path, "rb");
+    if (!file) {
+        DataFileResult result;
+        result.Error = FileErrorText("Cannot open", path, errno);
+        return result;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    LineReader lines(file.get());
+    return ReadLines(lines, ec ? 0 : size, &path, store, config, now, options);
+}
+
+DataFileResult ReadDataText(std::string_view text, ChannelStore& store, TInstrumentConfig& config,
+                            DateTime now, const DataFileOptions& options) {
+    LineReader lines(text);
+    return ReadLines(lines, text.size(), nullptr, store, config, now, options);
+}
+
+} // namespace halvane

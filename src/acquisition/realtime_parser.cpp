@@ -1,0 +1,136 @@
+#include "acquisition/realtime_parser.h"
+
+#include "acquisition/text_fields.h"
+#include "core/derived_channels.h"
+#include "core/number_format.h"
+
+namespace halvane {
+namespace {
+
+bool StartsLikeNumber(std::string_view line) {
+    if (line.empty()) {
+        return true;
+    }
+    const char c = line.front();
+    return c == '+' || c == '-' || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+RealTimeParser::RealTimeParser(ChannelStore& store, const TInstrumentConfig& config,
+                               const AcquisitionState& state, const Clock& clock, StatusSink& status,
+                               SampleFanOut& fanOut)
+    : store_(store), config_(config), state_(state), clock_(clock), status_(status), fanOut_(fanOut) {}
+
+bool RealTimeParser::BurstWithSD() const {
+    return config_.SamplingMode == "BURST" && config_.AverageMode == "FIXED";
+}
+
+DataLineOutcome RealTimeParser::HandleLine(std::string_view received) {
+    const std::string_view line = TrimControls(received);
+    status_.SetStatus(1, std::string(line));
+    if (Contains(line, "ERROR")) {
+        status_.SetStatus(1, "ERROR!");
+        return DataLineOutcome::InstrumentError;
+    }
+    return ParseDataLine(line);
+}
+
+DataLineOutcome RealTimeParser::ParseDataLine(std::string_view line) {
+    return config_.CompactFamily == 1 ? ParseCompact(line) : ParseFamilyA(line);
+}
+
+bool RealTimeParser::StoreField(std::string_view field, int slot, bool isSD) {
+    const auto number = ParseNumber(field);
+    if (!number) {
+        return false;
+    }
+    const std::string text = FormatPicture(*number, store_.ChannelFormat(slot));
+    if (isSD) {
+        store_.SetStagingSD(slot, text);
+    } else {
+        store_.SetStagingValue(slot, text);
+    }
+    return true;
+}
+
+DataLineOutcome RealTimeParser::ParseFamilyA(std::string_view line) {
+    if (state_.FileDisplayMode == 1) {
+        return DataLineOutcome::FileDisplayed;
+    }
+    if (!StartsLikeNumber(line)) {
+        line.remove_prefix(1); // the instrument's prompt character
+    }
+    const bool withSD = BurstWithSD();
+    // The trimmed line has no TAB after its last field. The loop below stops when no TAB
+    // follows the last skipped field, so the last value is still read; with standard
+    // deviations the last one needs a TAB of its own.
+    std::string work(line);
+    if (withSD) {
+        work += kTab;
+    }
+    const DateTime now = clock_.Now();
+    store_.SetStagingTimestamp(now, now);
+    std::string_view rest = work;
+    for (int slot = 0; slot < MaxChannels && Contains(rest, kTab); ++slot) {
+        if (!StoreField(TakeField(rest), slot, false)) {
+            return DataLineOutcome::Rejected;
+        }
+        SkipField(rest);
+        if (withSD && !StoreField(TakeField(rest), slot, true)) {
+            return DataLineOutcome::Rejected;
+        }
+    }
+    return CountSample();
+}
+
+DataLineOutcome RealTimeParser::ParseCompact(std::string_view line) {
+    if (state_.FileDisplayMode == 1) {
+        return DataLineOutcome::FileDisplayed;
+    }
+    if (line.empty() || Contains(line, ':') || Contains(line, "Vesk") || Contains(line, kEtx)) {
+        return DataLineOutcome::NotData;
+    }
+    const bool skipExtra = Contains(config_.LoggerVersion, kTideGaugeLoggerCode);
+    const bool withSD = BurstWithSD();
+    // With a TAB appended every field, the last one included, ends in a TAB.
+    std::string work(line);
+    work += kTab;
+    const DateTime now = clock_.Now();
+    store_.SetStagingTimestamp(now, now);
+    std::string_view rest = work;
+    for (int slot = 0; slot < MaxChannels && Contains(rest, kTab); ++slot) {
+        if (!StoreField(TakeField(rest), slot, false)) {
+            return DataLineOutcome::Rejected;
+        }
+        if (skipExtra) {
+            SkipField(rest);
+        }
+        if (withSD && !StoreField(TakeField(rest), slot, true)) {
+            return DataLineOutcome::Rejected;
+        }
+    }
+    return CountSample();
+}
+
+DataLineOutcome RealTimeParser::CountSample() {
+    const int countBefore = store_.SampleCount();
+    const int channelsBefore = store_.ChannelCount();
+    LetMessagesRun(pump_);
+    // A handler that ran meanwhile may have opened a file or emptied the store; the half
+    // filled row no longer belongs to anything then.
+    if (state_.FileDisplayMode == 1) {
+        return DataLineOutcome::FileDisplayed;
+    }
+    if (store_.SampleCount() != countBefore || store_.ChannelCount() != channelsBefore) {
+        return DataLineOutcome::Rejected;
+    }
+    if (store_.HasDerivedInputs()) {
+        ComputeDerivedChannels(store_, config_, status_);
+    }
+    store_.CommitSample();
+    fanOut_.UpdateData(store_);
+    return DataLineOutcome::Sample;
+}
+
+} // namespace halvane

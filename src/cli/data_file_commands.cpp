@@ -1,0 +1,243 @@
+#include "cli/data_file_commands.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquisition/file_display.h"
+#include "acquisition/file_io.h"
+#include "core/channel_store.h"
+#include "core/date_time.h"
+#include "core/instrument_config.h"
+
+namespace halvane::cli {
+namespace {
+
+// Collects what "Open File" tells the operator; errors are printed by the command.
+class CollectingUi final : public Ui {
+public:
+    void SetStatus(int panel, const std::string& text) override {
+        if (panel == 0) {
+            status = text;
+        }
+    }
+    void SetBusy(bool) override {}
+    Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::Cancel; }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowMessage(const std::string&, const std::string&) override {}
+
+    std::string status;
+    std::vector<std::string> errors;
+};
+
+// Data files are written in an 8-bit code page: bytes that do not form UTF-8 are taken
+// as Latin-1, so the JSON is always valid.
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+            ++i;
+        } else if (c < 0x20 || c == 0x7f) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            std::size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
+            bool valid = length > 0 && i + length <= text.size();
+            for (std::size_t k = 1; valid && k < length; ++k) {
+                valid = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+            }
+            if (valid) {
+                out.append(text.substr(i, length));
+                i += length;
+            } else {
+                out += static_cast<char>(0xc0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3f));
+                ++i;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+const char* IssueName(DataFileIssue issue) {
+    switch (issue) {
+    case DataFileIssue::InvalidHeader:
+        return "InvalidHeader";
+    case DataFileIssue::NoColumnLine:
+        return "NoColumnLine";
+    case DataFileIssue::EmptyColumnTitle:
+        return "EmptyColumnTitle";
+    case DataFileIssue::TooManyColumns:
+        return "TooManyColumns";
+    case DataFileIssue::BadSampleRate:
+        return "BadSampleRate";
+    case DataFileIssue::InvalidDataLine:
+        return "InvalidDataLine";
+    case DataFileIssue::CalculationError:
+        return "CalculationError";
+    }
+    return "";
+}
+
+struct ShownFile {
+    ChannelStore store;
+    TInstrumentConfig config;
+    DataFileResult result;
+    bool withSD = false;
+};
+
+std::string SampleDate(const ChannelStore& store, int row) {
+    return FormatDate(store.SampleDate(row));
+}
+
+std::string SampleTime(const ChannelStore& store, int row) {
+    return FormatDateTimePattern(store.SampleTime(row), "HH:mm:ss.zzz");
+}
+
+void PrintJson(std::ostream& out, const std::string& path, const ShownFile& file) {
+    const ChannelStore& store = file.store;
+    out << "{\n  \"file\": " << JsonString(path) << ",\n  \"format\": \""
+        << (file.result.Format == DataFileFormat::Compact ? "compact" : "familyA") << "\",\n";
+    out << "  \"instrument\": " << JsonString(file.config.InstrumentName)
+        << ",\n  \"serialNo\": " << JsonString(file.config.SerialNo)
+        << ",\n  \"samplingMode\": " << JsonString(file.config.SamplingMode) << ",\n";
+    out << "  \"samplesRead\": " << file.result.SamplesRead << ",\n  \"samplesKept\": " << store.SampleCount()
+        << ",\n  \"endMarker\": " << (file.result.EndMarkerFound ? "true" : "false")
+        << ",\n  \"status\": " << JsonString(file.result.StatusText) << ",\n";
+    out << "  \"channels\": [";
+    for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+        out << (slot ? ",\n" : "\n") << "    {\"slot\": " << slot
+            << ", \"name\": " << JsonString(store.ChannelName(slot))
+            << ", \"unit\": " << JsonString(store.ChannelUnit(slot)) << "}";
+    }
+    out << (store.ChannelCount() ? "\n  ],\n" : "],\n");
+    out << "  \"samples\": [";
+    for (int row = 0; row < store.SampleCount(); ++row) {
+        out << (row ? ",\n" : "\n") << "    {\"date\": \"" << SampleDate(store, row) << "\", \"time\": \""
+            << SampleTime(store, row) << "\", \"values\": [";
+        for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+            out << (slot ? ", " : "") << JsonString(store.Value(slot, row));
+        }
+        out << "]";
+        if (file.withSD) {
+            out << ", \"sd\": [";
+            for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+                out << (slot ? ", " : "") << JsonString(store.SD(slot, row));
+            }
+            out << "]";
+        }
+        out << "}";
+    }
+    out << (store.SampleCount() ? "\n  ],\n" : "],\n");
+    out << "  \"warnings\": [";
+    bool first = true;
+    for (const DataFileWarning& warning : file.result.Warnings) {
+        out << (first ? "\n" : ",\n") << "    {\"line\": " << warning.Line << ", \"issue\": \""
+            << IssueName(warning.Issue) << "\", \"status\": " << JsonString(StatusTextOf(warning.Issue))
+            << ", \"message\": " << JsonString(DescriptionOf(warning.Issue)) << "}";
+        first = false;
+    }
+    out << (first ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+void PrintTable(std::ostream& out, std::ostream& err, const std::string& path, const ShownFile& file) {
+    const ChannelStore& store = file.store;
+    out << "File: " << path << '\n';
+    out << "Format: " << (file.result.Format == DataFileFormat::Compact ? "compact series" : "family A")
+        << '\n';
+    if (!file.config.InstrumentName.empty()) {
+        out << "Instrument: " << file.config.InstrumentName << ", S/N " << file.config.SerialNo << '\n';
+    }
+    out << "Sampling mode: " << file.config.SamplingMode << '\n';
+    out << "Samples read: " << file.result.SamplesRead << ", kept: " << store.SampleCount() << '\n';
+    out << "Channels: " << store.ChannelCount() << '\n';
+    for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+        out << "  " << slot << "\t" << store.ChannelName(slot) << "\t" << store.ChannelUnit(slot) << '\n';
+    }
+    out << "\nDate\tTime";
+    for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+        out << '\t' << store.ChannelName(slot);
+        if (!store.ChannelUnit(slot).empty()) {
+            out << " [" << store.ChannelUnit(slot) << "]";
+        }
+        if (file.withSD) {
+            out << "\tSD";
+        }
+    }
+    out << '\n';
+    std::string line;
+    for (int row = 0; row < store.SampleCount(); ++row) {
+        line = SampleDate(store, row) + '\t' + SampleTime(store, row);
+        for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+            line += '\t' + store.Value(slot, row);
+            if (file.withSD) {
+                line += '\t' + store.SD(slot, row);
+            }
+        }
+        out << line << '\n';
+    }
+    constexpr std::size_t kShownWarnings = 20;
+    const auto& warnings = file.result.Warnings;
+    for (std::size_t i = 0; i < warnings.size() && i < kShownWarnings; ++i) {
+        err << "line " << warnings[i].Line << ": " << StatusTextOf(warnings[i].Issue) << " ("
+            << DescriptionOf(warnings[i].Issue) << ")\n";
+    }
+    if (warnings.size() > kShownWarnings) {
+        err << "... and " << warnings.size() - kShownWarnings << " more problems (see --json)\n";
+    }
+}
+
+struct ShowOptions {
+    std::string path;
+    bool json = false;
+};
+
+} // namespace
+
+void AddDataFileCommands(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<ShowOptions>();
+    CLI::App* show =
+        app.add_subcommand("show", "Open a data file as \"Open File\" does and print its channels "
+                                   "and the samples kept (the last 1439)");
+    show->add_option("FILE", options->path, "Data file (family A \"*.0*\" or compact series \"*.txt\")")
+        ->required();
+    show->add_flag("--json", options->json, "Print JSON instead of a table");
+    show->callback([options, &context] {
+        auto file = std::make_unique<ShownFile>();
+        AcquisitionState state;
+        CollectingUi ui;
+        SystemClock clock;
+        const std::filesystem::path path = PathFromText(options->path);
+        file->result = OpenDataFile(path, file->store, file->config, state, nullptr, clock, ui);
+        if (!file->result.Opened) {
+            context.err << "Error: " << file->result.Error << '\n';
+            context.exitCode = kExitFailure;
+            return;
+        }
+        file->withSD =
+            file->config.SamplingMode == "BURST" &&
+            (file->result.Format == DataFileFormat::FamilyA || file->config.AverageMode == "FIXED");
+        if (options->json) {
+            PrintJson(context.out, options->path, *file);
+        } else {
+            PrintTable(context.out, context.err, options->path, *file);
+        }
+        if (!file->result.Error.empty()) {
+            context.err << "Error: " << file->result.Error << '\n';
+            context.exitCode = kExitFailure;
+            return;
+        }
+        context.exitCode = kExitOk;
+    });
+}
+
+} // namespace halvane::cli
