@@ -1,0 +1,75 @@
+#pragma once
+// The command/reply cycle every read and write sequence runs on. A sequence is a table of
+// numbered steps, each with a condition and a command; the cycle sends each command whose
+// condition holds, waits for the reply under a 20-second guard and sends again while
+// attempts remain. The reply handler, not the cycle, moves the step on; a step that is
+// still unfinished after five sends is skipped.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/protocol_context.h"
+
+namespace halvane {
+
+enum class SequenceKind { Read, Write };
+
+struct PreparedStep {
+    std::string status;  // panel 0 while the step runs
+    std::string command; // terminator included
+};
+
+class ExchangeCycle;
+
+class StepSequence {
+public:
+    virtual ~StepSequence() = default;
+    virtual SequenceKind Kind() const = 0;
+    // One past the last step.
+    virtual int Limit() const = 0;
+    // The step's command, or nullopt when its condition is false. A per-channel step
+    // sends the commands of all but its last channel itself, through `cycle`.
+    virtual std::optional<PreparedStep> Prepare(int step, ExchangeCycle& cycle) = 0;
+    // Pause after each attempt, letting a slow adaptor settle.
+    virtual int SettlingPauseMs(bool slowLink) const = 0;
+};
+
+struct SequenceResult {
+    bool ran = false;       // false: another sequence was running, nothing was sent
+    bool completed = false; // ran to its last step (not aborted or stopped)
+    std::vector<int> skippedSteps;
+    std::int32_t instrumentErrors = 0;
+
+    bool Succeeded() const { return ran && completed && skippedSteps.empty() && instrumentErrors == 0; }
+};
+
+class ExchangeCycle {
+public:
+    explicit ExchangeCycle(ProtocolContext& context) : ctx_(context) {}
+
+    SequenceResult Run(StepSequence& sequence);
+    bool Running() const { return running_; }
+
+    // One command of a per-channel exchange: its reply belongs to the channel
+    // (UserCalChannel) and does not move the step on.
+    void SendPerChannelCommand(const std::string& command, const std::string& status, SequenceKind kind);
+
+    // The reply handler gave up a step the instrument refused.
+    void NoteRefusedStep(int step) {
+        if (running_) {
+            refused_.push_back(step);
+        }
+    }
+
+    // Waits while the reply guard runs, showing "Waiting For Reply".
+    void WaitForReply();
+
+private:
+    ProtocolContext& ctx_;
+    bool running_ = false;
+    std::vector<int> refused_;
+};
+
+} // namespace halvane

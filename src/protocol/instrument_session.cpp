@@ -1,0 +1,148 @@
+#include "protocol/instrument_session.h"
+
+#include <cmath>
+
+#include "protocol/link_choices.h"
+
+namespace halvane {
+
+bool InstrumentSession::ChooseLinkType(std::string_view type) {
+    InstrumentState& state = engine_.State();
+    return ApplyLinkType(type, state.Config, state.Flags);
+}
+
+bool InstrumentSession::ChooseBaud(std::string_view choice) {
+    InstrumentState& state = engine_.State();
+    if (!ApplyBaudChoice(choice, state.Config, state.Link)) {
+        return false;
+    }
+    engine_.Context().port.SetBaudRate(state.Config.BaudRate);
+    return true;
+}
+
+void InstrumentSession::ResetStore() {
+    engine_.DisableMatchers();
+    const DateTime now = engine_.Context().clock.Now();
+    const DateTime today = std::floor(now);
+    engine_.State().Store.Empty(today, now - today);
+}
+
+bool InstrumentSession::OpenPort(std::string& error) {
+    Link& port = engine_.Context().port;
+    if (port.IsOpen()) {
+        return true;
+    }
+    port.SetBaudRate(engine_.State().Config.BaudRate);
+    if (!port.Open()) {
+        error = port.LastError();
+        return false;
+    }
+    return true;
+}
+
+InterruptOutcome InstrumentSession::InterruptNow() {
+    if (engine_.InterruptInstrument()) {
+        return InterruptOutcome::Acknowledged;
+    }
+    return engine_.State().Link.PowerUpReported == 1 ? InterruptOutcome::Initialising
+                                                     : InterruptOutcome::NoAnswer;
+}
+
+InterruptOutcome InstrumentSession::Interrupt() {
+    std::string error;
+    if (!OpenPort(error)) {
+        return InterruptOutcome::PortFailed;
+    }
+    return InterruptNow();
+}
+
+ConnectResult InstrumentSession::Identify() {
+    ConnectResult result;
+    TLinkState& link = engine_.State().Link;
+    link.ExchangeStep = 1;
+    ResetStore();
+    link.BadCalibrationCounted = 0;
+    engine_.UseCommandFraming();
+    if (!OpenPort(result.portError)) {
+        result.interrupt = InterruptOutcome::PortFailed;
+        return result;
+    }
+    result.interrupt = InterruptNow();
+    result.read = engine_.LastIdentification();
+    return result;
+}
+
+ConnectResult InstrumentSession::Communicate() {
+    ConnectResult result = Identify();
+    if (!result.Connected()) {
+        return result;
+    }
+    InstrumentState& state = engine_.State();
+    state.Link.ReadScope = 0;
+    state.Config.RestoreDefaults = 0;
+    state.Config.SetFullReadRequests(true);
+    result.read = engine_.ReadConfig();
+    engine_.Context().pump.LetMessagesRun();
+    state.Link.ReadScope = 1;
+    state.Config.SetFullReadRequests(false);
+    if (state.Config.CommsModeMismatch == 1) {
+        result.modeWrite = engine_.WriteConfig();
+        state.Config.CommsTypeChosen = 0;
+    }
+    return result;
+}
+
+SequenceResult InstrumentSession::FinishSetup(SequenceResult* write) {
+    InstrumentState& state = engine_.State();
+    Pump& pump = engine_.Context().pump;
+    const SequenceResult written = engine_.WriteConfig();
+    if (write != nullptr) {
+        *write = written;
+    }
+    pump.LetMessagesRun();
+    pump.WaitWithMessages(state.Config.CommsMode.find("FSK") != std::string::npos ? 3000 : 1000);
+    pump.LetMessagesRun();
+    state.Link.UserCalChannel = kInitialUserCalChannel;
+    state.Link.ReadScope = 1;
+    return engine_.ReadConfig();
+}
+
+SequenceResult InstrumentSession::EraseMemory() {
+    TInstrumentConfig& config = engine_.State().Config;
+    config.ClearWriteRequests();
+    config.EraseMemory = 1;
+    engine_.WriteConfig();
+    config.RestoreDefaults = 0;
+    engine_.State().Link.ReadScope = 1;
+    const SequenceResult read = engine_.ReadConfig();
+    config.EraseMemory = 0;
+    return read;
+}
+
+RunResult InstrumentSession::Run() {
+    RunResult result;
+    std::string error;
+    engine_.State().Link.ExchangeStep = kStepRunning;
+    if (!OpenPort(error)) {
+        result.interrupt = InterruptOutcome::PortFailed;
+        return result;
+    }
+    result.interrupt = InterruptNow();
+    // The run command goes out even when the interrupt was not acknowledged.
+    result.commandSent = engine_.RunInstrument();
+    return result;
+}
+
+bool InstrumentSession::ChangeBaud(int rate) {
+    InstrumentState& state = engine_.State();
+    std::string error;
+    if (rate <= 0 || !OpenPort(error)) {
+        return false;
+    }
+    state.Config.BaudRate = rate;
+    state.Link.ExchangeStep = kStepRunning; // no identification after these interrupts
+    InterruptNow();
+    return engine_.ChangeInstrumentBaud();
+}
+
+} // namespace halvane

@@ -1,0 +1,87 @@
+#pragma once
+// The operator's paths through the protocol, as the wizards take them, each one call
+// with a clear result: connect and read, identify, finish a setup (write and read back),
+// erase memory, run, change the baud rate. The command line drives the engine through
+// these; the GUI's pages do the same steps around their own windows.
+//
+// Wiring on a real port (a QCoreApplication must exist):
+//
+//     InstrumentState state;
+//     QtEventPump pump;                       // platform/qt_event_pump.h
+//     QtSerialLink port("/dev/ttyUSB0");      // platform/qt_serial_link.h
+//     SystemClock clock;
+//     ProtocolEngine engine(state, pump, pump, port, ui, clock);
+//     InstrumentSession session(engine);
+//     session.ChooseLinkType("RS232");
+//     session.ChooseBaud("Dont Know");        // or "19200", ...
+//     ConnectResult connected = session.Communicate();
+//
+// Set the request flags and values in state.Config before FinishSetup(); give the engine
+// a DataLineHandler before Run() and keep the event loop running to receive data.
+
+#include <string>
+#include <string_view>
+
+#include "protocol/protocol_engine.h"
+
+namespace halvane {
+
+enum class InterruptOutcome {
+    Acknowledged,
+    NoAnswer,     // every attempt (and every rate of a search) went unanswered
+    Initialising, // the instrument reported a new power source; try again in 2 minutes
+    PortFailed,   // the port could not be opened
+};
+
+struct ConnectResult {
+    InterruptOutcome interrupt = InterruptOutcome::NoAnswer;
+    std::string portError;
+    SequenceResult read;      // the family's read (identification only for Identify)
+    SequenceResult modeWrite; // run when the read found the link modes differ
+    bool Connected() const { return interrupt == InterruptOutcome::Acknowledged; }
+};
+
+struct RunResult {
+    InterruptOutcome interrupt = InterruptOutcome::NoAnswer;
+    bool commandSent = false;
+};
+
+class InstrumentSession {
+public:
+    explicit InstrumentSession(ProtocolEngine& engine) : engine_(engine) {}
+
+    // The comms wizard's choices; false for an unknown item.
+    bool ChooseLinkType(std::string_view type);
+    bool ChooseBaud(std::string_view choice);
+
+    // "Communicate": empties the channel store, opens the port, interrupts (searching the
+    // baud rate if asked), identifies the family and reads the whole configuration; a
+    // link-mode mismatch is written back at once.
+    ConnectResult Communicate();
+    // The same up to the identification, without the full read.
+    ConnectResult Identify();
+    // Interrupts only (no identification when running).
+    InterruptOutcome Interrupt();
+
+    // "Finish Setup": the family's write, a pause, and a short read of what was asked for.
+    // The request flags stay as they were; the caller clears them.
+    SequenceResult FinishSetup(SequenceResult* write = nullptr);
+    // "Erase Memory": erases the logger memory and reads the (empty) file table back.
+    SequenceResult EraseMemory();
+    // "Direct Reading": interrupts and starts the instrument; data lines follow.
+    RunResult Run();
+    // "Change Baud Rate": moves the instrument and the port to `rate`; true when the
+    // instrument answered at the new rate.
+    bool ChangeBaud(int rate);
+
+    // Empties the channel store, as a new connection does.
+    void ResetStore();
+
+private:
+    bool OpenPort(std::string& error);
+    InterruptOutcome InterruptNow();
+
+    ProtocolEngine& engine_;
+};
+
+} // namespace halvane

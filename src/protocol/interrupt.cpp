@@ -1,0 +1,126 @@
+// InterruptInstrument and the events that serve it: a running or sleeping instrument is
+// sent a bare "#" until it answers "ERROR" (a bad command, so it is listening), while the
+// interrupt tick gives up or, in a baud search, moves the port to the next rate.
+
+#include <exception>
+
+#include "protocol/protocol_engine.h"
+#include "protocol/reply_text.h"
+
+namespace halvane {
+namespace {
+
+constexpr const char* kNewPowerSource = "New power source. Instrument initialising please wait.";
+constexpr int kEnableTries = 5;
+
+} // namespace
+
+bool ProtocolEngine::InterruptInstrument() {
+    TLinkState& link = state_.Link;
+    Pump& pump = ctx_.pump;
+    try {
+        ctx_.Status(0, "Attempting to Interrupt Instrument");
+        ctx_.Status(1, "");
+        link.InterruptAcknowledged = 0;
+        link.PowerUpReported = 0;
+        lastIdentification_ = SequenceResult{};
+        lineMatcher_.Enable();
+        for (int tries = 0; !lineMatcher_.IsEnabled() && tries < kEnableTries; ++tries) {
+            pump.WaitWithMessages(1000);
+            lineMatcher_.Enable();
+        }
+        interruptTick_->Start();
+        link.AttemptCount = 0;
+        ctx_.Status(0, "Attempting to Interrupt Instrument");
+
+        // A line that refuses the bytes ends the attempt as a failure.
+        const auto send = [&](std::string_view bytes, int thenWaitMs) {
+            if (!port_.Send(bytes)) {
+                link.AttemptCount = kStepFinished;
+                return false;
+            }
+            pump.WaitWithMessages(thenWaitMs);
+            return true;
+        };
+        do {
+            lineMatcher_.Enable();
+            pump.LetMessagesRun();
+            if (!send("#", 200) || !send("\r\n", 1000) || !send("#\r\n", 1000)) {
+                break;
+            }
+        } while (link.InterruptAcknowledged != 1 && link.AttemptCount < kStepFinished);
+
+        lineMatcher_.Disable();
+        interruptTick_->Stop();
+
+        if (link.AttemptCount >= kStepFinished) {
+            ctx_.Status(0, "Failed to Interrupt");
+        } else {
+            ctx_.Status(0, "Interrupted Instrument");
+            if (link.ExchangeStep != kStepRunning) {
+                Identify();
+            }
+        }
+        keepAlive_->Start();
+    } catch (const std::exception&) {
+        link.AttemptCount = kStepFinished;
+        ctx_.Status(0, "Failed to Interrupt");
+        lineMatcher_.Disable();
+        interruptTick_->Stop();
+        ctx_.FlushBoth();
+    }
+    return link.InterruptAcknowledged == 1 && link.AttemptCount < kStepFinished;
+}
+
+void ProtocolEngine::Identify() {
+    TLinkState& link = state_.Link;
+    TInstrumentConfig& config = state_.Config;
+    link.IdentifyOnly = 1;
+    link.ReadScope = 1;
+    config.SetPressureTare = 0;
+    config.ZeroPressureTare = 0;
+    config.EraseMemory = 0;
+    // Any instrument answers "#032"; read as family B, the reply tells the true family.
+    config.CompactFamily = 1;
+    lastIdentification_ = ReadConfigB();
+    link.IdentifyOnly = 0;
+}
+
+void ProtocolEngine::OnLinePacket(const std::string& line) {
+    TLinkState& link = state_.Link;
+    if (Contains(line, "ERROR")) {
+        link.InterruptAcknowledged = 1;
+    }
+    if (Contains(line, kNewPowerSource)) {
+        link.AttemptCount = kStepFinished;
+        link.PowerUpReported = 1;
+        ctx_.Status(1, line);
+    }
+}
+
+void ProtocolEngine::OnInterruptTick() {
+    if (inInterruptTick_) {
+        return;
+    }
+    inInterruptTick_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{inInterruptTick_};
+
+    TLinkState& link = state_.Link;
+    // An instrument that has answered is not given up on.
+    if (link.InterruptAcknowledged == 1) {
+        return;
+    }
+    lineMatcher_.Disable();
+    ctx_.pump.LetMessagesRun();
+    ctx_.pump.WaitWithMessages(1000);
+    if (link.BaudSearchIndex >= kBaudSearchEnd) {
+        link.AttemptCount = kStepFinished;
+    } else {
+        TryNextBaudRate();
+    }
+}
+
+} // namespace halvane

@@ -1,0 +1,60 @@
+#pragma once
+// The serial line to the instrument. Incoming bytes go to a ByteSink (the packet router
+// that feeds the reply and line matchers) as they arrive, on the protocol's thread.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace halvane {
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual void OnBytes(std::string_view bytes) = 0;
+    // The input buffer was flushed: bytes of a half-received packet are gone too.
+    virtual void OnInputFlushed() = 0;
+};
+
+class Link {
+public:
+    virtual ~Link() = default;
+
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Takes effect at once when open, otherwise at the next Open().
+    virtual bool SetBaudRate(int baud) = 0;
+    virtual int BaudRate() const = 0;
+
+    // False when the bytes could not be handed to the line (closed port, write error).
+    virtual bool Send(std::string_view bytes) = 0;
+    virtual bool SendChar(char c) { return Send(std::string_view(&c, 1)); }
+
+    virtual void FlushInput() = 0;
+    virtual void FlushOutput() = 0;
+    // Bytes written but not yet on the line.
+    virtual std::size_t OutputPending() const = 0;
+
+    // Why the last operation failed, for messages.
+    virtual std::string LastError() const = 0;
+
+    void SetByteSink(ByteSink* sink) { sink_ = sink; }
+
+protected:
+    void Deliver(std::string_view bytes) {
+        if (sink_ != nullptr && !bytes.empty()) {
+            sink_->OnBytes(bytes);
+        }
+    }
+    void NotifyInputFlushed() {
+        if (sink_ != nullptr) {
+            sink_->OnInputFlushed();
+        }
+    }
+
+private:
+    ByteSink* sink_ = nullptr;
+};
+
+} // namespace halvane

@@ -1,0 +1,63 @@
+#pragma once
+// The state of the command exchange with the instrument: which step of which sequence is
+// running, how often the current command has been sent, the last reply, and the flags
+// that interrupting, searching baud rates and file transfers share with the exchange.
+
+#include <string>
+#include <vector>
+
+namespace halvane {
+
+// Values of ExchangeStep beyond the read steps.
+inline constexpr int kStepWriting = 41; // replies are acknowledgements of write commands
+inline constexpr int kStepRunning = 42; // replies are data lines
+inline constexpr int kStepStopped = 43; // no sequence may continue
+
+// AttemptCount reaches this value when the current step is finished (answered or given up).
+inline constexpr int kStepFinished = 6;
+
+inline constexpr int kInitialBaudSearchIndex = 7; // no search
+inline constexpr int kInitialUserCalChannel = 29;
+
+struct TLinkState {
+    int ExchangeStep = 0;
+    int WriteStep = 0;
+    int AttemptCount = 0;
+    std::string PendingCommand; // terminator included; empty: the step sends nothing
+    std::string LastReply;      // trimmed of blanks and control characters at both ends
+    int InterruptAcknowledged = 0;
+    int AbortRequested = 0;
+    int BaudSearchIndex = kInitialBaudSearchIndex;
+    int UserCalChannel = kInitialUserCalChannel;
+    int BadCalibrationCounted = 0;
+    int ReadScope = 0; // 0 full read, 1 short read
+    int IdentifyOnly = 0;
+    int TransferInProgress = 0;
+
+    // 1 while one command of a per-channel exchange (user calibrations, user units) waits
+    // for its reply: such a reply belongs to the channel, not to the step.
+    int PerChannelExchange = 0;
+    // 1 when the last interrupt failed because the instrument reported a new power
+    // source and is still initialising.
+    int PowerUpReported = 0;
+    // Nesting depth of work that owns the line (sequences, character-paced sends, baud
+    // changes); the keep-alive stays silent while it is above zero.
+    int LineBusyDepth = 0;
+
+    // Serial ports found at start-up (at most 10).
+    std::vector<std::string> AvailablePorts;
+};
+
+// Marks the line as owned for the lifetime of the guard.
+class LineBusyGuard {
+public:
+    explicit LineBusyGuard(TLinkState& link) : link_(link) { ++link_.LineBusyDepth; }
+    ~LineBusyGuard() { --link_.LineBusyDepth; }
+    LineBusyGuard(const LineBusyGuard&) = delete;
+    LineBusyGuard& operator=(const LineBusyGuard&) = delete;
+
+private:
+    TLinkState& link_;
+};
+
+} // namespace halvane

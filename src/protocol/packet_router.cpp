@@ -1,0 +1,32 @@
+#include "protocol/packet_router.h"
+
+namespace halvane {
+
+void PacketRouter::OnBytes(std::string_view bytes) {
+    queued_.append(bytes);
+    if (dispatching_) {
+        return;
+    }
+    dispatching_ = true;
+    try {
+        while (!queued_.empty()) {
+            const std::string chunk = std::move(queued_);
+            queued_.clear();
+            reply_.Feed(chunk);
+            line_.Feed(chunk);
+        }
+    } catch (...) {
+        dispatching_ = false;
+        queued_.clear();
+        throw;
+    }
+    dispatching_ = false;
+}
+
+void PacketRouter::OnInputFlushed() {
+    queued_.clear();
+    reply_.DropPartialPacket();
+    line_.DropPartialPacket();
+}
+
+} // namespace halvane

@@ -1,0 +1,21 @@
+#pragma once
+// Steps that exchange one command per measured channel (user calibrations, user units):
+// all channels but the last are sent by the step itself, the last goes through the
+// ordinary send of the exchange cycle.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "protocol/exchange_cycle.h"
+
+namespace halvane {
+
+// How many channels a per-channel step covers: the measured channels that are defined.
+int PerChannelCount(const ChannelStore& store);
+
+std::optional<PreparedStep> PreparePerChannelStep(ProtocolContext& ctx, ExchangeCycle& cycle,
+                                                  SequenceKind kind, const std::string& status,
+                                                  const std::function<std::string(int slot)>& command);
+
+} // namespace halvane

@@ -1,0 +1,106 @@
+#include "protocol/protocol_engine.h"
+
+#include "protocol/reply_text.h"
+
+namespace halvane {
+
+ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
+                               const Clock& clock)
+    : state_(state), port_(port), replyMatcher_(kMaxReplyBytes), lineMatcher_(kMaxLineBytes),
+      router_(replyMatcher_, lineMatcher_), replyGuard_(timers.CreateTimer()),
+      keepAlive_(timers.CreateTimer()),
+      interruptTick_(timers.CreateTimer()), ctx_{state,       pump,           port,         ui,
+                                                 clock,       replyMatcher_,  lineMatcher_, *replyGuard_,
+                                                 *keepAlive_, *interruptTick_},
+      cycle_(ctx_) {
+    replyMatcher_.SetCommandFraming();
+    replyMatcher_.SetHandler([this](const std::string& packet) { OnReplyPacket(packet); });
+    // While interrupting every line counts: the acknowledgement may follow an empty line.
+    lineMatcher_.SetLineFraming();
+    lineMatcher_.SetRearmAfterPacket(true);
+    lineMatcher_.SetHandler([this](const std::string& line) { OnLinePacket(line); });
+
+    replyGuard_->SetInterval(kReplyGuardMs);
+    replyGuard_->SetHandler([this] { OnReplyGuardTimeout(); });
+    keepAlive_->SetInterval(kKeepAliveMs);
+    keepAlive_->SetHandler([this] { OnKeepAliveTick(); });
+    interruptTick_->SetInterval(kInterruptTickMs);
+    interruptTick_->SetHandler([this] { OnInterruptTick(); });
+
+    port_.SetByteSink(&router_);
+}
+
+ProtocolEngine::~ProtocolEngine() {
+    port_.SetByteSink(nullptr);
+}
+
+SequenceResult ProtocolEngine::ReadConfigA() {
+    FamilyARead sequence(ctx_);
+    return cycle_.Run(sequence);
+}
+
+SequenceResult ProtocolEngine::ReadConfigB() {
+    FamilyBRead sequence(ctx_);
+    return cycle_.Run(sequence);
+}
+
+SequenceResult ProtocolEngine::WriteConfigA() {
+    FamilyAWrite sequence(ctx_);
+    return cycle_.Run(sequence);
+}
+
+SequenceResult ProtocolEngine::WriteConfigB() {
+    FamilyBWrite sequence(ctx_);
+    return cycle_.Run(sequence);
+}
+
+SequenceResult ProtocolEngine::ReadConfig() {
+    return state_.Config.CompactFamily == 1 ? ReadConfigB() : ReadConfigA();
+}
+
+SequenceResult ProtocolEngine::WriteConfig() {
+    return state_.Config.CompactFamily == 1 ? WriteConfigB() : WriteConfigA();
+}
+
+void ProtocolEngine::UseCommandFraming() {
+    replyMatcher_.Disable();
+    replyMatcher_.SetCommandFraming();
+}
+
+void ProtocolEngine::DisableMatchers() {
+    for (PacketMatcher* matcher : {&replyMatcher_, &lineMatcher_}) {
+        for (int tries = 0; matcher->IsEnabled() && tries < 10; ++tries) {
+            matcher->Disable();
+            ctx_.pump.LetMessagesRun();
+        }
+    }
+}
+
+void ProtocolEngine::OnReplyPacket(const std::string& packet) {
+    state_.Link.LastReply = TrimReply(packet);
+    port_.FlushOutput();
+    if (state_.Config.CompactFamily == 1) {
+        ParseReplyB();
+    } else {
+        ParseReplyA();
+    }
+    if (state_.Link.ExchangeStep == kStepRunning) {
+        replyMatcher_.Enable();
+    }
+}
+
+void ProtocolEngine::OnReplyGuardTimeout() {
+    replyGuard_->Stop();
+    ctx_.FlushBoth();
+}
+
+void ProtocolEngine::OnKeepAliveTick() {
+    const TLinkState& link = state_.Link;
+    // Never in the middle of someone else's use of the line.
+    if (link.TransferInProgress != 0 || link.LineBusyDepth > 0) {
+        return;
+    }
+    port_.Send("#\r\n");
+}
+
+} // namespace halvane

@@ -1,0 +1,119 @@
+#pragma once
+// The instrument link and command protocol of both instrument families, on any line,
+// pump and timers. One engine serves the GUI, the command line and the tests; it never
+// opens a window: status texts and the busy cursor go through the Ui.
+//
+// Everything runs on one thread. Long operations (interrupting, reads, writes, baud
+// changes) return when done; while they wait, timer ticks and packets are handled
+// through the pump. Packet handlers never start an operation themselves.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "protocol/data_line_handler.h"
+#include "protocol/exchange_cycle.h"
+#include "protocol/family_a_read.h"
+#include "protocol/family_a_write.h"
+#include "protocol/family_b_read.h"
+#include "protocol/family_b_write.h"
+#include "protocol/packet_matcher.h"
+#include "protocol/packet_router.h"
+#include "protocol/protocol_context.h"
+
+namespace halvane {
+
+// Rates of the baud search, fastest first (BaudSearchIndex counts through them).
+inline constexpr std::array<int, 7> kBaudSearchRates = {115200, 57600, 38400, 19200, 9600, 4800, 2400};
+// The search gives up once this index is due.
+inline constexpr int kBaudSearchEnd = 6;
+
+// Longest reply the reply matcher collects before it drops it (a file table of some ten
+// thousand files fits); longest line while interrupting.
+inline constexpr std::size_t kMaxReplyBytes = 2 * 1024 * 1024;
+inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
+
+class ProtocolEngine {
+public:
+    ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
+                   const Clock& clock);
+    ~ProtocolEngine();
+    ProtocolEngine(const ProtocolEngine&) = delete;
+    ProtocolEngine& operator=(const ProtocolEngine&) = delete;
+
+    // Receives the data lines of a running instrument (may be null: lines are dropped).
+    void SetDataLineHandler(DataLineHandler* handler) { dataHandler_ = handler; }
+
+    // --- operations -------------------------------------------------------------------
+    // Brings the instrument into command mode. Outside running mode (ExchangeStep 42) a
+    // successful interrupt is followed by the two-command identification that sets
+    // CompactFamily. True when the instrument acknowledged.
+    bool InterruptInstrument();
+
+    SequenceResult ReadConfigA();
+    SequenceResult ReadConfigB();
+    SequenceResult WriteConfigA();
+    SequenceResult WriteConfigB();
+    // The family's read or write, chosen by CompactFamily.
+    SequenceResult ReadConfig();
+    SequenceResult WriteConfig();
+
+    // Starts sampling; data lines follow. False only when the command could not be sent.
+    bool RunInstrument();
+
+    // Tells the instrument to switch to BaudRate, follows with the port and interrupts
+    // again at the new rate. True when the instrument answered at the new rate.
+    bool ChangeInstrumentBaud();
+    // Steps the baud search to the next rate (called by the interrupt tick).
+    void TryNextBaudRate();
+    // Close, re-rate to BaudRate and reopen the port, letting events run between.
+    bool RestartPortAtBaudRate();
+
+    // Puts the reply matcher back into command framing, disabled.
+    void UseCommandFraming();
+    // Disables both packet matchers (retrying while either still reports enabled).
+    void DisableMatchers();
+
+    // --- events -----------------------------------------------------------------------
+    void OnReplyPacket(const std::string& packet);
+    void OnLinePacket(const std::string& line);
+    void OnReplyGuardTimeout();
+    void OnKeepAliveTick();
+    void OnInterruptTick();
+    // Reply handlers of the two families; LastReply holds the reply.
+    void ParseReplyA();
+    void ParseReplyB();
+
+    // --- parts ------------------------------------------------------------------------
+    InstrumentState& State() { return state_; }
+    ProtocolContext& Context() { return ctx_; }
+    PacketMatcher& ReplyMatcher() { return replyMatcher_; }
+    PacketMatcher& LineMatcher() { return lineMatcher_; }
+    Timer& ReplyGuard() { return *replyGuard_; }
+    Timer& KeepAlive() { return *keepAlive_; }
+    Timer& InterruptTick() { return *interruptTick_; }
+    bool SequenceRunning() const { return cycle_.Running(); }
+    // The identification read that followed the last successful interrupt.
+    const SequenceResult& LastIdentification() const { return lastIdentification_; }
+
+private:
+    void ParseReply(bool compact);
+    bool HandleReadReply(bool compact, int step);
+    void Identify();
+
+    InstrumentState& state_;
+    Link& port_;
+    PacketMatcher replyMatcher_;
+    PacketMatcher lineMatcher_;
+    PacketRouter router_;
+    std::unique_ptr<Timer> replyGuard_;
+    std::unique_ptr<Timer> keepAlive_;
+    std::unique_ptr<Timer> interruptTick_;
+    ProtocolContext ctx_;
+    ExchangeCycle cycle_;
+    DataLineHandler* dataHandler_ = nullptr;
+    bool inInterruptTick_ = false;
+    SequenceResult lastIdentification_;
+};
+
+} // namespace halvane

@@ -1,0 +1,110 @@
+// Interrupting a running or sleeping instrument, telling its family, and the baud search.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine_fixture.h"
+
+namespace halvane::test {
+namespace {
+
+TEST(Interrupt, EmptyLineThenErrorIsAnAcknowledgementAndIdentifiesTheFamily) {
+    EngineFixture f;
+    ScriptFamilyACtd(f.instrument); // answers "#" with "\r\nERROR\r\n>"
+    f.state.Config.SetPressureTare = 1;
+
+    EXPECT_TRUE(f.engine.InterruptInstrument());
+    EXPECT_EQ(f.state.Link.InterruptAcknowledged, 1);
+    EXPECT_TRUE(f.ui.Showed(0, "Interrupted Instrument"));
+    // A family-A instrument refuses "$CODE" twice; "#032" then tells the family.
+    EXPECT_EQ(f.instrument.Count("$CODE"), 2);
+    EXPECT_EQ(f.instrument.Count("#032"), 1);
+    EXPECT_EQ(f.state.Config.CompactFamily, 0);
+    EXPECT_EQ(f.state.Config.SoftwareCode, "3815720");
+    EXPECT_EQ(f.state.Config.SetPressureTare, 0);
+    EXPECT_EQ(f.state.Link.IdentifyOnly, 0);
+    EXPECT_TRUE(f.engine.KeepAlive().IsActive());
+    EXPECT_FALSE(f.engine.LineMatcher().IsEnabled());
+    EXPECT_FALSE(f.engine.InterruptTick().IsActive());
+}
+
+TEST(Interrupt, WhileRunningNoIdentificationFollows) {
+    EngineFixture f;
+    f.state.Link.ExchangeStep = kStepRunning;
+    EXPECT_TRUE(f.engine.InterruptInstrument());
+    EXPECT_EQ(f.instrument.Count("$CODE"), 0);
+    EXPECT_EQ(f.instrument.Count("#032"), 0);
+}
+
+TEST(Interrupt, SilentInstrumentIsGivenUpAtTheFirstTickWithoutASearch) {
+    EngineFixture f;
+    f.instrument.SetSilent(true);
+    EXPECT_FALSE(f.engine.InterruptInstrument());
+    EXPECT_EQ(f.state.Link.AttemptCount, kStepFinished);
+    EXPECT_EQ(f.ui.Current(0), "Failed to Interrupt");
+    // The 15 s tick plus its one-second pause, and the cycle that was under way.
+    EXPECT_GE(f.clock.NowMs(), 16'000);
+    EXPECT_LE(f.clock.NowMs(), 19'000);
+    EXPECT_EQ(f.link.BaudRate(), 19200);
+    EXPECT_TRUE(f.engine.KeepAlive().IsActive()); // in failure too
+}
+
+TEST(Interrupt, NewPowerSourceLineEndsTheAttemptAndIsShown) {
+    EngineFixture f;
+    f.instrument.PowerUp("New power source. Instrument initialising please wait.");
+    EXPECT_EQ(f.session.Interrupt(), InterruptOutcome::Initialising);
+    EXPECT_EQ(f.state.Link.AttemptCount, kStepFinished);
+    EXPECT_TRUE(f.ui.Showed(1, "New power source. Instrument initialising please wait."));
+    EXPECT_LT(f.clock.NowMs(), 15'000);
+}
+
+TEST(Interrupt, PortThatRefusesBytesFailsAtOnce) {
+    EngineFixture f;
+    f.link.SetFailWrites(true);
+    EXPECT_FALSE(f.engine.InterruptInstrument());
+    EXPECT_EQ(f.state.Link.AttemptCount, kStepFinished);
+    EXPECT_LT(f.clock.NowMs(), 1000);
+}
+
+TEST(BaudSearch, FindsAnInstrumentAt38400) {
+    EngineFixture f(38400);
+    ScriptFamilyACtd(f.instrument);
+    ASSERT_TRUE(f.session.ChooseBaud("Dont Know"));
+    EXPECT_EQ(f.state.Config.BaudRate, 115200);
+
+    const ConnectResult result = f.session.Identify();
+    EXPECT_TRUE(result.Connected());
+    EXPECT_EQ(f.state.Link.BaudSearchIndex, 3);
+    EXPECT_EQ(f.state.Config.BaudRate, 38400);
+    EXPECT_EQ(f.link.BaudRate(), 38400);
+    EXPECT_TRUE(f.ui.Showed(1, "Trying Baud Rate 38400"));
+    EXPECT_EQ(f.state.Config.CompactFamily, 0);
+}
+
+TEST(BaudSearch, GivesUpAfter4800HavingTriedEachRateOnce) {
+    EngineFixture f;
+    f.instrument.SetSilent(true);
+    ASSERT_TRUE(f.session.ChooseBaud("Dont Know"));
+    EXPECT_EQ(f.session.Interrupt(), InterruptOutcome::NoAnswer);
+    EXPECT_EQ(f.state.Link.BaudSearchIndex, kBaudSearchEnd);
+
+    std::vector<int> rates;
+    for (const auto& write : f.link.Writes()) {
+        if (rates.empty() || rates.back() != write.baud) {
+            rates.push_back(write.baud);
+        }
+    }
+    EXPECT_EQ(rates, (std::vector<int>{115200, 57600, 38400, 19200, 9600, 4800}));
+}
+
+TEST(Interrupt, TickAfterTheAcknowledgementDoesNotTurnItIntoAFailure) {
+    EngineFixture f;
+    f.instrument.SetReplyDelay(14'500); // "ERROR" arrives just before the tick
+    f.state.Link.ExchangeStep = kStepRunning;
+    EXPECT_TRUE(f.engine.InterruptInstrument());
+    EXPECT_LT(f.state.Link.AttemptCount, kStepFinished);
+}
+
+} // namespace
+} // namespace halvane::test
