@@ -1,0 +1,276 @@
+// halvane-cli against halvane-sim on a pseudo-terminal: connecting as the comms wizard
+// does (the full read, link types, baud search and change), and its failures.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <future>
+#include <regex>
+
+#include "e2e_support.h"
+#include "sim_process.h"
+
+namespace halvane::e2e {
+namespace {
+
+struct ConfigCase {
+    const char* preset;
+    int compactFamily;
+    const char* code;
+    const char* serialNo;
+    const char* instrumentName;
+    std::vector<std::string> channels;
+};
+
+void PrintTo(const ConfigCase& c, std::ostream* out) {
+    *out << c.preset;
+}
+
+class ConfigJson : public ::testing::TestWithParam<ConfigCase> {};
+
+// Every field of the configuration record, by its own name.
+const char* const kRecordFields[] = {"CompactFamily",      "SoftwareCode",
+                                     "SoftwareRevision",   "SoftwareSubRevision",
+                                     "LoggerVersion",      "SerialNo",
+                                     "InstrumentName",     "ModuleSerialNumbers",
+                                     "DirectReadingOnly",  "CalibrationDay",
+                                     "CalibrationMonth",   "CalibrationYear",
+                                     "CompactDisplayMask", "ComPort",
+                                     "BaudRate",           "CommsMode",
+                                     "LinkSettleDelayMs",  "FskMode",
+                                     "Rs485Mode",          "Rs422Mode",
+                                     "Rs485Option",        "AddressMode",
+                                     "SamplingMode",       "SampleRate",
+                                     "BurstSamples",       "BurstIntervalMinutes",
+                                     "AverageMode",        "SamplingRegimeTail",
+                                     "ProfileStart",       "ProfileInterval",
+                                     "TripParameter",      "ConditionalSampling",
+                                     "PressureTare",       "TareSettings",
+                                     "TareMode",           "FactoryLabels",
+                                     "UserLabels",         "ChannelUserCal",
+                                     "ImperialUnits",      "DepthOutput",
+                                     "PressureUnit",       "LocalLatitude",
+                                     "OutputFormat",       "IdentOption",
+                                     "StringSeparator",    "OperatingMode",
+                                     "SdLoggingOption",    "SdOutputOption",
+                                     "SalinityParameters", "EmHeadDirection",
+                                     "EmPolarOption",      "StartupMode",
+                                     "LoggerHeader",       "HeaderInfo",
+                                     "PressureFitted",     "TemperatureFitted",
+                                     "SiteInfo",           "ClockText",
+                                     "InstrumentClock",    "ClockOffsetMs",
+                                     "DelayStartText",     "DelayStartTime",
+                                     "DelayStartEnabled",  "WarmUpSeconds",
+                                     "MemoryUsed",         "MemoryTotal",
+                                     "MemoryFree",         "FileTable",
+                                     "FileCount",          "PsuVolts",
+                                     "LithiumVolts",       "InstrumentErrors",
+                                     "RestoreDefaults",    "CommsModeMismatch",
+                                     "CommsTypeChosen",    "SetSamplingRegime",
+                                     "SetClock",           "SetDelayStart",
+                                     "EraseMemory",        "SetUserLabels",
+                                     "SetSiteInfo",        "SetPressureTare",
+                                     "ZeroPressureTare",   "SetLatitude"};
+
+TEST_P(ConfigJson, ReportsEveryFieldAndTheChannelsAndStoresTheLink) {
+    const ConfigCase& c = GetParam();
+    SimProcess sim({"--preset", c.preset, "--baud", "115200"});
+    ASSERT_FALSE(sim.Port().empty());
+    TempFolder home;
+
+    const CliResult result =
+        RunCli({"config", "--json", "--port", sim.Port(), "--baud", "115200"}, home.Path());
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QJsonObject config = ParseObject(result.out);
+    ASSERT_FALSE(config.isEmpty()) << result.out;
+    for (const char* field : kRecordFields) {
+        EXPECT_TRUE(config.contains(QLatin1String(field))) << field;
+    }
+    EXPECT_EQ(Int(config, "CompactFamily"), c.compactFamily);
+    EXPECT_EQ(Text(config, "SoftwareCode"), c.code);
+    EXPECT_EQ(Text(config, "SerialNo"), c.serialNo);
+    EXPECT_EQ(Text(config, "InstrumentName"), c.instrumentName);
+    EXPECT_EQ(Int(config, "BaudRate"), 115200);
+    const std::regex dateTime(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+    EXPECT_TRUE(std::regex_match(Text(config, "InstrumentClock"), dateTime))
+        << Text(config, "InstrumentClock");
+    EXPECT_TRUE(std::regex_match(Text(config, "DelayStartTime"), dateTime));
+    const QJsonObject errors = config.value("InstrumentErrors").toObject();
+    EXPECT_EQ(errors.value("value").toInt(-1), 0);
+    EXPECT_TRUE(errors.value("texts").toArray().isEmpty());
+    EXPECT_EQ(config.value("FileTable").toArray().size(), 2);
+    EXPECT_EQ(Int(config, "FileCount"), 2);
+
+    const QJsonArray channels = config.value("Channels").toArray();
+    ASSERT_EQ(channels.size(), static_cast<qsizetype>(c.channels.size()));
+    for (qsizetype i = 0; i < channels.size(); ++i) {
+        const QJsonObject channel = channels[i].toObject();
+        EXPECT_EQ(Text(channel, "name"), c.channels[static_cast<std::size_t>(i)]);
+        for (const char* key : {"unit", "moduleAddress", "calType", "subIndex", "userCal"}) {
+            EXPECT_TRUE(channel.contains(QLatin1String(key))) << key;
+        }
+    }
+    const QJsonObject pressure = channels[0].toObject();
+    EXPECT_EQ(Int(pressure, "moduleAddress"), 11);
+    EXPECT_EQ(Int(pressure, "subIndex"), 1);
+
+    // The link settings are stored for the next start, as the program does on closing.
+    const SettingsReadResult stored = StoredSettings(home.Path());
+    ASSERT_TRUE(stored.FileFound);
+    EXPECT_EQ(stored.Settings.SerialNo, c.serialNo);
+    EXPECT_EQ(stored.Settings.BaudRate, 115200);
+    EXPECT_EQ(stored.Settings.CommsMode, "RS232");
+    EXPECT_EQ(stored.Settings.PortName, sim.Port());
+}
+
+const std::vector<std::string> kCtdChannels = {"PRESSURE",       "TEMPERATURE",   "CONDUCTIVITY",
+                                               "Calc. SALINITY", "Calc. DENSITY", "Calc. SOUND VELOCITY"};
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFamilies, ConfigJson,
+    ::testing::Values(ConfigCase{"ctd", 0, "3815610", "41237", "KORVA CTD", kCtdChannels},
+                      ConfigCase{"vesk-ctd", 1, "3816630", "52814", "VeskCTD", kCtdChannels}),
+    [](const auto& info) { return info.param.compactFamily == 1 ? "Vesk" : "KorvaRunda"; });
+
+// Choosing a link type acts as a click on "Setup Com Port": the link modes are set (and
+// the instrument's are read and put right) only when the type differs from the stored one.
+TEST(LinkType, IsChosenOnlyWhenItDiffersFromTheStoredOne) {
+    // RS422 adaptors go up to 57600 baud.
+    SimProcess sim({"--preset", "ctd", "--baud", "57600"});
+    ASSERT_FALSE(sim.Port().empty());
+    TempFolder home;
+    const std::vector<std::string> connect = {"config", "--json", "--port", sim.Port(), "--baud", "57600"};
+    const auto configWith = [&](const std::string& link) {
+        std::vector<std::string> arguments = connect;
+        arguments.insert(arguments.end(), {"--link", link});
+        const CliResult result = RunCli(arguments, home.Path());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        return ParseObject(result.out);
+    };
+
+    // No settings file: the stored type is RS232, so RS422 is a change. The instrument
+    // reports RS422 off, the mismatch is written at once.
+    QJsonObject config = configWith("RS422");
+    EXPECT_EQ(Text(config, "CommsMode"), "RS422(Not VESK)");
+    EXPECT_EQ(Text(config, "Rs422Mode"), "ON");
+    EXPECT_EQ(Int(config, "LinkSettleDelayMs"), 1000);
+    EXPECT_EQ(Int(config, "CommsModeMismatch"), 1);
+    EXPECT_EQ(Int(config, "CommsTypeChosen"), 0) << "cleared after the wizard's write";
+    EXPECT_EQ(StoredSettings(home.Path()).Settings.CommsMode, "RS422(Not VESK)");
+
+    // The same type again is no change: the modes are neither set nor read.
+    config = configWith("rs422");
+    EXPECT_EQ(Text(config, "Rs422Mode"), "");
+    EXPECT_EQ(Int(config, "LinkSettleDelayMs"), 100);
+    EXPECT_EQ(Int(config, "CommsModeMismatch"), 0);
+
+    // Back to RS232 is a change again: the instrument, switched to RS422 by the first
+    // connection, is found to differ.
+    config = configWith("RS232");
+    EXPECT_EQ(Text(config, "Rs422Mode"), "OFF");
+    EXPECT_EQ(Int(config, "CommsModeMismatch"), 1);
+    EXPECT_EQ(StoredSettings(home.Path()).Settings.CommsMode, "RS232");
+}
+
+TEST(Interrupt, SilentInstrumentsFailWithinTheirBoundedTime) {
+    SimProcess familyA({"--preset", "ctd", "--baud", "115200", "--silent"});
+    SimProcess familyB({"--preset", "vesk-svp", "--baud", "115200", "--silent"});
+    ASSERT_FALSE(familyA.Port().empty());
+    ASSERT_FALSE(familyB.Port().empty());
+    TempFolder homeA;
+    TempFolder homeB;
+    CliProcess a({"identify", "--port", familyA.Port(), "--baud", "115200"}, homeA.Path());
+    CliProcess b({"config", "--port", familyB.Port(), "--baud", "115200"}, homeB.Path());
+    for (CliProcess* process : {&a, &b}) {
+        const CliResult result = process->Wait(40s);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_NE(result.err.find("Failed to Interrupt"), std::string::npos) << result.err;
+        EXPECT_LT(result.seconds, 25.0);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_FALSE(StoredSettings(homeA.Path()).FileFound) << "nothing is stored without a connection";
+}
+
+TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
+    TempFolder home;
+    const std::string missing = (home / "no-such-port").string();
+    CliResult result = RunCli({"identify", "--port", missing}, home.Path(), 20s);
+    EXPECT_EQ(result.exitCode, 4);
+    EXPECT_NE(result.err.find(missing), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("No such file"), std::string::npos) << result.err;
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"identify", "--port", missing, "--baud", "300"}, "not offered"},
+        {{"identify", "--port", missing, "--link", "USB"}, "unknown link type"},
+        {{"identify", "--port", missing, "--link", "FSK", "--baud", "auto"}, "cannot search"},
+        {{"identify"}, "--port"},
+        {{"baud", "--port", missing, "--to", "1200"}, "--to"},
+        {{"log", "--port", missing, "--samples", "0"}, "--samples"},
+        {{"setup", "--port", missing, "--mode", "sideways"}, "--mode"},
+    };
+    for (const auto& c : cases) {
+        result = RunCli(c.arguments, home.Path(), 20s);
+        EXPECT_EQ(result.exitCode, 2) << c.arguments.back();
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+// Both families at once, since most of the time goes by waiting for the search to reach
+// 38400: found by "auto", changed to 115200, and found there from the stored rate.
+TEST(Baud, SearchFindsAnInstrumentAt38400AndTheChangeMovesBothSides) {
+    SimProcess familyA({"--preset", "ctd", "--baud", "38400"});
+    SimProcess familyB({"--preset", "vesk-svp", "--baud", "38400"});
+    ASSERT_FALSE(familyA.Port().empty());
+    ASSERT_FALSE(familyB.Port().empty());
+    TempFolder homeA;
+    TempFolder homeB;
+    struct Side {
+        const std::string& port;
+        const std::filesystem::path& home;
+        int compactFamily;
+    };
+    const Side sides[] = {{familyA.Port(), homeA.Path(), 0}, {familyB.Port(), homeB.Path(), 1}};
+    const auto both = [&](const std::vector<std::string>& arguments, std::chrono::seconds limit) {
+        std::vector<std::unique_ptr<CliProcess>> processes;
+        for (const Side& side : sides) {
+            std::vector<std::string> withPort = arguments;
+            withPort.insert(withPort.end(), {"--port", side.port});
+            processes.push_back(std::make_unique<CliProcess>(withPort, side.home));
+        }
+        std::vector<CliResult> results;
+        for (auto& process : processes) {
+            results.push_back(process->Wait(limit));
+        }
+        return results;
+    };
+
+    std::vector<CliResult> results = both({"identify", "--json", "--baud", "auto"}, 100s);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(results[i].exitCode, 0) << results[i].err;
+        const QJsonObject identity = ParseObject(results[i].out);
+        EXPECT_EQ(Int(identity, "BaudRate"), 38400);
+        EXPECT_EQ(Int(identity, "CompactFamily"), sides[i].compactFamily);
+        EXPECT_EQ(StoredSettings(sides[i].home).Settings.BaudRate, 38400);
+    }
+
+    // No --baud: the stored 38400 is used.
+    results = both({"baud", "--to", "115200"}, 60s);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(results[i].exitCode, 0) << results[i].err;
+        EXPECT_NE(results[i].out.find("Baud Rate Changed to 115200 baud"), std::string::npos);
+        EXPECT_EQ(StoredSettings(sides[i].home).Settings.BaudRate, 115200);
+    }
+
+    results = both({"identify", "--json"}, 30s);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(results[i].exitCode, 0) << results[i].err;
+        EXPECT_EQ(Int(ParseObject(results[i].out), "BaudRate"), 115200);
+    }
+}
+
+} // namespace
+} // namespace halvane::e2e
