@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <regex>
 
@@ -200,10 +201,13 @@ TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
     EXPECT_NE(result.err.find(missing), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("No such file"), std::string::npos) << result.err;
 
+    const auto existing = home / "kept.000";
+    { std::ofstream(existing) << "an earlier recording"; }
     const struct {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
+        {{"log", "--port", missing, "--out", existing.string()}, "exists"},
         {{"identify", "--port", missing, "--baud", "300"}, "not offered"},
         {{"identify", "--port", missing, "--link", "USB"}, "unknown link type"},
         {{"identify", "--port", missing, "--link", "FSK", "--baud", "auto"}, "cannot search"},
@@ -217,6 +221,7 @@ TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
         EXPECT_EQ(result.exitCode, 2) << c.arguments.back();
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+    EXPECT_EQ(ReadText(existing), "an earlier recording");
 }
 
 // Both families at once, since most of the time goes by waiting for the search to reach
