@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace halvane {
 namespace {
@@ -275,6 +276,155 @@ std::string ExponentText(Decimal d, int precision, int exponentDigits) {
     return std::string(buf, p - 2) + tail;
 }
 
+// --- Fixed decimals on whole numbers ------------------------------------------------
+// Most texts have a few decimals and a value well inside the range of a 64-bit integer
+// once scaled: those are rounded and written as a count of units of the last decimal,
+// with the same roundings, in the same order, as the digit-by-digit path above.
+
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1'000,
+                                          10'000,
+                                          100'000,
+                                          1'000'000,
+                                          10'000'000,
+                                          100'000'000,
+                                          1'000'000'000,
+                                          10'000'000'000,
+                                          100'000'000'000,
+                                          1'000'000'000'000,
+                                          10'000'000'000'000,
+                                          100'000'000'000'000,
+                                          1'000'000'000'000'000,
+                                          10'000'000'000'000'000,
+                                          100'000'000'000'000'000,
+                                          1'000'000'000'000'000'000,
+                                          10'000'000'000'000'000'000u};
+
+// Scaled units stay below 10^18 when the first digit's exponent plus the decimals is at
+// most 16; the integer part then has at most 17 digits.
+constexpr int kMaxUnitsExponent = 16;
+constexpr int kMaxUnitsDecimals = 18;
+constexpr int kMaxUnitsIntDigits = 24;
+
+// `value` without its last `count` digits, rounded half away from zero on the first one
+// dropped. A constant divisor keeps this to multiplications.
+template <int Count> std::uint64_t DropRounded(std::uint64_t value) {
+    constexpr std::uint64_t divisor = kPowersOfTen[Count];
+    return value / divisor + (value % divisor >= divisor / 2 ? 1 : 0);
+}
+
+template <int... Counts>
+std::uint64_t DropRoundedBy(std::uint64_t value, int count, std::integer_sequence<int, Counts...>) {
+    using Drop = std::uint64_t (*)(std::uint64_t);
+    static constexpr Drop kDrops[] = {&DropRounded<Counts + 1>...};
+    return kDrops[count - 1](value);
+}
+
+// `count` from 1 to 19; more digits than the value has give 0.
+std::uint64_t DropDigitsRounded(std::uint64_t value, int count) {
+    return DropRoundedBy(value, count, std::make_integer_sequence<int, 19>{});
+}
+
+// The value rounded first to `significant` digits (15 keeps the decimal form as it is),
+// then to `decimals` places, as whole units of 10^-decimals. False when the value is
+// outside the range this works in.
+bool RoundedUnits(double magnitude, int significant, int decimals, std::uint64_t& units) {
+    if (magnitude == 0) {
+        units = 0;
+        return true;
+    }
+    std::uint64_t digits = 0;
+    int e10 = 0;
+    if (decimals > kMaxUnitsDecimals) {
+        return false;
+    }
+    if (!FifteenDigits(magnitude, digits, e10)) {
+        // Below a tenth of the last decimal even the roundings cannot reach half of it.
+        if (magnitude * kExactPowersOfTen[decimals + 1] < 1) {
+            units = 0;
+            return true;
+        }
+        return false;
+    }
+    if (e10 + decimals > kMaxUnitsExponent) {
+        return false;
+    }
+    int exponent = e10 - (kSignificantDigits - 1); // value = digits x 10^exponent
+    if (significant < kSignificantDigits) {
+        digits = DropDigitsRounded(digits, kSignificantDigits - significant);
+        exponent += kSignificantDigits - significant;
+    }
+    const int shift = exponent + decimals;
+    if (shift >= 0) {
+        units = digits * kPowersOfTen[shift];
+    } else if (shift >= -19) {
+        units = DropDigitsRounded(digits, -shift);
+    } else {
+        units = 0;
+    }
+    return true;
+}
+
+// Writes the last `count` digits of `value` before `end`, leading zeros included.
+char* WriteDigitsBefore(char* end, std::uint64_t value, int count) {
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.data() + 2 * (value % 100), 2);
+        value /= 100;
+    }
+    if (count == 1) {
+        *--end = static_cast<char>('0' + value % 10);
+    }
+    return end;
+}
+
+int DigitCount(std::uint64_t value) {
+    int count = 1;
+    while (count < 20 && value >= kPowersOfTen[count]) {
+        ++count;
+    }
+    return count;
+}
+
+// The text of `units` units of 10^-decimals: the integer part with at least
+// `minIntDigits` digits (none when it is 0 and the minimum is 0), then the decimals down
+// to `minDecimals` with trailing zeros dropped.
+std::string UnitsText(std::uint64_t units, bool negative, int decimals, int minDecimals, int minIntDigits,
+                      char grouping) {
+    while (decimals > minDecimals && units % 10 == 0) {
+        units /= 10;
+        --decimals;
+    }
+    const std::uint64_t whole = units / kPowersOfTen[decimals];
+    const std::uint64_t fraction = units % kPowersOfTen[decimals];
+    char buf[80];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    if (decimals > 0) {
+        p = WriteDigitsBefore(p, fraction, decimals);
+        *--p = '.';
+    }
+    const int intDigits = std::max(whole == 0 ? 0 : DigitCount(whole), minIntDigits);
+    if (grouping && intDigits > 3) {
+        std::uint64_t rest = whole;
+        for (int i = 0; i < intDigits; ++i) {
+            if (i > 0 && i % 3 == 0) {
+                *--p = grouping;
+            }
+            *--p = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+    } else {
+        p = WriteDigitsBefore(p, whole, intDigits);
+    }
+    if (negative && units != 0) {
+        *--p = '-';
+    }
+    return std::string(p, end);
+}
+
 } // namespace
 
 std::string FormatPicture(double value, std::string_view picture) {
@@ -308,6 +458,10 @@ std::string FormatPicture(double value, std::string_view picture) {
             ++maxDec;
         }
     }
+    std::uint64_t units = 0;
+    if (minInt <= kMaxUnitsIntDigits && RoundedUnits(std::fabs(value), kSignificantDigits, maxDec, units)) {
+        return UnitsText(units, std::signbit(value), maxDec, minDec, minInt, grouping ? ',' : '\0');
+    }
     Decimal d = ToDecimal(value);
     RoundToDecimals(d, maxDec);
     return Layout(d, minInt, minDec, maxDec, grouping ? ',' : '\0');
@@ -326,6 +480,11 @@ std::string FormatFixed(double value, int precision, int digits) {
     }
     precision = std::clamp(precision, 1, 15);
     digits = std::clamp(digits, 0, 18);
+    std::uint64_t units = 0;
+    if (RoundedUnits(std::fabs(value), precision, digits, units) &&
+        units / kPowersOfTen[digits] < kPowersOfTen[precision]) {
+        return UnitsText(units, std::signbit(value), digits, digits, 1, '\0');
+    }
     const Decimal exact = ToDecimal(value);
     if (!exact.IsZero() && exact.exponent > precision) {
         return ExponentText(exact, precision, 3);
