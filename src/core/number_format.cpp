@@ -40,6 +40,8 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMaxExactPower = 22;
+// Every whole number up to 2^53 is exact in a double.
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
 constexpr std::uint64_t kTenTo14 = 100'000'000'000'000;
 constexpr std::uint64_t kTenTo15 = 1'000'000'000'000'000;
 
@@ -68,15 +70,16 @@ bool FifteenDigits(double magnitude, std::uint64_t& digits, int& firstDigitExpon
     if (!(product >= 1e14 && product < 1e15)) {
         return false;
     }
-    // The product is within an eighth of the exact one, so its floor is the exact floor
-    // or one above it; one fused multiply-add then gives the sign of the exact distance
-    // from the half-way point without any rounding in between.
-    const double whole = std::floor(product);
-    const double beyondHalf = std::fma(magnitude, scale, -(whole + 0.5));
+    // The product is within an eighth of the exact one, so its floor (the conversion
+    // truncates) is the exact floor or one above it; one fused multiply-add then gives
+    // the sign of the exact distance from the half-way point without any rounding in
+    // between.
+    const auto whole = static_cast<std::uint64_t>(product);
+    const double beyondHalf = std::fma(magnitude, scale, -(static_cast<double>(whole) + 0.5));
     if (beyondHalf == 0) {
         return false;
     }
-    digits = static_cast<std::uint64_t>(whole) + (beyondHalf > 0 ? 1 : 0);
+    digits = whole + (beyondHalf > 0 ? 1 : 0);
     if (digits == kTenTo15) {
         digits = kTenTo14;
         ++e10;
@@ -367,8 +370,39 @@ bool RoundedUnits(double magnitude, int significant, int decimals, std::uint64_t
     return true;
 }
 
-// Writes the last `count` digits of `value` before `end`, leading zeros included.
-char* WriteDigitsBefore(char* end, std::uint64_t value, int count) {
+// Writes the digits of `value` before `end`, at least `minDigits` of them (leading zeros),
+// with `grouping` between thousands when it is not '\0'. Returns the first character.
+char* WriteWholeBefore(char* end, std::uint64_t value, int minDigits, char grouping) {
+    int written = 0;
+    if (grouping) {
+        while (value != 0 || written < minDigits) {
+            if (written > 0 && written % 3 == 0) {
+                *--end = grouping;
+            }
+            *--end = static_cast<char>('0' + value % 10);
+            value /= 10;
+            ++written;
+        }
+        return end;
+    }
+    while (value >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs.data() + 2 * (value % 100), 2);
+        value /= 100;
+        written += 2;
+    }
+    if (value != 0) {
+        *--end = static_cast<char>('0' + value);
+        ++written;
+    }
+    for (; written < minDigits; ++written) {
+        *--end = '0';
+    }
+    return end;
+}
+
+// Writes exactly `count` digits of `value` before `end` (the fraction of a units count).
+char* WriteFractionBefore(char* end, std::uint64_t& value, int count) {
     for (; count >= 2; count -= 2) {
         end -= 2;
         std::memcpy(end, kDigitPairs.data() + 2 * (value % 100), 2);
@@ -376,53 +410,52 @@ char* WriteDigitsBefore(char* end, std::uint64_t value, int count) {
     }
     if (count == 1) {
         *--end = static_cast<char>('0' + value % 10);
+        value /= 10;
     }
     return end;
 }
 
-int DigitCount(std::uint64_t value) {
-    int count = 1;
-    while (count < 20 && value >= kPowersOfTen[count]) {
-        ++count;
-    }
-    return count;
-}
+// Room for the text of a units count: 18 integer digits or the 24 zeros a picture may
+// ask for, their separators, 18 decimals, point and sign.
+constexpr int kUnitsTextSize = 80;
 
-// The text of `units` units of 10^-decimals: the integer part with at least
-// `minIntDigits` digits (none when it is 0 and the minimum is 0), then the decimals down
-// to `minDecimals` with trailing zeros dropped.
-std::string UnitsText(std::uint64_t units, bool negative, int decimals, int minDecimals, int minIntDigits,
-                      char grouping) {
+// Writes the text of `units` units of 10^-decimals before `end`: the integer part with at
+// least `minIntDigits` digits (none when it is 0 and the minimum is 0), then the decimals
+// down to `minDecimals` with trailing zeros dropped. Returns the first character.
+char* WriteUnitsBefore(char* end, std::uint64_t units, bool negative, int decimals, int minDecimals,
+                       int minIntDigits, char grouping) {
+    const bool sign = negative && units != 0;
     while (decimals > minDecimals && units % 10 == 0) {
         units /= 10;
         --decimals;
     }
-    const std::uint64_t whole = units / kPowersOfTen[decimals];
-    const std::uint64_t fraction = units % kPowersOfTen[decimals];
-    char buf[80];
-    char* const end = buf + sizeof buf;
     char* p = end;
     if (decimals > 0) {
-        p = WriteDigitsBefore(p, fraction, decimals);
+        p = WriteFractionBefore(p, units, decimals);
         *--p = '.';
     }
-    const int intDigits = std::max(whole == 0 ? 0 : DigitCount(whole), minIntDigits);
-    if (grouping && intDigits > 3) {
-        std::uint64_t rest = whole;
-        for (int i = 0; i < intDigits; ++i) {
-            if (i > 0 && i % 3 == 0) {
-                *--p = grouping;
-            }
-            *--p = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        }
-    } else {
-        p = WriteDigitsBefore(p, whole, intDigits);
-    }
-    if (negative && units != 0) {
+    p = WriteWholeBefore(p, units, minIntDigits, grouping);
+    if (sign) {
         *--p = '-';
     }
-    return std::string(p, end);
+    return p;
+}
+
+// A units count of 10^-decimals as a number, as ParseNumber reads its text; false when
+// the count is too large to be exact.
+bool UnitsValue(std::uint64_t units, bool negative, int decimals, double& value) {
+    if (units > kMaxExactInteger || decimals > kMaxExactPower) {
+        return false;
+    }
+    const double magnitude = static_cast<double>(units) / kExactPowersOfTen[decimals];
+    value = negative && units != 0 ? -magnitude : magnitude;
+    return true;
+}
+
+// Fixed notation in the units form: false when the value or its rounding leaves it.
+bool FixedUnits(double value, int precision, int digits, std::uint64_t& units) {
+    return RoundedUnits(std::fabs(value), precision, digits, units) &&
+           units / kPowersOfTen[digits] < kPowersOfTen[precision];
 }
 
 } // namespace
@@ -460,7 +493,11 @@ std::string FormatPicture(double value, std::string_view picture) {
     }
     std::uint64_t units = 0;
     if (minInt <= kMaxUnitsIntDigits && RoundedUnits(std::fabs(value), kSignificantDigits, maxDec, units)) {
-        return UnitsText(units, std::signbit(value), maxDec, minDec, minInt, grouping ? ',' : '\0');
+        char buf[kUnitsTextSize];
+        char* const end = buf + sizeof buf;
+        return std::string(
+            WriteUnitsBefore(end, units, std::signbit(value), maxDec, minDec, minInt, grouping ? ',' : '\0'),
+            end);
     }
     Decimal d = ToDecimal(value);
     RoundToDecimals(d, maxDec);
@@ -481,9 +518,10 @@ std::string FormatFixed(double value, int precision, int digits) {
     precision = std::clamp(precision, 1, 15);
     digits = std::clamp(digits, 0, 18);
     std::uint64_t units = 0;
-    if (RoundedUnits(std::fabs(value), precision, digits, units) &&
-        units / kPowersOfTen[digits] < kPowersOfTen[precision]) {
-        return UnitsText(units, std::signbit(value), digits, digits, 1, '\0');
+    if (FixedUnits(value, precision, digits, units)) {
+        char buf[kUnitsTextSize];
+        char* const end = buf + sizeof buf;
+        return std::string(WriteUnitsBefore(end, units, std::signbit(value), digits, digits, 1, '\0'), end);
     }
     const Decimal exact = ToDecimal(value);
     if (!exact.IsZero() && exact.exponent > precision) {
@@ -497,6 +535,29 @@ std::string FormatFixed(double value, int precision, int digits) {
         return ExponentText(exact, precision, 3);
     }
     return Layout(d, 1, digits, digits, '\0');
+}
+
+double AppendFixed(double value, int precision, int digits, std::string& out) {
+    const int clampedPrecision = std::clamp(precision, 1, 15);
+    const int clampedDigits = std::clamp(digits, 0, 18);
+    std::uint64_t units = 0;
+    if (std::isfinite(value) && FixedUnits(value, clampedPrecision, clampedDigits, units)) {
+        char buf[kUnitsTextSize];
+        char* const end = buf + sizeof buf;
+        const bool negative = std::signbit(value);
+        const char* const text =
+            WriteUnitsBefore(end, units, negative, clampedDigits, clampedDigits, 1, '\0');
+        out.append(text, static_cast<std::size_t>(end - text));
+        double shown = 0;
+        if (UnitsValue(units, negative, clampedDigits, shown)) {
+            return shown;
+        }
+        return ParseNumber(std::string_view(text, static_cast<std::size_t>(end - text)))
+            .value_or(std::nan(""));
+    }
+    const std::string text = FormatFixed(value, precision, digits);
+    out += text;
+    return ParseNumber(text).value_or(std::nan(""));
 }
 
 std::string FormatGeneral(double value) {
@@ -525,6 +586,29 @@ std::string FormatGeneral(double value) {
         return std::string(buf, p);
     }
     return Layout(d, 1, 0, std::max(0, n - d.exponent), '\0');
+}
+
+std::optional<double> ReadBackGeneral(double value) {
+    if (!std::isfinite(value)) {
+        return std::nullopt;
+    }
+    if (value == 0) {
+        return 0.0; // "0" has no sign
+    }
+    // The text holds the 15-digit form, which reads back as its correctly rounded double:
+    // one exact multiplication or division when the power of ten is exact.
+    std::uint64_t digits = 0;
+    int e10 = 0;
+    if (FifteenDigits(std::fabs(value), digits, e10)) {
+        const int power = e10 - (kSignificantDigits - 1);
+        if (power >= -kMaxExactPower && power <= kMaxExactPower) {
+            const double exact = static_cast<double>(digits);
+            const double magnitude =
+                power < 0 ? exact / kExactPowersOfTen[-power] : exact * kExactPowersOfTen[power];
+            return std::signbit(value) ? -magnitude : magnitude;
+        }
+    }
+    return ParseNumber(FormatGeneral(value));
 }
 
 std::string FormatThousands(double value, int width, char separator) {
@@ -556,7 +640,9 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+// Up to 19 significant digits are kept: more make the significand too large to be exact
+// and the text goes the general way.
+constexpr int kMaxKeptDigits = 19;
 
 } // namespace
 
@@ -568,67 +654,70 @@ std::optional<double> ParseNumber(std::string_view text) {
     // Validate the shape ourselves: strtod would also accept hex, "inf", "nan" and
     // follow the C locale. On the way, collect the significant digits: most texts are
     // short enough to be read exactly with one multiplication or division.
-    std::size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (text[i] == '+' || text[i] == '-') {
-        ++i;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') {
+        ++p;
     }
-    // Digits after the 19th are not kept: the significand is then too large to be exact
-    // and the text goes the general way.
     std::uint64_t significand = 0;
-    int significandDigits = 0;
+    int kept = 0;
     int scale = 0; // value = significand x 10^scale
-    bool digits = false;
-    auto take = [&](char c, bool fraction) {
-        digits = true;
-        const int digit = c - '0';
-        if (significandDigits < 19 && (significand != 0 || digit != 0)) {
-            significand = significand * 10 + static_cast<std::uint64_t>(digit);
-            ++significandDigits;
-            scale -= fraction ? 1 : 0;
-        } else if (significandDigits < 19) {
-            scale -= fraction ? 1 : 0; // a leading zero
-        } else {
-            scale += fraction ? 0 : 1;
-        }
-    };
-    while (i < text.size() && IsDigit(text[i])) {
-        take(text[i++], false);
+    const char* const intStart = p;
+    while (p != end && *p == '0') {
+        ++p;
     }
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && IsDigit(text[i])) {
-            take(text[i++], true);
+    for (; p != end && IsDigit(*p); ++p) {
+        if (kept < kMaxKeptDigits) {
+            significand = significand * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++kept;
+        } else {
+            ++scale;
         }
+    }
+    bool digits = p != intStart;
+    if (p != end && *p == '.') {
+        const char* const fracStart = ++p;
+        if (significand == 0) {
+            for (; p != end && *p == '0'; ++p) {
+                --scale;
+            }
+        }
+        for (; p != end && IsDigit(*p); ++p) {
+            if (kept < kMaxKeptDigits) {
+                significand = significand * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++kept;
+                --scale;
+            }
+        }
+        digits = digits || p != fracStart;
     }
     if (!digits) {
         return std::nullopt;
     }
     int exponent = 0;
     bool hugeExponent = false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
         bool negativeExponent = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negativeExponent = text[i] == '-';
-            ++i;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
         }
-        bool expDigits = false;
-        while (i < text.size() && IsDigit(text[i])) {
+        const char* const expStart = p;
+        for (; p != end && IsDigit(*p); ++p) {
             if (exponent < 100'000) {
-                exponent = exponent * 10 + (text[i] - '0');
+                exponent = exponent * 10 + (*p - '0');
             } else {
                 hugeExponent = true;
             }
-            ++i;
-            expDigits = true;
         }
-        if (!expDigits) {
+        if (p == expStart) {
             return std::nullopt;
         }
         exponent = negativeExponent ? -exponent : exponent;
     }
-    if (i != text.size()) {
+    if (p != end) {
         return std::nullopt;
     }
     if (significand == 0) {

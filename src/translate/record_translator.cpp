@@ -157,8 +157,9 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
             value_ = kNoDataText;
         } else {
             if (single) {
-                // A single goes through its general text, as the header values do.
-                const auto x = ParseNumber(FormatGeneral(raw));
+                // A single goes through its general text, as the header values do: the
+                // number that text reads back as.
+                const auto x = ReadBackGeneral(raw);
                 if (!x) {
                     result_.message =
                         "Channel " + std::to_string(c + 1) + " holds a value that is not a number";

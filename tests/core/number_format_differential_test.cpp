@@ -55,6 +55,9 @@ public:
         const int exponentDigits = static_cast<int>(Next() % 5);
         Same(FormatExponent(v, precision, exponentDigits), ref::FormatExponent(v, precision, exponentDigits),
              v, "FormatExponent", std::to_string(precision) + " " + std::to_string(exponentDigits));
+        Appended(v, 7, 3);
+        Appended(v, precision, digits);
+        ReadBack(ReadBackGeneral(v), ref::ParseNumber(ref::FormatGeneral(v)), v, "ReadBackGeneral");
         const std::string general = FormatGeneral(v);
         Same(general, ref::FormatGeneral(v), v, "FormatGeneral");
         Same(FormatThousands(v), ref::FormatThousands(v), v, "FormatThousands");
@@ -78,6 +81,18 @@ public:
         }
     }
 
+    // Appending gives the same text and the number it reads back as.
+    void Appended(double v, int precision, int digits) {
+        std::string text = "x";
+        const double shown = AppendFixed(v, precision, digits, text);
+        const std::string expected = ref::FormatFixed(v, precision, digits);
+        const std::string args = std::to_string(precision) + " " + std::to_string(digits);
+        Same(text, "x" + expected, v, "AppendFixed", args);
+        const auto parsed = ref::ParseNumber(expected);
+        ReadBack(std::isnan(shown) ? std::nullopt : std::optional<double>(shown), parsed, v,
+                 ("AppendFixed read back " + args).c_str());
+    }
+
     std::uint64_t Next() { return random_(); }
     std::mt19937_64& Random() { return random_; }
     int Failures() const { return failures_; }
@@ -88,6 +103,13 @@ private:
         if (mine != theirs) {
             Fail(std::string(what) + "(" + Describe(v) + (args.empty() ? "" : ", " + args) + ") gives \"" +
                  mine + "\", expected \"" + theirs + "\"");
+        }
+    }
+    void ReadBack(std::optional<double> mine, std::optional<double> theirs, double v, const char* what) {
+        if (mine.has_value() != theirs.has_value() ||
+            (mine && std::bit_cast<std::uint64_t>(*mine) != std::bit_cast<std::uint64_t>(*theirs))) {
+            Fail(std::string(what) + "(" + Describe(v) + ") gives " + (mine ? Describe(*mine) : "nothing") +
+                 ", expected " + (theirs ? Describe(*theirs) : "nothing"));
         }
     }
     void Fail(const std::string& message) {
