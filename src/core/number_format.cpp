@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <iterator>
 
 namespace halvane {
 namespace {
@@ -318,16 +318,48 @@ template <int Count> std::uint64_t DropRounded(std::uint64_t value) {
     return value / divisor + (value % divisor >= divisor / 2 ? 1 : 0);
 }
 
-template <int... Counts>
-std::uint64_t DropRoundedBy(std::uint64_t value, int count, std::integer_sequence<int, Counts...>) {
-    using Drop = std::uint64_t (*)(std::uint64_t);
-    static constexpr Drop kDrops[] = {&DropRounded<Counts + 1>...};
-    return kDrops[count - 1](value);
-}
-
 // `count` from 1 to 19; more digits than the value has give 0.
 std::uint64_t DropDigitsRounded(std::uint64_t value, int count) {
-    return DropRoundedBy(value, count, std::make_integer_sequence<int, 19>{});
+    switch (count) {
+    case 1:
+        return DropRounded<1>(value);
+    case 2:
+        return DropRounded<2>(value);
+    case 3:
+        return DropRounded<3>(value);
+    case 4:
+        return DropRounded<4>(value);
+    case 5:
+        return DropRounded<5>(value);
+    case 6:
+        return DropRounded<6>(value);
+    case 7:
+        return DropRounded<7>(value);
+    case 8:
+        return DropRounded<8>(value);
+    case 9:
+        return DropRounded<9>(value);
+    case 10:
+        return DropRounded<10>(value);
+    case 11:
+        return DropRounded<11>(value);
+    case 12:
+        return DropRounded<12>(value);
+    case 13:
+        return DropRounded<13>(value);
+    case 14:
+        return DropRounded<14>(value);
+    case 15:
+        return DropRounded<15>(value);
+    case 16:
+        return DropRounded<16>(value);
+    case 17:
+        return DropRounded<17>(value);
+    case 18:
+        return DropRounded<18>(value);
+    default:
+        return DropRounded<19>(value);
+    }
 }
 
 // The value rounded first to `significant` digits (15 keeps the decimal form as it is),
@@ -454,8 +486,11 @@ bool UnitsValue(std::uint64_t units, bool negative, int decimals, double& value)
 
 // Fixed notation in the units form: false when the value or its rounding leaves it.
 bool FixedUnits(double value, int precision, int digits, std::uint64_t& units) {
+    // At most `precision` integer digits: below 10^(precision + digits) units, which
+    // any count below 10^19 is when that power is beyond 64 bits.
+    const int limit = precision + digits;
     return RoundedUnits(std::fabs(value), precision, digits, units) &&
-           units / kPowersOfTen[digits] < kPowersOfTen[precision];
+           (limit >= static_cast<int>(std::size(kPowersOfTen)) || units < kPowersOfTen[limit]);
 }
 
 } // namespace
