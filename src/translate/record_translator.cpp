@@ -247,8 +247,10 @@ RecordLoopResult RecordTranslator::Run() {
                 return finish(RecordStatus::EndOfFile);
             }
             // Record time stamps are shown as they are, never parsed.
-            const std::string text = TimeStampText(stamp) + "\t";
-            if (const RecordStatus st = TranslateRecord(&text); st != RecordStatus::Written) {
+            tripStamp_.clear();
+            AppendTimeStampText(stamp, tripStamp_);
+            tripStamp_ += '\t';
+            if (const RecordStatus st = TranslateRecord(&tripStamp_); st != RecordStatus::Written) {
                 return finish(st);
             }
         }

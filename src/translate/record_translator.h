@@ -81,6 +81,7 @@ private:
     bool sd_ = false;
     std::string line_;
     std::string value_;
+    std::string tripStamp_;
     RecordTimeText timeText_;
     RecordLoopResult result_;
     std::vector<int> derivedSlots_;
