@@ -70,14 +70,20 @@ bool FifteenDigits(double magnitude, std::uint64_t& digits, int& firstDigitExpon
     if (!(product >= 1e14 && product < 1e15)) {
         return false;
     }
-    // The product is within an eighth of the exact one, so its floor (the conversion
-    // truncates) is the exact floor or one above it; one fused multiply-add then gives
-    // the sign of the exact distance from the half-way point without any rounding in
-    // between.
+    // The product is within half a unit of its last place (at most 1/16) of the exact one,
+    // so its floor (the conversion truncates) is the exact floor or one above it. Its
+    // distance from the half-way point is exact and, unless it is zero, at least a unit
+    // of the last place, so it has the sign of the exact distance. Only a product that
+    // lands on the half-way point needs the exact distance, which one fused multiply-add
+    // gives without any rounding in between.
     const auto whole = static_cast<std::uint64_t>(product);
-    const double beyondHalf = std::fma(magnitude, scale, -(static_cast<double>(whole) + 0.5));
+    const double halfWay = static_cast<double>(whole) + 0.5;
+    double beyondHalf = product - halfWay;
     if (beyondHalf == 0) {
-        return false;
+        beyondHalf = std::fma(magnitude, scale, -halfWay);
+        if (beyondHalf == 0) {
+            return false;
+        }
     }
     digits = whole + (beyondHalf > 0 ? 1 : 0);
     if (digits == kTenTo15) {
@@ -671,6 +677,10 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -682,7 +692,10 @@ constexpr int kMaxKeptDigits = 19;
 } // namespace
 
 std::optional<double> ParseNumber(std::string_view text) {
-    text = TrimBlanks(text);
+    // Blanks around the number are allowed (the common text has none).
+    if (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) || text.back() == '\r')) {
+        text = TrimBlanks(text);
+    }
     if (text.empty() || text.size() > 64) {
         return std::nullopt;
     }
