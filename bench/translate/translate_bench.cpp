@@ -5,7 +5,8 @@
 //   - the translated lines written again with one write to the operating system per
 //     line, as the translation must (a line is on disk before the next record is read):
 //     the cost of that guarantee alone, and so the best rate any translation can reach.
-// Each measurement is repeated and the best run counted, the same for all three.
+// Each measurement is repeated and the best run counted, the same for all three; every
+// run writes new files (the previous run's are removed first, untimed).
 //
 //   translate_bench [megabytes of binary input, default 100] [folder, default temp] [runs, default 3]
 
@@ -79,6 +80,12 @@ std::string ReadWhole(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void RemoveAll(const std::vector<std::filesystem::path>& paths) {
+    for (const auto& path : paths) {
+        std::filesystem::remove(path);
+    }
+}
+
 void Fail(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::exit(1);
@@ -100,6 +107,7 @@ struct Runs {
 
 // The same bytes through a plain buffered write in 64 KB blocks.
 double PlainBufferedWrite(const std::filesystem::path& path, std::uintmax_t bytes) {
+    std::filesystem::remove(path);
     const std::string block(1 << 16, 'x');
     const auto start = Stopwatch::now();
     std::FILE* f = std::fopen(path.string().c_str(), "wb");
@@ -126,9 +134,11 @@ double OneWritePerLine(const std::vector<std::filesystem::path>& parts, const st
     int index = 0;
     for (const auto& part : parts) {
         const std::string text = ReadWhole(part);
+        const auto path = folder / ("lines." + std::to_string(index++));
+        std::filesystem::remove(path);
         const auto start = Stopwatch::now();
         TextOutputFile out;
-        if (!out.Create(folder / ("lines." + std::to_string(index++)))) {
+        if (!out.Create(path)) {
             Fail(out.Error());
         }
         std::string_view rest = text;
@@ -173,6 +183,7 @@ int main(int argc, char** argv) {
     double bestCpu = 0;
     TranslateResult result;
     for (int run = 0; run < runs; ++run) {
+        RemoveAll(result.parts);
         TranslateSettings settings;
         const auto t0 = Stopwatch::now();
         const std::clock_t c0 = std::clock();
