@@ -125,8 +125,9 @@ double PlainBufferedWrite(const std::filesystem::path& path, std::uintmax_t byte
 }
 
 // The translated parts written again, one write to the operating system per line, into
-// parts of their own, through the writer the translation uses. Reading the parts back is
-// not timed.
+// parts of their own, through the writer the translation uses. The header lines are
+// written one by one too (a few thousand writes more than the translation makes).
+// Reading the parts back is not timed.
 double OneWritePerLine(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& folder,
                        std::int64_t& writes) {
     Stopwatch::duration total{};
