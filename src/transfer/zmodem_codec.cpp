@@ -144,6 +144,18 @@ std::optional<Header> DecodeHeader(std::span<const std::uint8_t> raw, HeaderForm
     return Header{static_cast<FrameType>(raw[0]), {raw[1], raw[2], raw[3], raw[4]}};
 }
 
+bool LooksLikeMergedCrc16Subpackets(std::span<const std::uint8_t> data) {
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i + 2 < data.size(); ++i) {
+        crc = Crc16Update(crc, data[i]);
+        if (data[i] >= kCrcE && data[i] <= kCrcW &&
+            Crc16Update(Crc16Update(crc, data[i + 1]), data[i + 2]) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int HexDigitValue(std::uint8_t c) {
     c &= 0x7fu;
     if (c >= '0' && c <= '9') {

@@ -39,6 +39,12 @@ void AppendSubpacket(std::string& out, std::span<const std::uint8_t> data, std::
 // Bin32. Returns nothing when the length or the check is wrong.
 std::optional<Header> DecodeHeader(std::span<const std::uint8_t> raw, HeaderFormat format);
 
+// CRC-16 starts from zero, so running it over a subpacket, its end letter and its own
+// check bytes gives zero again: two subpackets whose separating ZDLE was lost on the line
+// pass the check as one. True when `data` carries that mark, an end letter (kCrcE ..
+// kCrcW) followed by two bytes that bring the running CRC-16 back to zero.
+bool LooksLikeMergedCrc16Subpackets(std::span<const std::uint8_t> data);
+
 // Value of one hex digit (either case, parity ignored), or -1.
 int HexDigitValue(std::uint8_t c);
 

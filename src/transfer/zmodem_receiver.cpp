@@ -111,8 +111,7 @@ void ZmodemReceiver::Tick(std::int64_t nowMs) {
         return;
     }
     CheckStall();
-    if (session_ != Session::Done && pending_.empty() &&
-        now_ >= std::max(lastInputMs_, lastSendMs_) + options_.retryIntervalMs) {
+    if (session_ != Session::Done && pending_.empty() && now_ >= RetryDeadline()) {
         HandleSilence();
     }
 }
@@ -145,10 +144,17 @@ std::optional<std::int64_t> ZmodemReceiver::NextDeadline() const {
         return next;
     }
     if (pending_.empty()) {
-        consider(std::max(lastInputMs_, lastSendMs_) + options_.retryIntervalMs);
+        consider(RetryDeadline());
     }
     consider(lastValidMs_ + options_.giveUpAfterMs);
     return next;
+}
+
+std::int64_t ZmodemReceiver::RetryDeadline() const {
+    // While a reposition is outstanding, bytes still arriving are the old stream and do not
+    // show that the sender heard us: count from our request alone.
+    const std::int64_t since = recovering_ ? lastSendMs_ : std::max(lastInputMs_, lastSendMs_);
+    return since + options_.retryIntervalMs;
 }
 
 // --- Lexing -------------------------------------------------------------------------
@@ -366,7 +372,7 @@ void ZmodemReceiver::FinishSubpacket() {
         good = Crc32Final(Crc32Update(Crc32Update(kCrc32Initial, data), frameEnd_)) == expected;
     } else {
         const auto expected = static_cast<std::uint16_t>(crcRaw_[0] << 8 | crcRaw_[1]);
-        good = Crc16Update(Crc16Update(0, data), frameEnd_) == expected;
+        good = Crc16Update(Crc16Update(0, data), frameEnd_) == expected && !SuspectMergedData(data, expected);
     }
     if (!good) {
         SubpacketFailed();
@@ -391,6 +397,20 @@ void ZmodemReceiver::FinishSubpacket() {
         break;
     }
     subpacketLength_ = 0;
+}
+
+bool ZmodemReceiver::SuspectMergedData(std::span<const std::uint8_t> data, std::uint16_t crc) {
+    if (session_ != Session::ReadData || !zmodem::LooksLikeMergedCrc16Subpackets(data)) {
+        return false;
+    }
+    // Refuse it once. Real data that merely looks like this comes back the same when
+    // asked again; a merge made by line damage does not repeat.
+    const SuspectSubpacket seen{position_, data.size(), crc};
+    if (suspect_ == seen) {
+        return false;
+    }
+    suspect_ = seen;
+    return true;
 }
 
 void ZmodemReceiver::SubpacketFailed() {
@@ -490,7 +510,9 @@ void ZmodemReceiver::HandleBadHeader() {
         }
         break;
     case Session::AwaitData:
-        if (CountError()) {
+        // While a reposition is outstanding, damage in the old stream needs no answer:
+        // answering it would only make the sender restart again and again.
+        if (!recovering_ && CountError()) {
             SendReposition();
         }
         break;
@@ -507,7 +529,8 @@ void ZmodemReceiver::HandleDataHeader(const Header& header) {
         recovering_ = false;
         frameFormat_ = headerFormat_;
         EnterSubpacket(Session::ReadData);
-    } else if (CountError()) {
+    } else if (!recovering_ && CountError()) {
+        // Once a reposition is outstanding, other offsets come from the old stream.
         SendReposition();
     }
 }

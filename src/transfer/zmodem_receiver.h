@@ -83,6 +83,12 @@ private:
         Subpacket,
         SubpacketCrc,
     };
+    struct SuspectSubpacket {
+        std::uint64_t position;
+        std::size_t length;
+        std::uint16_t crc;
+        friend bool operator==(const SuspectSubpacket&, const SuspectSubpacket&) = default;
+    };
     struct PendingOutput {
         std::string bytes;
         std::int64_t dueMs;
@@ -99,6 +105,7 @@ private:
     void SubpacketByte(std::uint8_t c);
     void SubpacketCrcByte(std::uint8_t c);
     void FinishSubpacket();
+    bool SuspectMergedData(std::span<const std::uint8_t> data, std::uint16_t crc);
     void SubpacketFailed();
 
     void HandleHeader(const zmodem::Header& header);
@@ -118,6 +125,7 @@ private:
     void Emit(std::string_view bytes, bool closing);
     void FlushDueOutput();
     void CheckStall();
+    std::int64_t RetryDeadline() const;
     bool CountError(); // false once the error budget is spent (the session is then over)
     void NoteValidFrame();
     void EnterSubpacket(Session session);
@@ -159,6 +167,7 @@ private:
     std::uint64_t position_ = 0;
     std::optional<std::uint64_t> announcedSize_;
     bool recovering_ = false;
+    std::optional<SuspectSubpacket> suspect_; // CRC-16 data refused once as a possible merge
     std::string attention_;
 
     // Timing and retries.

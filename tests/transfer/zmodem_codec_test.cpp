@@ -1,3 +1,4 @@
+#include "transfer/crc.h"
 #include "transfer/zmodem_codec.h"
 #include "transfer/zmodem_file_offer.h"
 
@@ -149,6 +150,22 @@ TEST(ZmodemEscaping, DecoderDropsFlowControlAndFlagsBadEscapes) {
     // ZRUB0 and ZRUB1 stand for 0x7f and 0xff.
     const Decoded rub = DecodeAll("\x18l\x18m");
     EXPECT_EQ(rub.bytes, (std::vector<std::uint8_t>{0x7f, 0xff}));
+}
+
+TEST(ZmodemCrc16Merge, MarkOfALostSubpacketEndIsRecognised) {
+    // What the decoder sees when the ZDLE before a ZCRCG is lost: first data, the end
+    // letter, the first check bytes as data, then the second subpacket.
+    const std::string first = "first subpacket";
+    const std::string endLetter(1, static_cast<char>(kCrcG));
+    const std::uint16_t crc = Crc16Update(Crc16Update(0, Bytes(first)), kCrcG);
+    const std::string merged =
+        first + endLetter + static_cast<char>(crc >> 8) + static_cast<char>(crc & 0xff) + "second subpacket";
+    EXPECT_TRUE(LooksLikeMergedCrc16Subpackets(Bytes(merged)));
+    // The merge passes the CRC-16 check of the second subpacket: that is the danger.
+    EXPECT_EQ(Crc16Update(Crc16Update(0, Bytes(merged)), kCrcG),
+              Crc16Update(Crc16Update(0, Bytes("second subpacket")), kCrcG));
+    EXPECT_FALSE(LooksLikeMergedCrc16Subpackets(Bytes("plain data with h i j k letters")));
+    EXPECT_FALSE(LooksLikeMergedCrc16Subpackets(Bytes(first + endLetter)));
 }
 
 TEST(ZmodemFileOffer, ReadsNameSizeAndTime) {

@@ -1,5 +1,6 @@
 // The receiver on a virtual clock, against a scripted sender built from our own encoders.
 
+#include "transfer/crc.h"
 #include "transfer/zmodem_receiver.h"
 #include "zmodem_test_sender.h"
 
@@ -211,6 +212,68 @@ TEST_F(ZmodemReceiverTest, DroppedByteAndOverlongSubpacketAreCaught) {
     EXPECT_EQ(headers[0].type, FrameType::RPos);
     EXPECT_EQ(headers[0].Position(), 1000u);
     EXPECT_EQ(sink_.content.size(), 1000u);
+}
+
+// Answering every damaged or stale frame of the old stream would make the sender restart
+// again for each, and the restarts would feed on themselves.
+TEST_F(ZmodemReceiverTest, OutstandingRepositionIsNotRepeatedForTheOldStream) {
+    Make({.retryIntervalMs = 10'000});
+    const ScriptedSender sender;
+    OpenFile(sender, "F", 8192);
+    std::string frame = sender.DataFrame(0, std::string(2048, 'a'), 1024);
+    frame[frame.size() - 3] ^= 0x02; // damage the CRC of the second subpacket
+    Feed(frame);
+    EXPECT_THAT(TakeHeaders(), ElementsAre(zmodem::Header::WithPosition(FrameType::RPos, 1024)));
+
+    std::string damagedHeader = sender.Header(FrameType::Data, 1024);
+    damagedHeader[5] ^= 0x10;
+    for (int second = 1; second < 10; ++second) {
+        now_ += 1000;
+        Feed(sender.DataFrame(4096, std::string(1024, 'b'), 1024) + damagedHeader + sender.Eof(8192));
+        receiver_->Tick(now_);
+    }
+    EXPECT_TRUE(TakeHeaders().empty());
+    // The old stream keeps coming, but our request is 10 s old: ask again.
+    now_ += 1000;
+    Feed(sender.DataFrame(6144, std::string(1024, 'c'), 1024));
+    receiver_->Tick(now_);
+    EXPECT_THAT(TakeHeaders(), ElementsAre(zmodem::Header::WithPosition(FrameType::RPos, 1024)));
+    Feed(sender.DataFrame(1024, std::string(7168, 'd'), 1024) + sender.Eof(8192));
+    EXPECT_EQ(sink_.content, std::string(1024, 'a') + std::string(7168, 'd'));
+    EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RInit));
+}
+
+// CRC-16 comes back to zero after a subpacket's own check bytes, so two subpackets whose
+// separating ZDLE was lost would pass as one, with three stray bytes inside.
+TEST_F(ZmodemReceiverTest, Crc16SubpacketsMergedByALostZdleAreRefused) {
+    Make();
+    const ScriptedSender sender{HeaderFormat::Bin16};
+    const std::string content = RandomContent(2048, 11);
+    OpenFile(sender, "F", content.size());
+    std::string first = sender.Subpacket(content.substr(0, 1024), zmodem::kCrcG);
+    first.erase(first.rfind("\x18i"), 1); // lose the ZDLE before the end letter
+    Feed(sender.Header(FrameType::Data, 0) + first + sender.Subpacket(content.substr(1024), zmodem::kCrcE));
+    EXPECT_THAT(TakeHeaders(), ElementsAre(zmodem::Header::WithPosition(FrameType::RPos, 0)));
+    EXPECT_TRUE(sink_.content.empty());
+    Feed(sender.DataFrame(0, content, 1024) + sender.Eof(2048));
+    EXPECT_TRUE(sink_.content == content);
+}
+
+TEST_F(ZmodemReceiverTest, Crc16DataThatOnlyLooksMergedIsTakenWhenItComesAgain) {
+    Make();
+    const ScriptedSender sender{HeaderFormat::Bin16};
+    std::string content = "data";
+    content.push_back(static_cast<char>(zmodem::kCrcW));
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size());
+    const std::uint16_t crc = Crc16Update(0, bytes);
+    content += {static_cast<char>(crc >> 8), static_cast<char>(crc & 0xff)};
+    content += "more data";
+    OpenFile(sender, "F", content.size());
+    Feed(sender.DataFrame(0, content, 1024));
+    EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RPos));
+    Feed(sender.DataFrame(0, content, 1024) + sender.Eof(static_cast<std::uint32_t>(content.size())));
+    EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RInit));
+    EXPECT_EQ(sink_.content, content);
 }
 
 TEST_F(ZmodemReceiverTest, DataHeaderAtWrongOffsetIsAnsweredWithOurOffset) {
