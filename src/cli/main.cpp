@@ -2,6 +2,7 @@
 // its commands here with one call.
 #include "cli/cli_support.h"
 #include "cli/data_file_commands.h"
+#include "cli/instrument_commands.h"
 #include "cli/seawater_command.h"
 #include "cli/translate_commands.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     halvane::cli::AddSeawaterCommands(app, context);
     halvane::cli::AddDataFileCommands(app, context);
     halvane::cli::AddTranslateCommands(app, context);
+    halvane::cli::AddInstrumentCommands(app, context);
 
     return halvane::cli::RunCli(app, argc, argv, context);
 }
