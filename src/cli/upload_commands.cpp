@@ -1,5 +1,6 @@
 #include "cli/upload_commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iomanip>
 #include <memory>
@@ -45,10 +46,24 @@ private:
 // One line when a file starts and one when it is done (with its translation).
 class ProgressPrinter final : public UploadObserver {
 public:
-    explicit ProgressPrinter(std::ostream& out) : out_(out) {}
+    // With `verbose`, the progress of each transfer is shown on `err` in quarters.
+    ProgressPrinter(std::ostream& out, std::ostream& err, bool verbose)
+        : out_(out), err_(err), verbose_(verbose) {}
 
     void OnFileStarting(const UploadFileReport& file) override {
         out_ << PrintableText(file.entryName) << ": receiving" << std::endl;
+        quartersShown_ = 0;
+    }
+
+    void OnProgress(std::uint64_t received, std::optional<std::uint64_t> total) override {
+        if (!verbose_ || !total || *total == 0) {
+            return;
+        }
+        const int quarters = static_cast<int>(std::min<std::uint64_t>(4, received * 4 / *total));
+        if (quarters > quartersShown_) {
+            quartersShown_ = quarters;
+            err_ << "  " << received << " of " << *total << " bytes" << std::endl;
+        }
     }
 
     void OnFileDone(const UploadFileReport& file) override {
@@ -105,6 +120,9 @@ private:
     }
 
     std::ostream& out_;
+    std::ostream& err_;
+    bool verbose_;
+    int quartersShown_ = 0;
     int failed_ = 0;
 };
 
@@ -241,7 +259,7 @@ void AddUpload(CLI::App& app, CliContext& context) {
         upload.FilePrefix = options->prefix;
         OptionUploadQuestions questions(options->yesToAll);
         OptionTranslateQuestions translateQuestions(options->yesToAll);
-        ProgressPrinter printer(context.out);
+        ProgressPrinter printer(context.out, context.err, options->connection.verbose);
         MemoryUpload run(connection.Engine(), upload, questions, translateQuestions, &printer);
         const UploadResult result = run.Run(rows, selected);
         switch (result.outcome) {
