@@ -173,9 +173,14 @@ const char* FamilyName(const TInstrumentConfig& config) {
 } // namespace
 
 void WriteIdentityJson(JsonWriter& json, const TInstrumentConfig& config) {
+    // Only what the identification reads.
     json.Key("Family").String(FamilyName(config));
-    JsonFields fields(json);
-    PrintIdentityFields(fields, config);
+    json.Key("CompactFamily").Integer(config.CompactFamily);
+    json.Key("SoftwareCode").String(config.SoftwareCode);
+    json.Key("SoftwareRevision").String(config.SoftwareRevision);
+    json.Key("SoftwareSubRevision").String(config.SoftwareSubRevision);
+    json.Key("LoggerVersion").String(config.LoggerVersion);
+    json.Key("DirectReadingOnly").Integer(config.DirectReadingOnly);
     json.Key("BaudRate").Integer(config.BaudRate);
     json.Key("CommsMode").String(config.CommsMode);
 }
@@ -252,6 +257,32 @@ void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const Ch
     }
     json.EndArray();
     json.EndObject();
+}
+
+void WriteSetupText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store) {
+    TextFields p(out);
+    p.Text("SamplingMode", config.SamplingMode);
+    p.Text("SampleRate", config.SampleRate);
+    p.Text("BurstSamples", config.BurstSamples);
+    p.Text("BurstIntervalMinutes", config.BurstIntervalMinutes);
+    p.Text("AverageMode", config.AverageMode);
+    p.Integer("DelayStartEnabled", config.DelayStartEnabled);
+    p.Text("DelayStartText", config.DelayStartText);
+    p.Moment("DelayStartTime", config.DelayStartTime);
+    p.Moment("InstrumentClock", config.InstrumentClock);
+    p.Integer("ClockOffsetMs", config.ClockOffsetMs);
+    p.Integer("ImperialUnits", config.ImperialUnits);
+    p.Integer("DepthOutput", config.DepthOutput);
+    p.Real("ProfileStart", config.ProfileStart);
+    p.Real("ProfileInterval", config.ProfileInterval);
+    p.Text("SiteInfo", config.SiteInfo);
+    p.Real("LocalLatitude", config.LocalLatitude);
+    p.Text("PressureTare", config.PressureTare);
+    out << "Channels: " << store.ChannelCount() << '\n';
+    for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+        out << "  " << slot << '\t' << store.ChannelName(slot) << '\t' << store.ChannelUnit(slot) << '\t'
+            << Visible(store.ChannelUserCal(slot)) << '\n';
+    }
 }
 
 void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store) {

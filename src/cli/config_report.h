@@ -18,6 +18,10 @@ void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const Ch
 // The same content as "Name: value" lines, the channels and files as tables.
 void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store);
 
+// The settings the setup wizard changes, as "Name: value" lines, with each channel's unit
+// and user calibration.
+void WriteSetupText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store);
+
 // The family, software and identity lines that "identify" prints.
 void WriteIdentityText(std::ostream& out, const TInstrumentConfig& config);
 void WriteIdentityJson(JsonWriter& json, const TInstrumentConfig& config);

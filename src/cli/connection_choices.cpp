@@ -93,8 +93,8 @@ LinkChoice ChooseLink(std::string_view storedMode, int storedBaud,
     if (baudOption) {
         if (SameIgnoringCase(*baudOption, "auto") || *baudOption == kDontKnowBaud) {
             if (!Offered(items, kDontKnowBaud)) {
-                choice.error = "a " + choice.linkType + " link cannot search the baud rate; choose one of " +
-                               Listed(items);
+                choice.error = "link type " + choice.linkType +
+                               " cannot search the baud rate; choose one of " + Listed(items);
                 return choice;
             }
             choice.baudItem = std::string(kDontKnowBaud);
@@ -103,8 +103,8 @@ LinkChoice ChooseLink(std::string_view storedMode, int storedBaud,
         const auto rate = BaudRateOfChoice(*baudOption);
         const auto item = rate && *rate > 0 ? BaudItemOfRate(items, *rate) : std::nullopt;
         if (!item) {
-            choice.error = "baud rate \"" + *baudOption + "\" is not offered for a " + choice.linkType +
-                           " link; choose one of " + Listed(items);
+            choice.error = "baud rate \"" + *baudOption + "\" is not offered for link type " +
+                           choice.linkType + "; choose one of " + Listed(items);
             return choice;
         }
         choice.baudItem = *item;

@@ -5,6 +5,8 @@
 #include "cli/config_report.h"
 #include "cli/instrument_connection.h"
 #include "cli/json_text.h"
+#include "cli/setup_command.h"
+#include "cli/stream_commands.h"
 
 namespace halvane::cli {
 namespace {
@@ -61,11 +63,47 @@ void AddConfig(CLI::App& app, CliContext& context) {
     });
 }
 
+struct BaudOptions {
+    ConnectionOptions connection;
+    int to = 0;
+};
+
+void AddBaud(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<BaudOptions>();
+    CLI::App* command = app.add_subcommand(
+        "baud", "Change the instrument's baud rate and follow it, as \"Change Baud Rate\" does");
+    AddConnectionOptions(*command, options->connection);
+    command->add_option("--to", options->to, "The new baud rate")
+        ->required()
+        ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400, 57600, 115200}));
+    command->callback([options, &context] {
+        InstrumentConnection connection(context, options->connection);
+        if (!connection.Prepare() || !connection.Connect(ConnectScope::Identify)) {
+            return;
+        }
+        const bool answered = connection.Session().ChangeBaud(options->to);
+        // The program keeps the new rate whether or not the instrument answered at it.
+        connection.SaveSettings();
+        if (!answered) {
+            context.err << "Error: Failed to Interrupt at " << options->to
+                        << " baud: if the instrument stops responding, connect with --baud auto and reapply "
+                           "power to the instrument\n";
+            context.exitCode = kExitNoAnswer;
+            return;
+        }
+        context.out << "Baud Rate Changed to " << options->to << " baud\n";
+        context.exitCode = kExitOk;
+    });
+}
+
 } // namespace
 
 void AddInstrumentCommands(CLI::App& app, CliContext& context) {
     AddIdentify(app, context);
     AddConfig(app, context);
+    AddSetupCommand(app, context);
+    AddBaud(app, context);
+    AddStreamCommands(app, context);
 }
 
 } // namespace halvane::cli

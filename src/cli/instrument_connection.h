@@ -78,6 +78,7 @@ public:
     const Clock& WallClock() const { return clock_; }
     const ProgramFolders& Folders() const { return folders_; }
     const std::string& PortName() const { return portName_; }
+    bool PortOpen() const { return port_.IsOpen(); }
     const ConnectResult& LastConnect() const { return lastConnect_; }
 
 private:
