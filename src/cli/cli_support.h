@@ -14,8 +14,10 @@ namespace halvane::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitFailure = 1, // the command ran but could not produce a result
-    kExitUsage = 2,   // missing, unknown or malformed options
+    kExitFailure = 1,    // the command ran but could not produce a result
+    kExitUsage = 2,      // missing, unknown or malformed options
+    kExitNoAnswer = 3,   // the instrument did not answer ("Failed to Interrupt")
+    kExitPortFailed = 4, // the serial port could not be opened
 };
 
 // Where commands write and what they report back to main.

@@ -6,6 +6,7 @@
 
 #include "acquisition/file_display.h"
 #include "acquisition/file_io.h"
+#include "cli/json_text.h"
 #include "core/channel_store.h"
 #include "core/date_time.h"
 #include "core/instrument_config.h"
@@ -29,44 +30,6 @@ public:
     std::string status;
     std::vector<std::string> errors;
 };
-
-// Data files are written in an 8-bit code page: bytes that do not form UTF-8 are taken
-// as Latin-1, so the JSON is always valid.
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-            ++i;
-        } else if (c < 0x20 || c == 0x7f) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-            ++i;
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-        } else {
-            std::size_t length = c >= 0xf0 && c < 0xf5 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c < 0xe0 ? 2 : 0;
-            bool valid = length > 0 && i + length <= text.size();
-            for (std::size_t k = 1; valid && k < length; ++k) {
-                valid = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
-            }
-            if (valid) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += static_cast<char>(0xc0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3f));
-                ++i;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 const char* IssueName(DataFileIssue issue) {
     switch (issue) {

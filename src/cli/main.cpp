@@ -2,8 +2,10 @@
 // its commands here with one call.
 #include "cli/cli_support.h"
 #include "cli/data_file_commands.h"
+#include "cli/instrument_commands.h"
 #include "cli/seawater_command.h"
 #include "cli/translate_commands.h"
+#include "cli/upload_commands.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     halvane::cli::AddSeawaterCommands(app, context);
     halvane::cli::AddDataFileCommands(app, context);
     halvane::cli::AddTranslateCommands(app, context);
+    halvane::cli::AddInstrumentCommands(app, context);
+    halvane::cli::AddUploadCommands(app, context);
 
     return halvane::cli::RunCli(app, argc, argv, context);
 }

@@ -292,8 +292,12 @@ std::optional<std::string> FamilyAInstrument::UserCalibrationOf(const std::vecto
 }
 
 std::optional<std::string> FamilyAInstrument::SetUserCalibration(const std::string& args) {
-    // The text as read back: "type:sub" and six coefficients.
-    const auto f = SplitFields(args);
+    // The text as read back: "type:sub" and six coefficients; or as the PC's units page
+    // makes it: type, sub, the calibration kind 15 and the six coefficients.
+    auto f = SplitFields(args);
+    if (f.size() == 9 && f[2] == "15") {
+        f = {f[0] + ":" + f[1], f[3], f[4], f[5], f[6], f[7], f[8]};
+    }
     if (f.size() != 7) {
         return std::nullopt;
     }
@@ -304,7 +308,7 @@ std::optional<std::string> FamilyAInstrument::SetUserCalibration(const std::stri
     }
     for (auto& ch : channels_) {
         if (f[0] == fmt::format("{}:{}", DeviceTypeOf(ch), ch.sub)) {
-            ch.userCalibration = args.substr(f[0].size() + 1);
+            ch.userCalibration = fmt::format("{};{};{};{};{};{}", f[1], f[2], f[3], f[4], f[5], f[6]);
             return std::string("OK");
         }
     }

@@ -1,0 +1,44 @@
+#pragma once
+// What "Setup Com Port" would select for the command line's --port, --link and --baud,
+// given what the settings file remembers: the port, the link type (and whether choosing
+// it changes the type), and the baud item. Plain logic, no port is touched.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvane::cli {
+
+// --link names: "RS232", "Bluetooth", "RS485", "RS422", "FSK" (any case), or the page's own
+// item texts. Gives the item text ("RS422(Not VESK)") or nullopt.
+std::optional<std::string> LinkTypeOfOption(std::string_view option);
+
+// The link item the page preselects for a stored CommsMode: "RS485" exactly, anything
+// holding "RS422" or "FSK", "Bluetooth" exactly, otherwise "RS232".
+std::string LinkTypeOfStoredMode(std::string_view commsMode);
+
+struct LinkChoice {
+    std::string linkType; // the item text, as CommsMode will hold it
+    // Choosing the type changes it from the stored one: CommsTypeChosen, the link modes
+    // and the settling delay are then set as a click on the item sets them.
+    bool typeChanged = false;
+    std::string baudItem; // "Dont Know", "19200 WLR" or a rate
+    std::string error;    // the choice cannot be made; nothing else is set
+};
+
+// `baudOption`: "auto" or a rate; nullopt keeps the stored rate when it is offered
+// ("Dont Know" otherwise), or takes the new type's preset rate after a type change.
+LinkChoice ChooseLink(std::string_view storedMode, int storedBaud,
+                      const std::optional<std::string>& linkOption,
+                      const std::optional<std::string>& baudOption);
+
+// "COM3" gives 3; anything else nullopt.
+std::optional<int> ComPortNumber(std::string_view portName);
+
+// The port to open: --port, else the first of HALVANE_PORTS, else the one the settings
+// file remembers (its device path, or on Windows "COM" and its number). Empty if none.
+std::string ChoosePort(const std::optional<std::string>& portOption, const std::vector<std::string>& envPorts,
+                       const std::string& storedPortName, int storedComPort);
+
+} // namespace halvane::cli

@@ -1,0 +1,109 @@
+#include "cli/instrument_commands.h"
+
+#include <memory>
+
+#include "cli/config_report.h"
+#include "cli/instrument_connection.h"
+#include "cli/json_text.h"
+#include "cli/setup_command.h"
+#include "cli/stream_commands.h"
+
+namespace halvane::cli {
+namespace {
+
+struct ReportOptions {
+    ConnectionOptions connection;
+    bool json = false;
+};
+
+void AddIdentify(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<ReportOptions>();
+    CLI::App* command = app.add_subcommand(
+        "identify", "Interrupt the instrument and identify its family and software from its code");
+    AddConnectionOptions(*command, options->connection);
+    command->add_flag("--json", options->json, "Print JSON");
+    command->callback([options, &context] {
+        InstrumentConnection connection(context, options->connection);
+        if (!connection.Prepare() || !connection.Connect(ConnectScope::Identify)) {
+            return;
+        }
+        const TInstrumentConfig& config = connection.State().Config;
+        if (options->json) {
+            JsonWriter json(context.out);
+            json.BeginObject();
+            WriteIdentityJson(json, config);
+            json.EndObject();
+        } else {
+            WriteIdentityText(context.out, config);
+        }
+        context.exitCode = kExitOk;
+    });
+}
+
+void AddConfig(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<ReportOptions>();
+    CLI::App* command = app.add_subcommand(
+        "config", "Read the instrument's whole configuration, as \"Communicate\" does, and print it");
+    AddConnectionOptions(*command, options->connection);
+    command->add_flag("--json", options->json,
+                      "Print JSON: every field under its own name, and the channels");
+    command->callback([options, &context] {
+        InstrumentConnection connection(context, options->connection);
+        if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
+            return;
+        }
+        const InstrumentState& state = connection.State();
+        if (options->json) {
+            JsonWriter json(context.out);
+            WriteConfigJson(json, state.Config, state.Store);
+        } else {
+            WriteConfigText(context.out, state.Config, state.Store);
+        }
+        context.exitCode = kExitOk;
+    });
+}
+
+struct BaudOptions {
+    ConnectionOptions connection;
+    int to = 0;
+};
+
+void AddBaud(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<BaudOptions>();
+    CLI::App* command = app.add_subcommand(
+        "baud", "Change the instrument's baud rate and follow it, as \"Change Baud Rate\" does");
+    AddConnectionOptions(*command, options->connection);
+    command->add_option("--to", options->to, "The new baud rate")
+        ->required()
+        ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400, 57600, 115200}));
+    command->callback([options, &context] {
+        InstrumentConnection connection(context, options->connection);
+        if (!connection.Prepare() || !connection.Connect(ConnectScope::Identify)) {
+            return;
+        }
+        const bool answered = connection.Session().ChangeBaud(options->to);
+        // The program keeps the new rate whether or not the instrument answered at it.
+        connection.SaveSettings();
+        if (!answered) {
+            context.err << "Error: Failed to Interrupt at " << options->to
+                        << " baud: if the instrument stops responding, connect with --baud auto and reapply "
+                           "power to the instrument\n";
+            context.exitCode = kExitNoAnswer;
+            return;
+        }
+        context.out << "Baud Rate Changed to " << options->to << " baud\n";
+        context.exitCode = kExitOk;
+    });
+}
+
+} // namespace
+
+void AddInstrumentCommands(CLI::App& app, CliContext& context) {
+    AddIdentify(app, context);
+    AddConfig(app, context);
+    AddSetupCommand(app, context);
+    AddBaud(app, context);
+    AddStreamCommands(app, context);
+}
+
+} // namespace halvane::cli

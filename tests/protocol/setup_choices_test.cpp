@@ -1,0 +1,301 @@
+// The setup wizard's rules: the pages an instrument leads through, what each page sets,
+// and (on the virtual clock) "Finish Setup" reading the change back from a simulated
+// instrument.
+
+#include "protocol/setup_choices.h"
+
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+
+namespace halvane::test {
+namespace {
+
+InstrumentState FamilyA(const std::string& code = "3815610", int directReadingOnly = 0) {
+    InstrumentState state;
+    state.Config.CompactFamily = 0;
+    state.Config.SoftwareCode = code;
+    state.Config.SoftwareRevision = "M";
+    state.Config.DirectReadingOnly = directReadingOnly;
+    state.Store.DefineChannel("PRESSURE", "DBAR", 11, 0, 1);
+    state.Store.DefineChannel("TEMPERATURE", "C", 14, 0, 1);
+    state.Store.DefineChannel("CONDUCTIVITY", "MS/CM", 49, 0, 1);
+    return state;
+}
+
+InstrumentState Vesk(bool tideGauge) {
+    InstrumentState state;
+    state.Config.CompactFamily = 1;
+    state.Config.SoftwareCode = tideGauge ? "3816620" : "3816510";
+    state.Config.LoggerVersion = tideGauge ? "VESK LOGGER 3816620 V1" : "VESK LOGGER 3816540 V1";
+    state.Store.DefineChannel("PRESSURE", "dBar", 11, 0, 1);
+    state.Store.DefineChannel("TEMPERATURE", "C", 14, 0, 1);
+    return state;
+}
+
+std::vector<std::string> Pages(std::initializer_list<const char*> captions) {
+    return {captions.begin(), captions.end()};
+}
+
+TEST(SetupPages, FollowTheFlowOfEachKindOfInstrument) {
+    SetupRequest continuous;
+    continuous.mode = SamplingChoice::Continuous;
+    InstrumentState logger = FamilyA();
+    EXPECT_EQ(ApplySetup(continuous, logger).pages, Pages({"Mode and Rate Setup", "Time Setup", "Units Setup",
+                                                           "Setup Site Information", "Pressure Tare Setup"}));
+
+    InstrumentState directReading = FamilyA("3815520", 1);
+    EXPECT_EQ(ApplySetup(continuous, directReading).pages,
+              Pages({"Mode and Rate Setup", "Units Setup", "Setup Site Information", "Pressure Tare Setup"}));
+
+    SetupRequest burst;
+    burst.mode = SamplingChoice::Burst;
+    InstrumentState burstLogger = FamilyA();
+    EXPECT_EQ(ApplySetup(burst, burstLogger).pages,
+              Pages({"Mode and Rate Setup", "Burst Setup", "Time Setup", "Units Setup",
+                     "Setup Site Information", "Pressure Tare Setup"}));
+
+    SetupRequest profile;
+    profile.mode = SamplingChoice::Profile;
+    InstrumentState profiler = FamilyA("3815520", 1);
+    EXPECT_EQ(ApplySetup(profile, profiler).pages,
+              Pages({"Mode and Rate Setup", "Time Setup", "Units Setup", "Profile Setup",
+                     "Setup Site Information", "Pressure Tare Setup"}));
+}
+
+TEST(SetupPages, ProfileSamplingSetsTheModeAndRateOfTheInstrument) {
+    SetupRequest profile;
+    profile.mode = SamplingChoice::Profile;
+    const struct {
+        InstrumentState state;
+        const char* mode;
+    } cases[] = {{FamilyA("3815520"), "DEPTH"},
+                 {FamilyA("38157440"), "DEPTH"},
+                 {FamilyA("3815610"), "TRIP"},
+                 {Vesk(false), "TRIP"}};
+    for (auto c : cases) {
+        c.state.Config.SampleRate = "2";
+        ASSERT_TRUE(ApplySetup(profile, c.state).Ok());
+        EXPECT_EQ(c.state.Config.SamplingMode, c.mode) << c.state.Config.SoftwareCode;
+        EXPECT_EQ(c.state.Config.SampleRate, "8");
+    }
+    InstrumentState vesk = Vesk(false);
+    ASSERT_TRUE(ApplySetup(profile, vesk).Ok());
+    EXPECT_FALSE(vesk.Flags.TimeSeriesDisplaysEnabled);
+}
+
+TEST(SetupPages, OfferTheModesAndRatesOfTheKind) {
+    EXPECT_EQ(SetupKindOf(Vesk(true).Config), SetupKind::VeskTideGauge);
+    EXPECT_EQ(SamplingChoicesFor(SetupKind::VeskTideGauge),
+              (std::vector<SamplingChoice>{SamplingChoice::Continuous, SamplingChoice::Burst}));
+    EXPECT_EQ(RateChoicesFor(SetupKind::VeskTideGauge), (std::vector<std::string>{"1", "2"}));
+
+    InstrumentState halfHz = FamilyA("3815720");
+    halfHz.Config.SoftwareRevision = "V";
+    EXPECT_EQ(SetupKindOf(halfHz.Config), SetupKind::FamilyAHalfHz);
+    halfHz.Config.SoftwareRevision = "U";
+    EXPECT_EQ(SetupKindOf(halfHz.Config), SetupKind::FamilyA);
+
+    SetupRequest request;
+    request.mode = SamplingChoice::Continuous;
+    request.rate = "0.5";
+    InstrumentState plain = FamilyA();
+    const SetupOutcome refused = ApplySetup(request, plain);
+    EXPECT_NE(refused.error.find("1, 2, 4, 8"), std::string::npos) << refused.error;
+
+    InstrumentState tide = Vesk(true);
+    request.rate.reset();
+    request.mode = SamplingChoice::Profile;
+    EXPECT_FALSE(ApplySetup(request, tide).Ok());
+}
+
+TEST(SetupPages, TideGaugeBurstStoresTheSelectionAndRateEight) {
+    InstrumentState tide = Vesk(true);
+    SetupRequest request;
+    request.mode = SamplingChoice::Burst;
+    request.burstSelection = 3;
+    ASSERT_TRUE(ApplySetup(request, tide).Ok());
+    EXPECT_EQ(tide.Config.SamplingMode, "BURST");
+    EXPECT_EQ(tide.Config.BurstSamples, "3");
+    EXPECT_EQ(tide.Config.SampleRate, "8");
+}
+
+TEST(SetupPages, BurstLastsAtMostTheIntervalLessTwentyTwoSeconds) {
+    EXPECT_EQ(LimitBurstSamples(100, 1, 1.0), 38);
+    EXPECT_EQ(LimitBurstSamples(30, 1, 1.0), 30);
+    EXPECT_EQ(LimitBurstSamples(100, 1, 0.5), 19);
+    EXPECT_EQ(LimitBurstSamples(5000, 10, 8.0), 4624);
+
+    InstrumentState state = FamilyA();
+    SetupRequest request;
+    request.mode = SamplingChoice::Burst;
+    request.rate = "1";
+    request.burstSamples = 100;
+    request.burstIntervalMinutes = 1;
+    request.averageOnly = true;
+    ASSERT_TRUE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Config.BurstSamples, "38");
+    EXPECT_EQ(state.Config.BurstIntervalMinutes, "1");
+    EXPECT_EQ(state.Config.AverageMode, "FIXED");
+}
+
+TEST(SetupPages, ImperialUnitsWithoutDepthKeepPressureInDecibars) {
+    InstrumentState state = FamilyA();
+    SetupRequest request;
+    request.imperial = true;
+    ASSERT_TRUE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Store.ChannelUserCal(0), "11;1;15;0;0;0;0;1;0");
+    EXPECT_EQ(state.Store.ChannelUnit(0), "DBAR");
+    EXPECT_EQ(state.Store.ChannelUserCal(1), "14;1;15;0;0;0;0;1.8;32");
+    EXPECT_EQ(state.Store.ChannelUnit(1), "F");
+    EXPECT_EQ(state.Config.ChannelUserCal.at(1), "14;1;15;0;0;0;0;1.8;32");
+    EXPECT_EQ(state.Config.ImperialUnits, 1);
+    EXPECT_EQ(state.Config.DepthOutput, 0);
+    EXPECT_EQ(state.Config.SetSamplingRegime, 1);
+    EXPECT_EQ(state.Config.SetUserLabels, 1);
+
+    request.imperial = false;
+    request.applyToPressure = true;
+    ASSERT_TRUE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Store.ChannelUserCal(0), "11;1;15;0;0;0;-2e-6;0.9943;0");
+    EXPECT_EQ(state.Store.ChannelUnit(0), "M");
+    EXPECT_EQ(state.Config.DepthOutput, 1);
+
+    InstrumentState vesk = Vesk(false);
+    ASSERT_TRUE(ApplySetup(request, vesk).Ok());
+    EXPECT_EQ(vesk.Store.ChannelUnit(0), "M");
+    EXPECT_EQ(vesk.Store.ChannelUnit(1), "C") << "the Vesk series converts pressure only";
+    EXPECT_EQ(vesk.Store.ChannelUserCal(1), "");
+}
+
+TEST(SetupPages, ProfileStartIsAWholeNumberOfIntervals) {
+    EXPECT_EQ(CorrectProfilePoints(2.5, 1.0).start, 1.0);
+    EXPECT_EQ(CorrectProfilePoints(3.0, 1.5).start, 3.0);
+    EXPECT_EQ(CorrectProfilePoints(0.3, 0.1).start, 0.3);
+    EXPECT_EQ(CorrectProfilePoints(0.0, 0.0).interval, 0.1);
+
+    InstrumentState vesk = Vesk(false);
+    SetupRequest request;
+    request.mode = SamplingChoice::Profile;
+    request.profileStart = 2.0;
+    EXPECT_FALSE(ApplySetup(request, vesk).Ok()) << "the Vesk page hides the start point";
+    request.profileStart.reset();
+    request.profileInterval = 0.25;
+    ASSERT_TRUE(ApplySetup(request, vesk).Ok());
+    EXPECT_DOUBLE_EQ(vesk.Config.ProfileInterval, 0.3);
+}
+
+TEST(SetupPages, DelayedStartIsOfferedForFamilyABurstOnly) {
+    EXPECT_EQ(DelayStartTextFor(EncodeDateTime({2026, 12, 24, 18, 30, 45}), true), "24;12;26;18;30;00;1");
+
+    InstrumentState state = FamilyA();
+    SetupRequest request;
+    request.mode = SamplingChoice::Continuous;
+    request.delayStart = true;
+    request.delayStartTime = EncodeDateTime({2026, 12, 24, 18, 30});
+    EXPECT_FALSE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Config.SetDelayStart, 0);
+
+    request.mode = SamplingChoice::Burst;
+    ASSERT_TRUE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Config.DelayStartText, "24;12;26;18;30;00;1");
+    EXPECT_EQ(state.Config.DelayStartEnabled, 1);
+    EXPECT_EQ(state.Config.SetDelayStart, 1);
+}
+
+TEST(SetupPages, ARefusedAnswerChangesNothing) {
+    InstrumentState state = FamilyA();
+    state.Config.SetPressureTare = 1;
+    SetupRequest request;
+    request.mode = SamplingChoice::Burst;
+    request.siteInfo = std::string(31, 'x');
+    EXPECT_FALSE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Config.SamplingMode, "CONT");
+    EXPECT_EQ(state.Config.SetPressureTare, 1);
+    EXPECT_EQ(state.Store.ChannelUserCal(0), "");
+
+    request.siteInfo.reset();
+    request.latitude = 91.0;
+    EXPECT_FALSE(ApplySetup(request, state).Ok());
+}
+
+TEST(SetupPages, SiteAndTarePagesSetTheirRequests) {
+    InstrumentState state = FamilyA();
+    state.Config.SiteInfo = kDesignSiteText;
+    state.Config.LocalLatitude = kDesignLatitude;
+    SetupRequest request;
+    ASSERT_TRUE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Config.SetSiteInfo, 0) << "the design text is no change";
+    EXPECT_EQ(state.Config.SetLatitude, 0);
+
+    request.siteInfo = "North Sea";
+    request.latitude = 57.123456;
+    request.tare = TareRequest::Zero;
+    ASSERT_TRUE(ApplySetup(request, state).Ok());
+    EXPECT_EQ(state.Config.SiteInfo, "North Sea");
+    EXPECT_EQ(state.Config.SetSiteInfo, 1);
+    EXPECT_DOUBLE_EQ(state.Config.LocalLatitude, 57.12346);
+    EXPECT_EQ(state.Config.SetLatitude, 1);
+    EXPECT_EQ(state.Config.ZeroPressureTare, 1);
+    EXPECT_EQ(state.Config.SetPressureTare, 0);
+
+    InstrumentState noPressure;
+    noPressure.Config.CompactFamily = 0;
+    noPressure.Config.SoftwareCode = "3815610";
+    noPressure.Store.DefineChannel("TEMPERATURE", "C", 14, 0, 1);
+    EXPECT_NE(ApplySetup(request, noPressure).error.find("No Pressure Fitted"), std::string::npos);
+    request.tare = TareRequest::None;
+    EXPECT_TRUE(ApplySetup(request, noPressure).Ok());
+}
+
+struct FinishCase {
+    const char* preset;
+    SamplingChoice mode;
+    const char* rate;
+    const char* samplingMode;
+    const char* pressureUnit;
+};
+
+class FinishSetup : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(FinishSetup, WritesTheChangesAndReadsThemBack) {
+    const FinishCase& c = GetParam();
+    ModelFixture f(Preset(c.preset));
+    ASSERT_TRUE(f.session.Communicate().Connected());
+
+    SetupRequest request;
+    request.mode = c.mode;
+    if (c.mode != SamplingChoice::Profile) {
+        request.rate = c.rate;
+    }
+    request.siteInfo = "E2E SITE";
+    ASSERT_TRUE(ApplySetup(request, f.state).Ok());
+    SequenceResult write;
+    const SequenceResult read = f.session.FinishSetup(&write);
+    EXPECT_TRUE(write.Succeeded()) << (write.skippedSteps.empty() ? 0 : write.skippedSteps.front());
+    EXPECT_TRUE(read.Succeeded());
+
+    // What the next connection finds must come from the instrument, not from the request.
+    TInstrumentConfig& config = f.state.Config;
+    config.ClearWriteRequests();
+    config.SiteInfo = config.SamplingMode = config.SampleRate = "?";
+    ASSERT_TRUE(f.session.Communicate().Connected());
+    EXPECT_EQ(config.SiteInfo, "E2E SITE");
+    EXPECT_EQ(config.SamplingMode, c.samplingMode);
+    EXPECT_EQ(config.SampleRate, c.rate);
+    EXPECT_EQ(f.state.Store.ChannelUnit(f.state.Store.PressureIndex), c.pressureUnit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFamilies, FinishSetup,
+    ::testing::Values(FinishCase{"ctd", SamplingChoice::Continuous, "4", "CONT", "DBAR"},
+                      FinishCase{"vesk-svp", SamplingChoice::Continuous, "2", "CONT", "dBar"},
+                      FinishCase{"vesk-ctd", SamplingChoice::Profile, "8", "TRIP", "dBar"}),
+    [](const auto& info) {
+        std::string name = info.param.preset;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
+
+} // namespace
+} // namespace halvane::test
