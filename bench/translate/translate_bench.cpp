@@ -1,22 +1,32 @@
 // Translation throughput: a generated CONT-mode file with six channels (conductivity
-// among them) is translated, and the rate of text written is compared with writing the
-// same number of bytes through a plain buffered file write in the same run.
+// among them) is translated, and the rate of text written is compared, in the same run,
+// with two ways of writing the same bytes:
+//   - a plain buffered write (64 KB blocks), the target's baseline;
+//   - the translated lines written again with one write to the operating system per
+//     line, as the translation must (a line is on disk before the next record is read):
+//     the cost of that guarantee alone, and so the best rate any translation can reach.
+// Each measurement is repeated and the best run counted, the same for all three; every
+// run writes new files (the previous run's are removed first, untimed).
 //
-//   translate_bench [megabytes of binary input, default 100] [folder, default temp]
+//   translate_bench [megabytes of binary input, default 100] [folder, default temp] [runs, default 3]
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/instrument_config.h"
 #include "translate/file_size_estimate.h"
 #include "translate/logged_file_generator.h"
 #include "translate/output_names.h"
+#include "translate/text_output_file.h"
 #include "translate/translate_file.h"
 #include "translate/translate_questions.h"
 
@@ -61,8 +71,91 @@ std::filesystem::path GenerateInput(const std::filesystem::path& folder, std::in
     return bin;
 }
 
-double Seconds(Stopwatch::time_point a, Stopwatch::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+double Seconds(Stopwatch::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void RemoveAll(const std::vector<std::filesystem::path>& paths) {
+    for (const auto& path : paths) {
+        std::filesystem::remove(path);
+    }
+}
+
+void Fail(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::exit(1);
+}
+
+struct Runs {
+    std::vector<double> seconds;
+    double Best() const { return *std::min_element(seconds.begin(), seconds.end()); }
+    std::string List() const {
+        std::string text;
+        for (double s : seconds) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s%.3f", text.empty() ? "" : " ", s);
+            text += buf;
+        }
+        return text + " s";
+    }
+};
+
+// The same bytes through a plain buffered write in 64 KB blocks.
+double PlainBufferedWrite(const std::filesystem::path& path, std::uintmax_t bytes) {
+    std::filesystem::remove(path);
+    const std::string block(1 << 16, 'x');
+    const auto start = Stopwatch::now();
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) {
+        Fail("cannot create " + path.string());
+    }
+    std::uintmax_t left = bytes;
+    while (left > 0) {
+        const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
+        std::fwrite(block.data(), 1, n, f);
+        left -= n;
+    }
+    std::fclose(f);
+    return Seconds(Stopwatch::now() - start);
+}
+
+// The translated parts written again, one write to the operating system per line, into
+// parts of their own, through the writer the translation uses. The header lines are
+// written one by one too (a few thousand writes more than the translation makes).
+// Reading the parts back is not timed.
+double OneWritePerLine(const std::vector<std::filesystem::path>& parts, const std::filesystem::path& folder,
+                       std::int64_t& writes) {
+    Stopwatch::duration total{};
+    writes = 0;
+    int index = 0;
+    for (const auto& part : parts) {
+        const std::string text = ReadWhole(part);
+        const auto path = folder / ("lines." + std::to_string(index++));
+        std::filesystem::remove(path);
+        const auto start = Stopwatch::now();
+        TextOutputFile out;
+        if (!out.Create(path)) {
+            Fail(out.Error());
+        }
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+            if (!out.Write(rest.substr(0, length))) {
+                Fail(out.Error());
+            }
+            ++writes;
+            rest.remove_prefix(length);
+        }
+        out.Close();
+        total += Stopwatch::now() - start;
+    }
+    return Seconds(total);
 }
 
 } // namespace
@@ -72,61 +165,76 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         argc > 2 ? std::filesystem::path(argv[2])
                  : std::filesystem::temp_directory_path() / "halvane_translate_bench";
+    const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    const auto copies = folder / "copies";
+    std::filesystem::create_directories(copies);
 
     const auto bin = GenerateInput(folder, static_cast<std::int64_t>(megabytes * 1e6));
-    std::printf("input: %.1f MB, %s\n", std::filesystem::file_size(bin) / 1e6, bin.string().c_str());
+    std::printf("input: %.1f MB, %s; best of %d runs each\n", std::filesystem::file_size(bin) / 1e6,
+                bin.string().c_str(), runs);
 
     YesAnswers answers;
     NoStatus status;
     FixedClock clock(EncodeDate(2027, 1, 1));
     TInstrumentConfig config;
-    TranslateSettings settings;
     TranslateEnvironment env{status, answers, clock, config, folder, nullptr};
-    const auto t0 = Stopwatch::now();
-    const std::clock_t c0 = std::clock();
-    const TranslateResult result = TranslateFile(bin, 1, settings, env);
-    const std::clock_t c1 = std::clock();
-    const auto t1 = Stopwatch::now();
-    if (result.outcome != TranslateOutcome::Completed) {
-        std::fprintf(stderr, "translation failed: %s\n", result.message.c_str());
-        return 1;
+    Runs translate;
+    double bestCpu = 0;
+    TranslateResult result;
+    for (int run = 0; run < runs; ++run) {
+        RemoveAll(result.parts);
+        TranslateSettings settings;
+        const auto t0 = Stopwatch::now();
+        const std::clock_t c0 = std::clock();
+        result = TranslateFile(bin, 1, settings, env);
+        const std::clock_t c1 = std::clock();
+        translate.seconds.push_back(Seconds(Stopwatch::now() - t0));
+        if (result.outcome != TranslateOutcome::Completed) {
+            Fail("translation failed: " + result.message);
+        }
+        const double cpu = static_cast<double>(c1 - c0) / CLOCKS_PER_SEC;
+        bestCpu = run == 0 ? cpu : std::min(bestCpu, cpu);
     }
     std::uintmax_t written = 0;
     for (const auto& part : result.parts) {
         written += std::filesystem::file_size(part);
     }
-    const double translateRate = written / 1e6 / Seconds(t0, t1);
-    const double cpuSeconds = static_cast<double>(c1 - c0) / CLOCKS_PER_SEC;
-    std::printf("translate: %lld records, %zu parts, %.1f MB text in %.2f s = %.1f MB/s "
-                "(processor time %.2f s, %.2f us per record)\n",
-                static_cast<long long>(result.records), result.parts.size(), written / 1e6, Seconds(t0, t1),
-                translateRate, cpuSeconds, cpuSeconds * 1e6 / static_cast<double>(result.records));
-    for (const auto& part : result.parts) {
-        std::filesystem::remove(part);
-    }
+    const double mb = written / 1e6;
+    const double records = static_cast<double>(result.records);
+    const double translateRate = mb / translate.Best();
+    std::printf("translate:            %lld records, %zu parts, %.1f MB text: %.1f MB/s (runs %s; processor "
+                "time %.2f us per record)\n",
+                static_cast<long long>(result.records), result.parts.size(), mb, translateRate,
+                translate.List().c_str(), bestCpu * 1e6 / records);
 
-    // Baseline: the same bytes through a plain buffered write, in parts of the same size.
-    const std::string block(1 << 16, 'x');
-    const auto b0 = Stopwatch::now();
-    {
-        std::FILE* f = std::fopen((folder / "plain.txt").string().c_str(), "wb");
-        std::uintmax_t left = written;
-        while (left > 0) {
-            const std::size_t n = left < block.size() ? static_cast<std::size_t>(left) : block.size();
-            std::fwrite(block.data(), 1, n, f);
-            left -= n;
-        }
-        std::fclose(f);
+    Runs plain;
+    Runs perLine;
+    std::int64_t writes = 0;
+    for (int run = 0; run < runs; ++run) {
+        plain.seconds.push_back(PlainBufferedWrite(copies / "plain.txt", written));
+        perLine.seconds.push_back(OneWritePerLine(result.parts, copies, writes));
     }
-    const auto b1 = Stopwatch::now();
-    const double plainRate = written / 1e6 / Seconds(b0, b1);
-    std::printf("plain buffered write: %.1f MB in %.2f s = %.1f MB/s\n", written / 1e6, Seconds(b0, b1),
-                plainRate);
+    const double plainRate = mb / plain.Best();
+    const double perLineRate = mb / perLine.Best();
+    std::printf("plain buffered write: %.1f MB: %.1f MB/s (runs %s)\n", mb, plainRate, plain.List().c_str());
+    std::printf("one write per line:   %.1f MB in %lld writes: %.1f MB/s (runs %s; %.2f us per write)\n", mb,
+                static_cast<long long>(writes), perLineRate, perLine.List().c_str(),
+                perLine.Best() * 1e6 / static_cast<double>(writes));
+
+    const double target = 1.0 / 3;
     const double ratio = translateRate / plainRate;
-    std::printf("ratio translate / plain write: %.3f (target >= 0.333) %s\n", ratio,
-                ratio >= 1.0 / 3 ? "MET" : "NOT MET");
+    const double ceiling = perLineRate / plainRate;
+    std::printf("ratio translate / plain buffered write:          %.3f (target >= %.3f): %s\n", ratio, target,
+                ratio >= target ? "MET" : "NOT MET");
+    std::printf("ratio one write per line / plain buffered write: %.3f: %s\n", ceiling,
+                ceiling >= target ? "the target is within reach with one write per line"
+                                  : "the target is out of reach with one write per line, whatever the "
+                                    "translation costs");
+    std::printf(
+        "ratio translate / one write per line:            %.3f (share of the time spent writing: %.0f%%)\n",
+        translateRate / perLineRate, 100.0 * translateRate / perLineRate);
     std::filesystem::remove_all(folder);
     return 0;
 }

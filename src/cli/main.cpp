@@ -5,6 +5,7 @@
 #include "cli/instrument_commands.h"
 #include "cli/seawater_command.h"
 #include "cli/translate_commands.h"
+#include "cli/upload_commands.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     halvane::cli::AddDataFileCommands(app, context);
     halvane::cli::AddTranslateCommands(app, context);
     halvane::cli::AddInstrumentCommands(app, context);
+    halvane::cli::AddUploadCommands(app, context);
 
     return halvane::cli::RunCli(app, argc, argv, context);
 }

@@ -20,6 +20,11 @@ std::string FormatPicture(double value, std::string_view picture);
 // `precision` digits it switches to scientific form: "1.234568E+007".
 std::string FormatFixed(double value, int precision, int digits);
 
+// Appends FormatFixed(value, precision, digits) to `out` and returns the number that text
+// reads back as (ParseNumber of it; NaN for the texts of non-finite values), without
+// reading it.
+double AppendFixed(double value, int precision, int digits, std::string& out);
+
 // Scientific form with `precision` significant digits and a signed exponent of at
 // least `exponentDigits` digits: FormatExponent(1234567.8, 7, 3) == "1.234568E+006".
 std::string FormatExponent(double value, int precision, int exponentDigits);
@@ -27,6 +32,10 @@ std::string FormatExponent(double value, int precision, int exponentDigits);
 // The shortest general text with at most 15 significant digits: 12.300 -> "12.3",
 // 0.1 -> "0.1", 1e-5 -> "1E-5", 1e20 -> "1E20".
 std::string FormatGeneral(double value);
+
+// The number FormatGeneral(value) reads back as, without the text: the value rounded to
+// 15 significant digits. nullopt for non-finite values, whose texts are not numbers.
+std::optional<double> ReadBackGeneral(double value);
 
 // Whole number with thousands separators, right-aligned to `width` characters (the
 // "%8.0n" layout): FormatThousands(1234567, 8) == "1,234,567".

@@ -40,6 +40,8 @@ public:
     virtual std::string LastError() const = 0;
 
     void SetByteSink(ByteSink* sink) { sink_ = sink; }
+    // Who receives the bytes now (a file transfer borrows the line and gives it back).
+    ByteSink* CurrentByteSink() const { return sink_; }
 
 protected:
     void Deliver(std::string_view bytes) {

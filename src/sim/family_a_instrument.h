@@ -33,6 +33,7 @@ public:
     const FamilyASettings& Settings() const { return config_.settings; }
     const std::vector<Channel>& Channels() const { return channels_; }
     const LoggerMemory& Memory() const { return memory_; }
+    LoggerMemory& Memory() { return memory_; }
     bool HasLogger() const { return hasLogger_; }
 
 protected:

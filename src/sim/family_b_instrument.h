@@ -23,6 +23,7 @@ public:
     const FamilyBConfig& Config() const { return config_; }
     const FamilyBSettings& Settings() const { return config_.settings; }
     const LoggerMemory& Memory() const { return memory_; }
+    LoggerMemory& Memory() { return memory_; }
     // The quantities on a data line, in order.
     const std::vector<Quantity>& Channels() const { return channels_; }
 

@@ -30,6 +30,22 @@ std::optional<char> FamilyOfPreset(const std::string& name) {
     return std::nullopt;
 }
 
+bool ChangeLoggerFiles(LoggerMemory& memory, const InstrumentRecipe& recipe, std::string& error) {
+    for (std::size_t i = 0; i < recipe.loggerFileNames.size(); ++i) {
+        if (!memory.Rename(static_cast<long long>(i) + 1, recipe.loggerFileNames[i])) {
+            error = fmt::format("there is no logger file {} to rename", i + 1);
+            return false;
+        }
+    }
+    for (const int position : recipe.emptyLoggerFiles) {
+        if (!memory.DropContent(position)) {
+            error = fmt::format("there is no logger file {} to empty", position);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> AllPresetNames() {
@@ -83,7 +99,11 @@ std::optional<BuiltInstrument> BuildInstrument(const InstrumentRecipe& recipe, s
         options.link.baudRate = recipe.baudRate.value_or(19200);
         built.description = fmt::format("family A {} {}{} at {} baud", config.instrumentName,
                                         config.softwareCode, config.revision, options.link.baudRate);
-        built.instrument = std::make_unique<FamilyAInstrument>(config, options, recipe.loggerFiles);
+        auto instrument = std::make_unique<FamilyAInstrument>(config, options, recipe.loggerFiles);
+        if (!ChangeLoggerFiles(instrument->Memory(), recipe, error)) {
+            return std::nullopt;
+        }
+        built.instrument = std::move(instrument);
     } else {
         FamilyBConfig config = *FamilyBPreset(preset.value_or("vesk-svp"));
         if (recipe.code) {
@@ -100,7 +120,11 @@ std::optional<BuiltInstrument> BuildInstrument(const InstrumentRecipe& recipe, s
         options.link.replyLatencyMs = std::max<std::int64_t>(options.link.replyLatencyMs, 100);
         built.description = fmt::format("family B {} {}{} at {} baud", config.instrumentName,
                                         config.softwareCode, config.revision, options.link.baudRate);
-        built.instrument = std::make_unique<FamilyBInstrument>(config, options, recipe.loggerFiles);
+        auto instrument = std::make_unique<FamilyBInstrument>(config, options, recipe.loggerFiles);
+        if (!ChangeLoggerFiles(instrument->Memory(), recipe, error)) {
+            return std::nullopt;
+        }
+        built.instrument = std::move(instrument);
     }
     return built;
 }

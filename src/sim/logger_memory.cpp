@@ -34,4 +34,20 @@ const LoggedFile* LoggerMemory::Find(std::string_view name) const {
     return nullptr;
 }
 
+bool LoggerMemory::Rename(long long position, std::string name) {
+    if (AtPosition(position) == nullptr) {
+        return false;
+    }
+    files_[static_cast<std::size_t>(position - 1)].name = std::move(name);
+    return true;
+}
+
+bool LoggerMemory::DropContent(long long position) {
+    if (AtPosition(position) == nullptr) {
+        return false;
+    }
+    files_[static_cast<std::size_t>(position - 1)].content.clear();
+    return true;
+}
+
 } // namespace halvane::sim

@@ -34,6 +34,11 @@ public:
     const LoggedFile* AtPosition(long long position) const;
     const LoggedFile* Find(std::string_view name) const;
 
+    // For awkward file tables in tests: a new name, or no content, for the file at
+    // `position` (1-based). False when there is no such file.
+    bool Rename(long long position, std::string name);
+    bool DropContent(long long position);
+
 private:
     std::int64_t total_;
     std::vector<LoggedFile> files_;

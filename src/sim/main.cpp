@@ -98,6 +98,10 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400, 57600, 115200}));
     app.add_option("--logger-files", recipe.loggerFiles, "Files in the logger memory at start")
         ->check(CLI::Range(0, 500));
+    app.add_option("--logger-file-name", recipe.loggerFileNames,
+                   "Name of logger file 1, 2, ... in place of its own (repeat in order)");
+    app.add_option("--empty-logger-file", recipe.emptyLoggerFiles, "Logger file (1-based) that holds no data")
+        ->check(CLI::PositiveNumber);
     app.add_option("--seed", recipe.options.seed, "Seed of the simulated noise and faults");
     app.add_option("--link", link, "Also make a symbolic link to the port here");
     app.add_flag("--non-standard", nonStandard, "Start with option switches the PC will want to restore");

@@ -1,12 +1,12 @@
 #pragma once
-// The texts of translated values: fixed notation with 7 significant digits and 3 decimals,
-// exactly as FormatFixed(value, 7, 3) writes them, but without its general decimal
-// conversion for the values a translation meets (below 10^7 in magnitude), which makes
-// formatting the largest part of translating a record.
+// The texts of translated values: fixed notation with 7 significant digits and 3 decimals.
 
 #include <string>
 
 namespace halvane {
+
+inline constexpr int kTranslatedPrecision = 7;
+inline constexpr int kTranslatedDecimals = 3;
 
 // Appends FormatFixed(value, 7, 3) to `out`. `readBack` receives the number the text
 // reads back as (what a later step works on).

@@ -1,7 +1,5 @@
 #include "translate/logged_file_format.h"
 
-#include <cstdio>
-
 #include "core/number_format.h"
 
 namespace halvane {
@@ -22,10 +20,10 @@ constexpr std::array<std::string_view, 5> kLaterCodes = {"3815710", "3815720", "
                                                          "38157610"};
 
 // Two decimal digits of a time-stamp byte; above 99 the first two digits of its number.
-std::string TwoDigits(std::uint8_t byte) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02u", static_cast<unsigned>(byte));
-    return std::string(buf, 2);
+void AppendTwoDigits(std::uint8_t byte, std::string& out) {
+    const unsigned shown = byte > 99 ? byte / 10u : byte;
+    out += static_cast<char>('0' + shown / 10);
+    out += static_cast<char>('0' + shown % 10);
 }
 
 } // namespace
@@ -71,9 +69,24 @@ int ValueBytesForCalType(long long calType) {
     }
 }
 
-std::string TimeStampText(const TimeStampBytes& b) {
-    return TwoDigits(b[0]) + "/" + TwoDigits(b[1]) + "/20" + TwoDigits(b[2]) + " " + TwoDigits(b[3]) + ":" +
-           TwoDigits(b[4]) + ":" + TwoDigits(b[5]);
+void AppendTimeStampText(const TimeStampBytes& b, std::string& out) {
+    AppendTwoDigits(b[0], out);
+    out += '/';
+    AppendTwoDigits(b[1], out);
+    out += "/20";
+    AppendTwoDigits(b[2], out);
+    out += ' ';
+    AppendTwoDigits(b[3], out);
+    out += ':';
+    AppendTwoDigits(b[4], out);
+    out += ':';
+    AppendTwoDigits(b[5], out);
+}
+
+std::string TimeStampText(const TimeStampBytes& bytes) {
+    std::string text;
+    AppendTimeStampText(bytes, text);
+    return text;
 }
 
 std::optional<DateTime> TimeStampDateTime(const TimeStampBytes& bytes) {

@@ -45,6 +45,8 @@ using TimeStampBytes = std::array<std::uint8_t, 6>;
 // Day, month, year within the century, hour, minute, second as DD/MM/20YY hh:mm:ss.
 // Each byte shows as two digits; a byte above 99 keeps its first two digits.
 std::string TimeStampText(const TimeStampBytes& bytes);
+// The same text appended to `out`, for the time stamp of every record.
+void AppendTimeStampText(const TimeStampBytes& bytes, std::string& out);
 
 // The date and time a header time stamp stands for, or nullopt when it is missing (day
 // 99 or year 00) or does not form a valid date and time (a byte above 99, day 0, month 13).

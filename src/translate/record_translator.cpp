@@ -14,13 +14,13 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr int kRecordsBetweenMessages = 256;
 
-void AppendDigits(std::string& out, std::int64_t value, int width) {
-    char buf[8];
+// Writes `value` as `width` digits with leading zeros and returns the end.
+char* WriteDigits(char* out, std::int64_t value, int width) {
     for (int i = width - 1; i >= 0; --i) {
-        buf[i] = static_cast<char>('0' + value % 10);
+        out[i] = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    out.append(buf, static_cast<std::size_t>(width));
+    return out + width;
 }
 
 } // namespace
@@ -37,39 +37,47 @@ void RecordTimeText::Append(std::int64_t ms, std::string& out) {
         cachedDate_ = FormatDate(static_cast<DateTime>(day));
     }
     out += cachedDate_;
-    out += ' ';
-    AppendDigits(out, rest / 3'600'000, 2);
-    out += ':';
-    AppendDigits(out, rest / 60'000 % 60, 2);
-    out += ':';
-    AppendDigits(out, rest / 1000 % 60, 2);
-    out += '.';
-    AppendDigits(out, rest % 1000, 3);
+    // " HH:mm:ss.zzz" in one piece.
+    char time[13];
+    char* p = time;
+    *p++ = ' ';
+    p = WriteDigits(p, rest / 3'600'000, 2);
+    *p++ = ':';
+    p = WriteDigits(p, rest / 60'000 % 60, 2);
+    *p++ = ':';
+    p = WriteDigits(p, rest / 1000 % 60, 2);
+    *p++ = '.';
+    p = WriteDigits(p, rest % 1000, 3);
+    out.append(time, static_cast<std::size_t>(p - time));
 }
 
-bool ChannelValueText(const LoggedChannel& channel, double raw, bool isPressure, double tare,
-                      std::string& text) {
-    text.clear();
+bool AppendChannelValue(const LoggedChannel& channel, double raw, bool isPressure, double tare,
+                        std::string& out) {
     if (raw <= kNoDataLimit) {
-        text = kNoDataText;
+        out += kNoDataText;
         return true;
     }
     if (channel.gain == 0) {
         return false;
     }
-    double value = (raw - channel.offset) / channel.gain;
-    double shown = 0;
-    AppendFixed73(value, text, shown);
-    // Each later step works on the number the previous text shows.
+    // Each later step works on the number the previous text shows; only the last text
+    // is kept, so the earlier ones go to a scratch text.
+    const int steps = 1 + (isPressure ? 1 : 0) + (channel.secondaryCal ? 1 : 0);
+    int step = 0;
+    std::string earlier;
+    auto format = [&](double value) {
+        if (++step == steps) {
+            return AppendFixed(value, kTranslatedPrecision, kTranslatedDecimals, out);
+        }
+        earlier.clear();
+        return AppendFixed(value, kTranslatedPrecision, kTranslatedDecimals, earlier);
+    };
+    double shown = format((raw - channel.offset) / channel.gain);
     if (isPressure) {
-        value = shown - tare;
-        text.clear();
-        AppendFixed73(value, text, shown);
+        shown = format(shown - tare);
     }
     if (channel.secondaryCal) {
-        value = channel.polynomial.Apply(shown);
-        text.clear();
-        AppendFixed73(value, text, shown);
+        shown = format(channel.polynomial.Apply(shown));
     }
     return std::isfinite(shown);
 }
@@ -152,13 +160,16 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
         default:
             break;
         }
+        // The value is written straight into the line and stored from there.
+        const std::size_t start = line_.size();
         if (ch.valueBytes == 0) {
             // A type without bytes carries no measurement.
-            value_ = kNoDataText;
+            line_ += kNoDataText;
         } else {
             if (single) {
-                // A single goes through its general text, as the header values do.
-                const auto x = ParseNumber(FormatGeneral(raw));
+                // A single goes through its general text, as the header values do: the
+                // number that text reads back as.
+                const auto x = ReadBackGeneral(raw);
                 if (!x) {
                     result_.message =
                         "Channel " + std::to_string(c + 1) + " holds a value that is not a number";
@@ -166,15 +177,14 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
                 }
                 raw = *x;
             }
-            if (!ChannelValueText(ch, raw, c == store_.PressureIndex, tare_, value_)) {
+            if (!AppendChannelValue(ch, raw, c == store_.PressureIndex, tare_, line_)) {
                 result_.message =
                     ch.gain == 0 ? "Channel " + std::to_string(c + 1) + " has a gain of zero"
                                  : "Channel " + std::to_string(c + 1) + " gives a value that is not a number";
                 return RecordStatus::Failed;
             }
         }
-        store_.SetStagingValue(c, value_);
-        line_ += value_;
+        store_.SetStagingValue(c, std::string_view(line_).substr(start));
         line_ += '\t';
         if (sd_) {
             const auto sd = in_.ReadF32();
@@ -182,11 +192,9 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
                 result_.cutShort = true;
                 return RecordStatus::EndOfFile;
             }
-            value_.clear();
-            double shown = 0;
-            AppendFixed73(*sd, value_, shown);
-            store_.SetStagingSD(c, value_);
-            line_ += value_;
+            const std::size_t sdStart = line_.size();
+            AppendFixed(*sd, kTranslatedPrecision, kTranslatedDecimals, line_);
+            store_.SetStagingSD(c, std::string_view(line_).substr(sdStart));
             line_ += '\t';
         }
     }
@@ -246,8 +254,10 @@ RecordLoopResult RecordTranslator::Run() {
                 return finish(RecordStatus::EndOfFile);
             }
             // Record time stamps are shown as they are, never parsed.
-            const std::string text = TimeStampText(stamp) + "\t";
-            if (const RecordStatus st = TranslateRecord(&text); st != RecordStatus::Written) {
+            tripStamp_.clear();
+            AppendTimeStampText(stamp, tripStamp_);
+            tripStamp_ += '\t';
+            if (const RecordStatus st = TranslateRecord(&tripStamp_); st != RecordStatus::Written) {
                 return finish(st);
             }
         }

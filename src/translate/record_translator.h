@@ -29,13 +29,13 @@ private:
     std::string cachedDate_;
 };
 
-// The text of one channel value from its raw number: "0.000" for no data, otherwise
-// (raw - offset) / gain, minus the tare on the pressure channel, through the user
-// calibration when it applies; each step formatted with 7 significant digits and 3
-// decimals and the next step working on that text. False when the value cannot be
-// converted (a zero gain, a number that is not finite).
-bool ChannelValueText(const LoggedChannel& channel, double raw, bool isPressure, double tare,
-                      std::string& text);
+// Appends the text of one channel value from its raw number to `out`: "0.000" for no
+// data, otherwise (raw - offset) / gain, minus the tare on the pressure channel, through
+// the user calibration when it applies; each step formatted with 7 significant digits
+// and 3 decimals and the next step working on the number that text reads back as. False
+// when the value cannot be converted (a zero gain, a number that is not finite).
+bool AppendChannelValue(const LoggedChannel& channel, double raw, bool isPressure, double tare,
+                        std::string& out);
 
 enum class RecordStatus { Written, EndOfFile, Aborted, Failed };
 
@@ -80,7 +80,7 @@ private:
     double tare_ = 0;
     bool sd_ = false;
     std::string line_;
-    std::string value_;
+    std::string tripStamp_;
     RecordTimeText timeText_;
     RecordLoopResult result_;
     std::vector<int> derivedSlots_;

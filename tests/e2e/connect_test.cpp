@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "e2e_support.h"
-#include "sim_process.h"
+#include "e2e_processes.h"
 
 namespace halvane::e2e {
 namespace {

@@ -12,7 +12,7 @@
 #include "acquisition/data_file_reader.h"
 #include "core/number_format.h"
 #include "e2e_support.h"
-#include "sim_process.h"
+#include "e2e_processes.h"
 
 namespace halvane::e2e {
 namespace {

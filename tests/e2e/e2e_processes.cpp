@@ -1,4 +1,4 @@
-#include "sim_process.h"
+#include "e2e_processes.h"
 
 #include <cerrno>
 #include <csignal>

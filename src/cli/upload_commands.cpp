@@ -1,0 +1,368 @@
+#include "cli/upload_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iomanip>
+#include <memory>
+
+#include "cli/instrument_connection.h"
+#include "transfer/memory_erase.h"
+#include "transfer/memory_upload.h"
+#include "transfer/upload_names.h"
+
+namespace halvane::cli {
+namespace {
+
+// Nobody is there to answer: existing files are replaced only with --yes-to-all,
+// otherwise left alone.
+class OptionUploadQuestions final : public UploadQuestions {
+public:
+    explicit OptionUploadQuestions(bool yesToAll) : yesToAll_(yesToAll) {}
+    ExistingFileChoice AskExistingFile(const std::string&) override {
+        return yesToAll_ ? ExistingFileChoice::OverwriteAll : ExistingFileChoice::Skip;
+    }
+
+private:
+    bool yesToAll_;
+};
+
+// Translations: default part size, the start time the dialog would offer, and an existing
+// text file replaced only with --yes-to-all.
+class OptionTranslateQuestions final : public TranslateQuestions {
+public:
+    explicit OptionTranslateQuestions(bool replace) : replace_(replace) {}
+    bool ConfirmOverwrite(const std::string&) override { return replace_; }
+    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path&,
+                                                        const std::filesystem::path&) override {
+        return std::nullopt;
+    }
+    std::string AskStartTime(const std::string& prefilled) override { return prefilled; }
+    int ChooseLinesPerFile(const FileSizeEstimate&, int currentLines) override { return currentLines; }
+
+private:
+    bool replace_;
+};
+
+// One line when a file starts and one when it is done (with its translation).
+class ProgressPrinter final : public UploadObserver {
+public:
+    // With `verbose`, the progress of each transfer is shown on `err` in quarters.
+    ProgressPrinter(std::ostream& out, std::ostream& err, bool verbose)
+        : out_(out), err_(err), verbose_(verbose) {}
+
+    void OnFileStarting(const UploadFileReport& file) override {
+        out_ << PrintableText(file.entryName) << ": receiving" << std::endl;
+        quartersShown_ = 0;
+    }
+
+    void OnProgress(std::uint64_t received, std::optional<std::uint64_t> total) override {
+        if (!verbose_ || !total || *total == 0) {
+            return;
+        }
+        const int quarters = static_cast<int>(std::min<std::uint64_t>(4, received * 4 / *total));
+        if (quarters > quartersShown_) {
+            quartersShown_ = quarters;
+            err_ << "  " << received << " of " << *total << " bytes" << std::endl;
+        }
+    }
+
+    void OnFileDone(const UploadFileReport& file) override {
+        using Status = UploadFileReport::Status;
+        const std::string name = PrintableText(file.entryName);
+        switch (file.status) {
+        case Status::Received:
+            out_ << name << ": " << (file.appended ? "appended " : "received ") << file.bytes << " bytes -> "
+                 << file.file.string() << '\n';
+            if (!file.header.empty()) {
+                out_ << name << ": header -> " << file.header.string() << '\n';
+            }
+            PrintTranslation(name, file);
+            break;
+        case Status::SkippedExisting:
+            out_ << name << ": " << PrintableText(file.message) << " (use --yes-to-all to replace it)\n";
+            break;
+        case Status::SkippedEmpty:
+            out_ << name << ": skipped, the file is empty\n";
+            break;
+        default:
+            ++failed_;
+            out_ << name << ": " << PrintableText(file.message) << '\n';
+            break;
+        }
+        out_.flush();
+    }
+
+    int Failed() const { return failed_; }
+
+private:
+    void PrintTranslation(const std::string& name, const UploadFileReport& file) {
+        if (!file.translation) {
+            return;
+        }
+        const TranslateResult& t = *file.translation;
+        switch (t.outcome) {
+        case TranslateOutcome::Completed:
+            out_ << name << ": translated " << t.records << " records ->";
+            for (const auto& part : t.parts) {
+                out_ << ' ' << part.string();
+            }
+            out_ << '\n';
+            break;
+        case TranslateOutcome::Cancelled:
+            out_ << name
+                 << ": translation not written: its text file exists (use --yes-to-all to replace it)\n";
+            break;
+        default:
+            ++failed_;
+            out_ << name << ": translation failed: " << t.message << '\n';
+            break;
+        }
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool verbose_;
+    int quartersShown_ = 0;
+    int failed_ = 0;
+};
+
+void PrintMemory(std::ostream& out, const TInstrumentConfig& config) {
+    out << "Memory Free: " << config.MemoryFree << '\n' << "Memory Fitted: " << config.MemoryTotal << '\n';
+}
+
+void PrintFileTable(std::ostream& out, const std::vector<UploadListRow>& rows) {
+    if (rows.empty()) {
+        out << "File table: empty\n";
+        return;
+    }
+    out << "File table: " << rows.size() << (rows.size() == 1 ? " file\n" : " files\n");
+    out << std::left << std::setw(5) << "No." << std::setw(16) << "File Name" << std::right << std::setw(10)
+        << "File Size"
+        << "  " << std::left << std::setw(11) << "File Date" << std::setw(10) << "File Time"
+        << "Site Information\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const UploadListRow& r = rows[i];
+        out << std::left << std::setw(5) << i + 1 << std::setw(16) << PrintableText(r.name) << std::right
+            << std::setw(10) << PrintableText(r.size) << "  " << std::left << std::setw(11)
+            << PrintableText(r.date) << std::setw(10) << PrintableText(r.time) << PrintableText(r.site)
+            << '\n';
+    }
+    out << std::right;
+}
+
+// Connects with the whole read (which lists the file table); false when that failed or
+// the instrument has no logger memory (the message is printed and the status set).
+bool ConnectToLogger(InstrumentConnection& connection, CliContext& context) {
+    if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
+        return false;
+    }
+    if (connection.State().Config.DirectReadingOnly == 1) {
+        context.err << "Error: this instrument is direct reading only; it has no logger memory\n";
+        context.exitCode = kExitFailure;
+        return false;
+    }
+    return true;
+}
+
+void AddFiles(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<ConnectionOptions>();
+    CLI::App* command =
+        app.add_subcommand("files", "List the files in the instrument's memory, with memory free and fitted");
+    AddConnectionOptions(*command, *options);
+    command->callback([options, &context] {
+        InstrumentConnection connection(context, *options);
+        if (!ConnectToLogger(connection, context)) {
+            return;
+        }
+        TInstrumentConfig& config = connection.State().Config;
+        PrintFileTable(context.out, BuildUploadList(config));
+        PrintMemory(context.out, config);
+        context.exitCode = kExitOk;
+    });
+}
+
+struct UploadOptions {
+    ConnectionOptions connection;
+    std::string files;
+    bool all = false;
+    std::string prefix = kDefaultFilePrefix;
+    bool yesToAll = false;
+};
+
+bool CheckUploadOptions(const UploadOptions& options, CliContext& context) {
+    if (options.files.empty() && !options.all) {
+        context.err << "Error: choose the files: --files 1,3 or --all\n";
+        context.exitCode = kExitUsage;
+        return false;
+    }
+    if (options.prefix.size() > kMaxFilePrefixLength) {
+        context.err << "Error: --prefix is at most " << kMaxFilePrefixLength << " characters\n";
+        context.exitCode = kExitUsage;
+        return false;
+    }
+    if (!options.prefix.empty()) {
+        if (const std::string reason = UnsafeNameReason(options.prefix); !reason.empty()) {
+            context.err << "Error: --prefix cannot be used: " << reason << '\n';
+            context.exitCode = kExitUsage;
+            return false;
+        }
+    }
+    return true;
+}
+
+void AddUpload(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<UploadOptions>();
+    CLI::App* command = app.add_subcommand(
+        "upload", "Receive files from the instrument's memory into Data/<serial number>/<ddMMyyyy>; "
+                  "family-A files get a header file and are translated");
+    AddConnectionOptions(*command, options->connection);
+    CLI::Option* files =
+        command->add_option("--files", options->files, "File numbers as \"files\" lists them, e.g. 1,3")
+            ->type_name("N,N,...");
+    command->add_flag("--all", options->all, "Every file in the table")->excludes(files);
+    command->add_option("--prefix", options->prefix, "Replaces the first four characters of each name")
+        ->type_name("TEXT");
+    command->add_flag(
+        "--yes-to-all", options->yesToAll,
+        "Replace existing local files (the old ones are not kept); otherwise they are left alone");
+    command->callback([options, &context] {
+        if (!CheckUploadOptions(*options, context)) {
+            return;
+        }
+        InstrumentConnection connection(context, options->connection);
+        if (!ConnectToLogger(connection, context)) {
+            return;
+        }
+        const std::vector<UploadListRow> rows = BuildUploadList(connection.State().Config);
+        std::set<int> selected;
+        if (options->all) {
+            for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+                selected.insert(i);
+            }
+        } else {
+            std::string error;
+            const auto numbers = ParseFileNumbers(options->files, static_cast<int>(rows.size()), error);
+            if (!numbers) {
+                context.err << "Error: --files " << error << '\n';
+                context.exitCode = kExitUsage;
+                return;
+            }
+            selected = *numbers;
+        }
+        if (selected.empty()) {
+            context.out << "The instrument's memory holds no files\n";
+            context.exitCode = kExitOk;
+            return;
+        }
+
+        UploadState upload(connection.Folders().Data());
+        upload.FilePrefix = options->prefix;
+        OptionUploadQuestions questions(options->yesToAll);
+        OptionTranslateQuestions translateQuestions(options->yesToAll);
+        ProgressPrinter printer(context.out, context.err, options->connection.verbose);
+        MemoryUpload run(connection.Engine(), upload, questions, translateQuestions, &printer);
+        const UploadResult result = run.Run(rows, selected);
+        switch (result.outcome) {
+        case UploadOutcome::Completed:
+            context.out << "Data Saved in " << result.folder.string() << '\n';
+            context.exitCode = printer.Failed() == 0 ? kExitOk : kExitFailure;
+            break;
+        case UploadOutcome::NothingSelected:
+            context.exitCode = kExitOk;
+            break;
+        case UploadOutcome::Cancelled:
+        case UploadOutcome::Failed:
+            // The engine has shown the reason.
+            context.exitCode = kExitFailure;
+            break;
+        }
+    });
+}
+
+void AddErase(CLI::App& app, CliContext& context) {
+    auto options = std::make_shared<ConnectionOptions>();
+    auto yes = std::make_shared<bool>(false);
+    CLI::App* command = app.add_subcommand("erase", "Erase every file in the instrument's memory");
+    AddConnectionOptions(*command, *options);
+    command->add_flag("--yes", *yes, "Confirm: every file in the instrument's memory is lost");
+    command->callback([options, yes, &context] {
+        if (!*yes) {
+            context.err
+                << "Error: erase deletes every file in the instrument's memory; give --yes to go ahead\n";
+            context.exitCode = kExitUsage;
+            return;
+        }
+        InstrumentConnection connection(context, *options);
+        if (!ConnectToLogger(connection, context)) {
+            return;
+        }
+        // --yes answers both confirmations.
+        connection.Operator().SetAnswer(Answer::Yes);
+        const EraseResult result = EraseInstrumentMemory(connection.Engine());
+        TInstrumentConfig& config = connection.State().Config;
+        if (!result.Erased()) {
+            context.err << "Error: the instrument did not acknowledge the erase\n";
+            context.exitCode = kExitFailure;
+            return;
+        }
+        context.out << "Memory erased\n";
+        PrintFileTable(context.out, BuildUploadList(config));
+        PrintMemory(context.out, config);
+        context.exitCode = kExitOk;
+    });
+}
+
+} // namespace
+
+std::optional<std::set<int>> ParseFileNumbers(std::string_view text, int count, std::string& error) {
+    std::set<int> rows;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        std::string_view item = text.substr(start, end - start);
+        while (!item.empty() && item.front() == ' ') {
+            item.remove_prefix(1);
+        }
+        while (!item.empty() && item.back() == ' ') {
+            item.remove_suffix(1);
+        }
+        int number = 0;
+        const auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), number);
+        if (item.empty() || ec != std::errc() || ptr != item.data() + item.size()) {
+            error = "\"" + std::string(text) + "\" is not a list of file numbers such as 1,3";
+            return std::nullopt;
+        }
+        if (number < 1 || number > count) {
+            error = "file " + std::to_string(number) + " is not in the table (" + std::to_string(count) +
+                    (count == 1 ? " file)" : " files)");
+            return std::nullopt;
+        }
+        rows.insert(number - 1);
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::string PrintableText(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void AddUploadCommands(CLI::App& app, CliContext& context) {
+    AddFiles(app, context);
+    AddUpload(app, context);
+    AddErase(app, context);
+}
+
+} // namespace halvane::cli

@@ -1,0 +1,94 @@
+#include "transfer/upload_names.h"
+
+#include <charconv>
+
+namespace halvane {
+
+std::string UnsafeNameReason(std::string_view name) {
+    if (name.empty()) {
+        return "the name is empty";
+    }
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            return "the name holds a control character or line break";
+        }
+        if (c == '/' || c == '\\' || c == ':') {
+            return "the name holds a path separator";
+        }
+        if (c == ';') {
+            return "the name holds \";\", which would add a field to the command";
+        }
+    }
+    if (name.find("..") != std::string_view::npos) {
+        return "the name holds \"..\"";
+    }
+    if (name == ".") {
+        return "the name is \".\"";
+    }
+    return {};
+}
+
+std::vector<std::string> NameUnnamedEntries(TInstrumentConfig& config) {
+    const int count = std::min<int>(config.FileCount, static_cast<int>(config.FileTable.size()));
+    std::vector<std::string> original;
+    original.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        FileTableEntry& entry = config.FileTable[static_cast<std::size_t>(i)];
+        original.push_back(entry.FileName);
+        if (entry.FileName == "UNNAMED") {
+            entry.FileName = "FILE" + std::to_string(config.FileCount - i);
+        }
+    }
+    return original;
+}
+
+std::string PrefixedName(std::string_view entryName, std::string_view prefix) {
+    std::string name(prefix);
+    name += entryName.substr(std::min<std::size_t>(4, entryName.size()));
+    return name;
+}
+
+LocalNames UploadNamesFor(std::string_view entryName, std::string_view prefix, bool compactFamily) {
+    const std::string base = PrefixedName(entryName, prefix);
+    if (compactFamily) {
+        return {base, {}};
+    }
+    return {base + ".BIN", base + ".HDR"};
+}
+
+std::filesystem::path BackupPathFor(const std::filesystem::path& file) {
+    std::filesystem::path backup = file;
+    backup.replace_extension(".BAK");
+    return backup;
+}
+
+std::string DayFolderName(DateTime today) {
+    std::string text = FormatDate(today);
+    for (int removed = 0; removed < 2;) {
+        const std::size_t at = text.find('/');
+        if (at == std::string::npos) {
+            break;
+        }
+        text.erase(at, 1);
+        ++removed;
+    }
+    return text;
+}
+
+bool ParseFileSize(std::string_view text, long long& size) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.remove_suffix(1);
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, size);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+} // namespace halvane

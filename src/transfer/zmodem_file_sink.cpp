@@ -1,0 +1,128 @@
+#include "transfer/zmodem_file_sink.h"
+
+#include <cerrno>
+#include <fmt/format.h>
+#include <system_error>
+
+namespace halvane {
+namespace {
+
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+
+std::FILE* OpenForWriting(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"wb");
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
+std::string ErrnoText() {
+    return std::generic_category().message(errno);
+}
+
+} // namespace
+
+ZmodemFileSink::ZmodemFileSink(std::filesystem::path target)
+    : ZmodemFileSink([target = std::move(target)](const ZmodemFileOffer&) { return std::optional(target); }) {
+}
+
+ZmodemFileSink::ZmodemFileSink(ChoosePath choosePath) : choosePath_(std::move(choosePath)) {}
+
+ZmodemFileSink::~ZmodemFileSink() {
+    CloseAndRemovePartial();
+}
+
+std::filesystem::path ZmodemFileSink::PartialPath(const std::filesystem::path& target) {
+    std::filesystem::path partial = target;
+    partial += ".part";
+    return partial;
+}
+
+ZmodemOfferReply ZmodemFileSink::OnFileOffered(const ZmodemFileOffer& offer) {
+    CloseAndRemovePartial();
+    const std::optional<std::filesystem::path> target = choosePath_(offer);
+    if (!target) {
+        return ZmodemOfferReply::Skip();
+    }
+    target_ = *target;
+    partial_ = PartialPath(target_);
+    errno = 0;
+    file_ = OpenForWriting(partial_);
+    if (file_ == nullptr) {
+        return ZmodemOfferReply::Refuse(fmt::format("Cannot create {}: {}", partial_.string(), ErrnoText()));
+    }
+    buffer_.resize(kWriteBuffer);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    written_ = 0;
+    return ZmodemOfferReply::Accept();
+}
+
+ZmodemSinkStatus ZmodemFileSink::OnFileData(std::uint64_t offset, std::span<const std::uint8_t> data) {
+    if (file_ == nullptr || offset != written_) {
+        return ZmodemSinkStatus::Failure(fmt::format(
+            "Data for {} arrived out of order (byte {}, expected {})", target_.string(), offset, written_));
+    }
+    errno = 0;
+    if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
+        return ZmodemSinkStatus::Failure(fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText()));
+    }
+    written_ += data.size();
+    return ZmodemSinkStatus::Success();
+}
+
+ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
+    std::string error;
+    if (file_ == nullptr || size != written_) {
+        error = fmt::format("{} is incomplete", target_.string());
+    } else {
+        errno = 0;
+        const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+        if (!flushed) {
+            error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
+        }
+        errno = 0;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (flushed && !closed) {
+            error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
+        }
+    }
+    if (error.empty()) {
+        std::error_code renameError;
+        std::filesystem::rename(partial_, target_, renameError);
+        if (renameError) {
+            error = fmt::format("Cannot store {}: {}", target_.string(), renameError.message());
+        }
+    }
+    if (!error.empty()) {
+        CloseAndRemovePartial();
+        return ZmodemSinkStatus::Failure(std::move(error));
+    }
+    partial_.clear();
+    stored_.push_back(target_);
+    return ZmodemSinkStatus::Success();
+}
+
+void ZmodemFileSink::OnFileAbandoned() {
+    CloseAndRemovePartial();
+}
+
+void ZmodemFileSink::OnFinished(const ZmodemResult& result) {
+    CloseAndRemovePartial();
+    result_ = result;
+}
+
+void ZmodemFileSink::CloseAndRemovePartial() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+    if (!partial_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(partial_, ignored);
+        partial_.clear();
+    }
+}
+
+} // namespace halvane

@@ -1,0 +1,103 @@
+#include "transfer/zmodem_link_reception.h"
+
+#include <algorithm>
+
+namespace halvane {
+namespace {
+
+// Gives the line back to its previous owner and clears the transfer flag on every path
+// out of a reception.
+class LineLoan {
+public:
+    LineLoan(Link& link, ByteSink* borrower, TLinkState& linkState)
+        : link_(link), previous_(link.CurrentByteSink()), linkState_(linkState) {
+        link_.SetByteSink(borrower);
+        linkState_.TransferInProgress = 1;
+    }
+    ~LineLoan() {
+        linkState_.TransferInProgress = 0;
+        link_.SetByteSink(previous_);
+    }
+    LineLoan(const LineLoan&) = delete;
+    LineLoan& operator=(const LineLoan&) = delete;
+
+private:
+    Link& link_;
+    ByteSink* previous_;
+    TLinkState& linkState_;
+};
+
+} // namespace
+
+ZmodemLinkReception::ZmodemLinkReception(Link& link, Pump& pump, TLinkState& linkState)
+    : link_(link), pump_(pump), linkState_(linkState) {}
+
+ZmodemLinkReception::~ZmodemLinkReception() = default;
+
+ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSettings& settings,
+                                          const std::function<bool()>& cancelRequested) {
+    const int step = std::max(settings.settleDelayMs, 1);
+    LineLoan loan(link_, this, linkState_);
+    ZmodemReceiverOptions options;
+    options.slowLink = settings.slowLink;
+    options.giveUpAfterMs = settings.handshakeWaitMs;
+    ZmodemReceiver receiver(options, sink, [this](std::string_view bytes) { SendToLine(bytes); });
+    sendFailed_ = false;
+    receiver_ = &receiver;
+    struct Detach {
+        ZmodemReceiver*& receiver;
+        ~Detach() { receiver = nullptr; }
+    } detach{receiver_};
+
+    receiver.Start(pump_.TickMs());
+    while (!receiver.Finished()) {
+        if (sendFailed_ || (cancelRequested && cancelRequested())) {
+            receiver.Cancel(pump_.TickMs());
+            break;
+        }
+        const std::int64_t now = pump_.TickMs();
+        std::int64_t wait = step;
+        if (const auto deadline = receiver.NextDeadline()) {
+            wait = std::clamp<std::int64_t>(*deadline - now, 1, step);
+        }
+        pump_.WaitWithMessages(static_cast<int>(wait));
+        receiver.Tick(pump_.TickMs());
+    }
+    receiver_ = nullptr;
+
+    ZmodemResult result = receiver.Result();
+    if (sendFailed_) {
+        result.outcome = ZmodemOutcome::Failed;
+        result.reason = "The port refused the transfer's replies: " + link_.LastError();
+    }
+    ClearLine(settings);
+    return result;
+}
+
+void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
+    if (link_.OutputPending() < kPortOutputBufferSize) {
+        const std::string cans(kFinishCanRun, '\x18');
+        for (const char* text : {cans.c_str(), "\r\n", cans.c_str(), "\r\n"}) {
+            link_.Send(text);
+            pump_.WaitWithMessages(settings.settleDelayMs);
+        }
+        link_.FlushOutput();
+    }
+    pump_.WaitWithMessages(settings.settleDelayMs);
+}
+
+void ZmodemLinkReception::OnBytes(std::string_view bytes) {
+    // Bytes after the end of the session (the instrument answering the CAN runs) belong
+    // to nobody: the matchers must not take them for replies.
+    if (receiver_ != nullptr && !receiver_->Finished()) {
+        receiver_->Feed(bytes, pump_.TickMs());
+    }
+}
+
+void ZmodemLinkReception::SendToLine(std::string_view bytes) {
+    if (!link_.Send(bytes)) {
+        sendFailed_ = true;
+    }
+}
+
+} // namespace halvane

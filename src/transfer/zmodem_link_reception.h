@@ -1,0 +1,62 @@
+#pragma once
+// One Zmodem reception on the instrument's serial line. While it runs, TransferInProgress
+// is set (the keep-alive stays silent) and every byte from the line goes to the receiver
+// instead of the packet matchers; the receiver's bytes go out through the line and it is
+// ticked from the pump, so timer and port events keep being handled meanwhile. Every wait
+// is bounded: the receiver gives up after its handshake wait without a valid frame.
+//
+// When the session is over, whatever its outcome, the line is cleared for the command
+// interpreter: two runs of 25 CAN characters, each followed by CR LF, with the settling
+// delay after each, then one more settling delay before TransferInProgress is cleared.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "protocol/link.h"
+#include "protocol/link_state.h"
+#include "protocol/pump.h"
+#include "transfer/zmodem_receiver.h"
+
+namespace halvane {
+
+// The output buffer of the port; when this much is still waiting, the CAN runs are not
+// sent (they could not get through).
+inline constexpr std::size_t kPortOutputBufferSize = 4096;
+inline constexpr int kFinishCanRun = 25;
+
+struct ReceptionSettings {
+    // The ZmodemSlowLink switch: pause before each header we send.
+    bool slowLink = false;
+    // LinkSettleDelayMs: the step of the waits and the pause after each finishing write.
+    int settleDelayMs = 100;
+    // How long the sender may stay silent (about 60 s, the handshake wait).
+    std::int64_t handshakeWaitMs = 60000;
+};
+
+class ZmodemLinkReception final : private ByteSink {
+public:
+    ZmodemLinkReception(Link& link, Pump& pump, TLinkState& linkState);
+    ~ZmodemLinkReception() override;
+    ZmodemLinkReception(const ZmodemLinkReception&) = delete;
+    ZmodemLinkReception& operator=(const ZmodemLinkReception&) = delete;
+
+    // Runs one session into `sink` and returns when it has finished and the line has been
+    // cleared. `cancelRequested` is asked after each wait; true cancels the transfer.
+    ZmodemResult Receive(ZmodemSink& sink, const ReceptionSettings& settings,
+                         const std::function<bool()>& cancelRequested = {});
+
+private:
+    void OnBytes(std::string_view bytes) override;
+    void OnInputFlushed() override {}
+    void SendToLine(std::string_view bytes);
+    void ClearLine(const ReceptionSettings& settings);
+
+    Link& link_;
+    Pump& pump_;
+    TLinkState& linkState_;
+    ZmodemReceiver* receiver_ = nullptr; // while a session runs
+    bool sendFailed_ = false;
+};
+
+} // namespace halvane
