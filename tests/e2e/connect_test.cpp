@@ -8,8 +8,8 @@
 #include <future>
 #include <regex>
 
-#include "e2e_support.h"
 #include "e2e_processes.h"
+#include "e2e_support.h"
 
 namespace halvane::e2e {
 namespace {
@@ -22,12 +22,6 @@ struct ConfigCase {
     const char* instrumentName;
     std::vector<std::string> channels;
 };
-
-void PrintTo(const ConfigCase& c, std::ostream* out) {
-    *out << c.preset;
-}
-
-class ConfigJson : public ::testing::TestWithParam<ConfigCase> {};
 
 // Every field of the configuration record, by its own name.
 const char* const kRecordFields[] = {"CompactFamily",      "SoftwareCode",
@@ -73,8 +67,7 @@ const char* const kRecordFields[] = {"CompactFamily",      "SoftwareCode",
                                      "SetSiteInfo",        "SetPressureTare",
                                      "ZeroPressureTare",   "SetLatitude"};
 
-TEST_P(ConfigJson, ReportsEveryFieldAndTheChannelsAndStoresTheLink) {
-    const ConfigCase& c = GetParam();
+void ConfigJsonReportsEveryFieldAndTheChannelsAndStoresTheLink(const ConfigCase& c) {
     SimProcess sim({"--preset", c.preset, "--baud", "115200"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
@@ -127,15 +120,52 @@ TEST_P(ConfigJson, ReportsEveryFieldAndTheChannelsAndStoresTheLink) {
 const std::vector<std::string> kCtdChannels = {"PRESSURE",       "TEMPERATURE",   "CONDUCTIVITY",
                                                "Calc. SALINITY", "Calc. DENSITY", "Calc. SOUND VELOCITY"};
 
-INSTANTIATE_TEST_SUITE_P(
-    BothFamilies, ConfigJson,
-    ::testing::Values(ConfigCase{"ctd", 0, "3815610", "41237", "KORVA CTD", kCtdChannels},
-                      ConfigCase{"vesk-ctd", 1, "3816630", "52814", "VeskCTD", kCtdChannels}),
-    [](const auto& info) { return info.param.compactFamily == 1 ? "Vesk" : "KorvaRunda"; });
+// A silent instrument is given up after the first interrupt tick.
+void SilentInstrumentFailsWithinItsBoundedTime(const char* preset, const char* command) {
+    SimProcess sim({"--preset", preset, "--baud", "115200", "--silent"});
+    ASSERT_FALSE(sim.Port().empty());
+    TempFolder home;
+    const CliResult result = RunCli({command, "--port", sim.Port(), "--baud", "115200"}, home.Path(), 40s);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.err.find("Failed to Interrupt"), std::string::npos) << result.err;
+    EXPECT_LT(result.seconds, 25.0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(StoredSettings(home.Path()).FileFound) << "nothing is stored without a connection";
+}
+
+// Found by "auto" at 38400, changed to 115200, and found there from the stored rate.
+void BaudSearchFindsTheInstrumentAndTheChangeMovesBothSides(const char* preset, int compactFamily) {
+    SimProcess sim({"--preset", preset, "--baud", "38400"});
+    ASSERT_FALSE(sim.Port().empty());
+    TempFolder home;
+    const std::vector<std::string> port = {"--port", sim.Port()};
+    const auto run = [&](std::vector<std::string> arguments, std::chrono::seconds limit) {
+        arguments.insert(arguments.end(), port.begin(), port.end());
+        return RunCli(arguments, home.Path(), limit);
+    };
+
+    CliResult result = run({"identify", "--json", "--baud", "auto"}, 100s);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QJsonObject identity = ParseObject(result.out);
+    EXPECT_EQ(Int(identity, "BaudRate"), 38400);
+    EXPECT_EQ(Int(identity, "CompactFamily"), compactFamily);
+    EXPECT_EQ(StoredSettings(home.Path()).Settings.BaudRate, 38400);
+
+    // No --baud: the stored 38400 is used.
+    result = run({"baud", "--to", "115200"}, 60s);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Baud Rate Changed to 115200 baud"), std::string::npos);
+    EXPECT_EQ(StoredSettings(home.Path()).Settings.BaudRate, 115200);
+
+    result = run({"identify", "--json"}, 30s);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Int(ParseObject(result.out), "BaudRate"), 115200);
+}
 
 // Choosing a link type acts as a click on "Setup Com Port": the link modes are set (and
 // the instrument's are read and put right) only when the type differs from the stored one.
-TEST(LinkType, IsChosenOnlyWhenItDiffersFromTheStoredOne) {
+void LinkTypeIsChosenOnlyWhenItDiffersFromTheStoredOne() {
     // RS422 adaptors go up to 57600 baud.
     SimProcess sim({"--preset", "ctd", "--baud", "57600"});
     ASSERT_FALSE(sim.Port().empty());
@@ -173,24 +203,21 @@ TEST(LinkType, IsChosenOnlyWhenItDiffersFromTheStoredOne) {
     EXPECT_EQ(StoredSettings(home.Path()).Settings.CommsMode, "RS232");
 }
 
-TEST(Interrupt, SilentInstrumentsFailWithinTheirBoundedTime) {
-    SimProcess familyA({"--preset", "ctd", "--baud", "115200", "--silent"});
-    SimProcess familyB({"--preset", "vesk-svp", "--baud", "115200", "--silent"});
-    ASSERT_FALSE(familyA.Port().empty());
-    ASSERT_FALSE(familyB.Port().empty());
-    TempFolder homeA;
-    TempFolder homeB;
-    CliProcess a({"identify", "--port", familyA.Port(), "--baud", "115200"}, homeA.Path());
-    CliProcess b({"config", "--port", familyB.Port(), "--baud", "115200"}, homeB.Path());
-    for (CliProcess* process : {&a, &b}) {
-        const CliResult result = process->Wait(40s);
-        EXPECT_FALSE(result.timedOut);
-        EXPECT_EQ(result.exitCode, 3);
-        EXPECT_NE(result.err.find("Failed to Interrupt"), std::string::npos) << result.err;
-        EXPECT_LT(result.seconds, 25.0);
-        EXPECT_EQ(result.out, "");
-    }
-    EXPECT_FALSE(StoredSettings(homeA.Path()).FileFound) << "nothing is stored without a connection";
+TEST(Connect, ConfigReportsEveryFieldAndTheLinkTypeIsChosenAsOnTheComPortPage) {
+    const ConfigCase familyA{"ctd", 0, "3815610", "41237", "KORVA CTD", kCtdChannels};
+    const ConfigCase vesk{"vesk-ctd", 1, "3816630", "52814", "VeskCTD", kCtdChannels};
+    RunTogether(
+        {{"config, family A", [&] { ConfigJsonReportsEveryFieldAndTheChannelsAndStoresTheLink(familyA); }},
+         {"config, Vesk", [&] { ConfigJsonReportsEveryFieldAndTheChannelsAndStoresTheLink(vesk); }},
+         {"link type", LinkTypeIsChosenOnlyWhenItDiffersFromTheStoredOne}});
+}
+
+TEST(Interrupt, BaudSearchAndChangeFindTheInstrumentAndSilentOnesAreGivenUp) {
+    RunTogether(
+        {{"baud, family A", [] { BaudSearchFindsTheInstrumentAndTheChangeMovesBothSides("ctd", 0); }},
+         {"baud, Vesk", [] { BaudSearchFindsTheInstrumentAndTheChangeMovesBothSides("vesk-svp", 1); }},
+         {"silent, family A", [] { SilentInstrumentFailsWithinItsBoundedTime("ctd", "identify"); }},
+         {"silent, Vesk", [] { SilentInstrumentFailsWithinItsBoundedTime("vesk-svp", "config"); }}});
 }
 
 TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
@@ -222,59 +249,6 @@ TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_EQ(ReadText(existing), "an earlier recording");
-}
-
-// Both families at once, since most of the time goes by waiting for the search to reach
-// 38400: found by "auto", changed to 115200, and found there from the stored rate.
-TEST(Baud, SearchFindsAnInstrumentAt38400AndTheChangeMovesBothSides) {
-    SimProcess familyA({"--preset", "ctd", "--baud", "38400"});
-    SimProcess familyB({"--preset", "vesk-svp", "--baud", "38400"});
-    ASSERT_FALSE(familyA.Port().empty());
-    ASSERT_FALSE(familyB.Port().empty());
-    TempFolder homeA;
-    TempFolder homeB;
-    struct Side {
-        const std::string& port;
-        const std::filesystem::path& home;
-        int compactFamily;
-    };
-    const Side sides[] = {{familyA.Port(), homeA.Path(), 0}, {familyB.Port(), homeB.Path(), 1}};
-    const auto both = [&](const std::vector<std::string>& arguments, std::chrono::seconds limit) {
-        std::vector<std::unique_ptr<CliProcess>> processes;
-        for (const Side& side : sides) {
-            std::vector<std::string> withPort = arguments;
-            withPort.insert(withPort.end(), {"--port", side.port});
-            processes.push_back(std::make_unique<CliProcess>(withPort, side.home));
-        }
-        std::vector<CliResult> results;
-        for (auto& process : processes) {
-            results.push_back(process->Wait(limit));
-        }
-        return results;
-    };
-
-    std::vector<CliResult> results = both({"identify", "--json", "--baud", "auto"}, 100s);
-    for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(results[i].exitCode, 0) << results[i].err;
-        const QJsonObject identity = ParseObject(results[i].out);
-        EXPECT_EQ(Int(identity, "BaudRate"), 38400);
-        EXPECT_EQ(Int(identity, "CompactFamily"), sides[i].compactFamily);
-        EXPECT_EQ(StoredSettings(sides[i].home).Settings.BaudRate, 38400);
-    }
-
-    // No --baud: the stored 38400 is used.
-    results = both({"baud", "--to", "115200"}, 60s);
-    for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(results[i].exitCode, 0) << results[i].err;
-        EXPECT_NE(results[i].out.find("Baud Rate Changed to 115200 baud"), std::string::npos);
-        EXPECT_EQ(StoredSettings(sides[i].home).Settings.BaudRate, 115200);
-    }
-
-    results = both({"identify", "--json"}, 30s);
-    for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_EQ(results[i].exitCode, 0) << results[i].err;
-        EXPECT_EQ(Int(ParseObject(results[i].out), "BaudRate"), 115200);
-    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
 #include <sstream>
@@ -267,6 +269,19 @@ std::string ReadText(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void RunTogether(const std::vector<Scenario>& scenarios) {
+    std::vector<std::future<void>> running;
+    for (const Scenario& scenario : scenarios) {
+        running.push_back(std::async(std::launch::async, [&scenario] {
+            SCOPED_TRACE(scenario.name);
+            scenario.body();
+        }));
+    }
+    for (auto& done : running) {
+        done.get();
+    }
 }
 
 } // namespace halvane::e2e

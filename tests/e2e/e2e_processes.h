@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -85,5 +86,15 @@ CliResult RunCli(const std::vector<std::string>& arguments, const std::filesyste
 std::string ListenOnPort(const std::string& port, int baud, std::chrono::milliseconds duration);
 
 std::string ReadText(const std::filesystem::path& path);
+
+// Runs independent scenarios (each with its own simulator and program folder) at the
+// same time and returns when all have ended: most of an end-to-end scenario is waiting
+// for the instrument, and the machine has few test slots. Each scenario's failures carry
+// its name.
+struct Scenario {
+    const char* name;
+    std::function<void()> body;
+};
+void RunTogether(const std::vector<Scenario>& scenarios);
 
 } // namespace halvane::e2e

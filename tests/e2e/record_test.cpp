@@ -11,8 +11,8 @@
 
 #include "acquisition/data_file_reader.h"
 #include "core/number_format.h"
-#include "e2e_support.h"
 #include "e2e_processes.h"
+#include "e2e_support.h"
 
 namespace halvane::e2e {
 namespace {
@@ -74,7 +74,7 @@ bool WaitForSamples(const std::filesystem::path& file, long long count, std::chr
     return false;
 }
 
-TEST(SetupAndLog, FamilyABurstWithAveragingIsReadBackAndRecordedWithDeviations) {
+void FamilyABurstWithAveragingIsReadBackAndRecordedWithDeviations() {
     SimProcess sim({"--preset", "ctd", "--baud", "115200"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
@@ -134,7 +134,7 @@ TEST(SetupAndLog, FamilyABurstWithAveragingIsReadBackAndRecordedWithDeviations) 
     ExpectQuiet(sim.Port(), 115200);
 }
 
-TEST(SetupAndLog, VeskChangesAreReadBackByTheNextConnectionAndRecorded) {
+void VeskChangesAreReadBackByTheNextConnectionAndRecorded() {
     SimProcess sim({"--preset", "vesk-svp", "--baud", "115200"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
@@ -148,26 +148,27 @@ TEST(SetupAndLog, VeskChangesAreReadBackByTheNextConnectionAndRecorded) {
 
     // The log connects afresh: its header holds what the instrument now reports.
     const auto file = home / "vesk.txt";
-    std::vector<std::string> log = {"log", "--samples", "4", "--out", file.string()};
+    std::vector<std::string> log = {"log", "--seconds", "3", "--out", file.string()};
     log.insert(log.end(), port.begin(), port.end());
     const CliResult logged = RunCli(log, home.Path());
     ASSERT_EQ(logged.exitCode, 0) << logged.err;
-    EXPECT_NE(logged.out.find("Samples: 4"), std::string::npos) << logged.out;
+    const long long samples = SampleLines(file);
+    EXPECT_GE(samples, 4) << "2 Hz for 3 seconds";
+    EXPECT_NE(logged.out.find("Samples: " + std::to_string(samples) + "\n"), std::string::npos) << logged.out;
     const std::string text = ReadText(file);
     EXPECT_NE(text.find("Site info: PIER 7\r\n"), std::string::npos) << text.substr(0, 300);
     EXPECT_NE(text.find("Latitude: 57.5\r\n"), std::string::npos);
     EXPECT_NE(text.find("Mode: M2\r\n"), std::string::npos);
-    EXPECT_EQ(SampleLines(file), 4);
 
     const auto read = ReadRecording(file);
     ASSERT_TRUE(read->result.Opened) << read->result.Error;
     EXPECT_EQ(read->result.Format, DataFileFormat::Compact);
-    EXPECT_EQ(read->result.SamplesRead, 4);
+    EXPECT_EQ(read->result.SamplesRead, samples);
     EXPECT_EQ(read->config.SampleRate, "2");
     const int slot = read->store.SoundVelocityIndex;
     ASSERT_TRUE(IsChannelSlot(slot));
     EXPECT_TRUE(IsChannelSlot(read->store.PressureIndex));
-    for (int row = 0; row < 4; ++row) {
+    for (int row = 0; row < read->store.SampleCount(); ++row) {
         // A sound-velocity probe in sea water: some 1400 to 1600 m/s.
         const auto velocity = ParseNumber(read->store.Value(slot, row));
         ASSERT_TRUE(velocity) << read->store.Value(slot, row);
@@ -177,7 +178,7 @@ TEST(SetupAndLog, VeskChangesAreReadBackByTheNextConnectionAndRecorded) {
     ExpectQuiet(sim.Port(), 115200);
 }
 
-TEST(Run, PrintsDataLinesUntilSigintAndStopsTheInstrument) {
+void RunPrintsDataLinesUntilSigintAndStopsTheInstrument() {
     SimProcess sim({"--preset", "ctd", "--baud", "115200"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
@@ -201,7 +202,7 @@ TEST(Run, PrintsDataLinesUntilSigintAndStopsTheInstrument) {
     ExpectQuiet(sim.Port(), 115200);
 }
 
-TEST(Log, SigtermEndsTheRecordingWithEverySampleCounted) {
+void LogEndsAtSigtermWithEverySampleCounted() {
     SimProcess sim({"--preset", "ctd", "--baud", "115200"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
@@ -233,7 +234,7 @@ TEST(Log, SigtermEndsTheRecordingWithEverySampleCounted) {
     ExpectQuiet(sim.Port(), 115200);
 }
 
-TEST(Log, KilledAtARandomMomentLeavesOnlyCompleteSampleLines) {
+void LogKilledAtARandomMomentLeavesOnlyCompleteSampleLines() {
     SimProcess sim({"--preset", "ctd", "--baud", "115200"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
@@ -266,6 +267,17 @@ TEST(Log, KilledAtARandomMomentLeavesOnlyCompleteSampleLines) {
     const auto read = ReadRecording(file);
     EXPECT_EQ(read->result.SamplesRead, samples);
     EXPECT_TRUE(read->result.Warnings.empty());
+}
+
+TEST(SetupAndLog, ChangesAreReadBackAndRecordedForEitherFamily) {
+    RunTogether({{"family A", FamilyABurstWithAveragingIsReadBackAndRecordedWithDeviations},
+                 {"Vesk", VeskChangesAreReadBackByTheNextConnectionAndRecorded}});
+}
+
+TEST(StoppingARun, EachWayOfStoppingLeavesCompleteLinesAndAQuietInstrument) {
+    RunTogether({{"run, SIGINT", RunPrintsDataLinesUntilSigintAndStopsTheInstrument},
+                 {"log, SIGTERM", LogEndsAtSigtermWithEverySampleCounted},
+                 {"log, SIGKILL", LogKilledAtARandomMomentLeavesOnlyCompleteSampleLines}});
 }
 
 } // namespace
