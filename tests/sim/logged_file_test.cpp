@@ -52,7 +52,7 @@ std::string Translate(const FamilyAInstrument& instrument, std::size_t index) {
     const LoggedFile& file = instrument.Memory().Files()[index];
     std::vector<std::string> units;
     for (const auto& ch : instrument.Channels()) {
-        units.push_back(ch.userUnit == " " ? ch.spec.factoryUnit : ch.userUnit);
+        units.push_back(ch.userUnit == " " ? ch.sensor.factoryUnit : ch.userUnit);
     }
     const auto desc =
         FamilyALogDescription(instrument.Config(), instrument.Channels(), units, file.name, file.start);
