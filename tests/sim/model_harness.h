@@ -40,7 +40,4 @@ private:
     std::int64_t now_ = 0;
 };
 
-// Trimmed of blanks and control characters at both ends, as the PC trims replies.
-std::string TrimReply(std::string_view text);
-
 } // namespace halvane::sim::testing
