@@ -28,6 +28,13 @@ void AppendTwoDigits(std::uint8_t byte, std::string& out) {
 
 } // namespace
 
+bool RecordsCarryStandardDeviations(unsigned sampleMode, unsigned averageMode, unsigned sdSelected) {
+    return sampleMode == static_cast<unsigned>(SampleMode::Burst) &&
+           (averageMode == static_cast<unsigned>(AverageMode::Fixed) ||
+            averageMode == static_cast<unsigned>(AverageMode::Moving)) &&
+           sdSelected == 1;
+}
+
 std::string AverageModeName(unsigned value) {
     switch (value) {
     case 0:

@@ -505,10 +505,7 @@ std::string HdrLineReader::NextLine() {
 }
 
 bool LoggedFileHeader::SdOutput() const {
-    return sampleMode == static_cast<unsigned>(SampleMode::Burst) &&
-           (averageMode == static_cast<unsigned>(AverageMode::Fixed) ||
-            averageMode == static_cast<unsigned>(AverageMode::Moving)) &&
-           sdSelected == 1;
+    return RecordsCarryStandardDeviations(sampleMode, averageMode, sdSelected);
 }
 
 HeaderReadResult ReadLoggedHeader(BinaryInput& binary, HdrLineReader& hdr, HeaderReadContext& context,
