@@ -16,8 +16,8 @@ class TranslateTest : public ::testing::Test {
 protected:
     std::filesystem::path Put(const GeneratedLoggedFile& file, const std::string& name = "FILE0001.bin") {
         const auto path = dir / name;
-        WriteFile(path, file.binary);
-        WriteFile(ReplaceExtensionAfterFirstDot(path, "HDR"), file.hdr);
+        test::WriteFileBytes(path, file.binary);
+        test::WriteFileBytes(ReplaceExtensionAfterFirstDot(path, "HDR"), file.hdr);
         return path;
     }
     std::filesystem::path Put(const LoggedFileDescription& desc, const std::vector<LoggedRecord>& records,
@@ -28,10 +28,10 @@ protected:
         TranslateEnvironment env{status, questions, clock, config, dir.Path(), &abortRequested};
         return TranslateFile(binary, ordinal, settings, env);
     }
-    std::string Output(const std::string& name = "FILE0001.000") { return ReadFile(dir / name); }
+    std::string Output(const std::string& name = "FILE0001.000") { return test::ReadFileBytes(dir / name); }
 
-    TempFolder dir;
-    RecordingStatus status;
+    test::TempFolder dir;
+    test::RecordingStatus status;
     ScriptedQuestions questions;
     FixedClock clock{EncodeDate(2027, 1, 2) + EncodeTime(8, 0, 0)};
     TInstrumentConfig config;
