@@ -7,6 +7,7 @@
 
 #include "acquisition/realtime_parser.h"
 #include "core/number_format.h"
+#include "support/recording_status.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +15,6 @@
 
 namespace halvane::sim {
 namespace {
-
-class IgnoredStatus : public StatusSink {
-public:
-    void SetStatus(int, const std::string&) override {}
-};
 
 struct PcSide {
     PcSide() : parser(store, config, state, clock, status, fanOut) {}
@@ -45,7 +41,7 @@ struct PcSide {
     TInstrumentConfig config;
     AcquisitionState state;
     FixedClock clock{EncodeDate(2025, 6, 2)};
-    IgnoredStatus status;
+    test::IgnoredStatus status;
     SampleFanOut fanOut;
     RealTimeParser parser;
 };
