@@ -16,6 +16,8 @@
 namespace halvane::sim {
 namespace {
 
+using testing::AtBaud;
+
 struct PcSide {
     PcSide() : parser(store, config, state, clock, status, fanOut) {}
 
@@ -45,12 +47,6 @@ struct PcSide {
     SampleFanOut fanOut;
     RealTimeParser parser;
 };
-
-InstrumentOptions AtBaud(int baud) {
-    InstrumentOptions o;
-    o.link.baudRate = baud;
-    return o;
-}
 
 TEST(RealTimeCompatibility, FamilyALinesBecomeSamplesIncludingThePromptedFirstLine) {
     FamilyAInstrument ctd(*FamilyAPreset("ctd"), AtBaud(19200));
