@@ -91,10 +91,7 @@ void SamplingRegimeReply(ProtocolContext& c, const std::string& reply) {
 }
 
 void AddressMode(ProtocolContext& c, const std::string& reply) {
-    c.Config().AddressMode = reply;
-    if (reply != "OFF") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::AddressMode, reply, "OFF");
 }
 
 void PressureTare(ProtocolContext& c, const std::string& reply) {
@@ -102,17 +99,11 @@ void PressureTare(ProtocolContext& c, const std::string& reply) {
 }
 
 void OutputFormat(ProtocolContext& c, const std::string& reply) {
-    c.Config().OutputFormat = reply;
-    if (reply != "OSTREVAN") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::OutputFormat, reply, "OSTREVAN");
 }
 
 void IdentOption(ProtocolContext& c, const std::string& reply) {
-    c.Config().IdentOption = reply;
-    if (reply != "OFF") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::IdentOption, reply, "OFF");
 }
 
 void FactoryLabels(ProtocolContext& c, const std::string& reply) {
@@ -153,17 +144,11 @@ void TripParametersReply(ProtocolContext& c, const std::string& reply) {
 }
 
 void OperatingMode(ProtocolContext& c, const std::string& reply) {
-    c.Config().OperatingMode = reply;
-    if (reply != "BOTH") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::OperatingMode, reply, "BOTH");
 }
 
 void SdLoggingOption(ProtocolContext& c, const std::string& reply) {
-    c.Config().SdLoggingOption = reply;
-    if (reply != "ON") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::SdLoggingOption, reply, "ON");
 }
 
 void RtcTime(ProtocolContext& c, const std::string& reply) {
@@ -252,10 +237,7 @@ void Rs422Mode(ProtocolContext& c, const std::string& reply) {
 }
 
 void SdOutputOption(ProtocolContext& c, const std::string& reply) {
-    c.Config().SdOutputOption = reply;
-    if (reply != "ON") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::SdOutputOption, reply, "ON");
 }
 
 void EmHeadDirection(ProtocolContext& c, const std::string& reply) {
@@ -267,10 +249,7 @@ void EmPolarOption(ProtocolContext& c, const std::string& reply) {
 }
 
 void Rs485Option(ProtocolContext& c, const std::string& reply) {
-    c.Config().Rs485Option = reply;
-    if (reply != "1") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::Rs485Option, reply, "1");
 }
 
 void FileTable(ProtocolContext& c, const std::string& reply) {

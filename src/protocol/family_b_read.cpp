@@ -97,10 +97,7 @@ void OperatingModeSecond(ProtocolContext& c, const std::string& reply) {
 }
 
 void StartupMode(ProtocolContext& c, const std::string& reply) {
-    c.Config().StartupMode = reply;
-    if (reply != "ON") {
-        c.Config().RestoreDefaults = 1;
-    }
+    StoreOption(c, &TInstrumentConfig::StartupMode, reply, "ON");
 }
 
 void ModuleSerialNumbers(ProtocolContext& c, const std::string& reply) {

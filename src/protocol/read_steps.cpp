@@ -47,6 +47,14 @@ void StoreSerialNumber(ProtocolContext& c, const std::string& reply) {
     c.Config().SerialNo = reply;
 }
 
+void StoreOption(ProtocolContext& c, std::string TInstrumentConfig::*option, const std::string& reply,
+                 std::string_view standard) {
+    c.Config().*option = reply;
+    if (reply != standard) {
+        c.Config().RestoreDefaults = 1;
+    }
+}
+
 void StoreStringSeparator(ProtocolContext& c, const std::string& reply) {
     c.Config().StringSeparator = TrimReply(reply);
     if (!Contains(c.Config().StringSeparator, "\t")) {

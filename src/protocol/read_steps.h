@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "protocol/exchange_cycle.h"
 #include "protocol/family_a_replies.h"
@@ -42,6 +43,10 @@ bool WantsPressureTare(const ProtocolContext& c);
 // Stores the code, revision and sub-revision of a "#032" reply and returns them.
 SoftwareIdentity StoreSoftwareIdentity(ProtocolContext& c, const std::string& reply);
 void StoreSerialNumber(ProtocolContext& c, const std::string& reply);
+// Keeps an option switch's reply in `option`; any value but `standard` asks for the
+// standard values to be restored.
+void StoreOption(ProtocolContext& c, std::string TInstrumentConfig::*option, const std::string& reply,
+                 std::string_view standard);
 // Anything but a TAB separator asks for the standard values to be restored.
 void StoreStringSeparator(ProtocolContext& c, const std::string& reply);
 // The bytes used and in total are words `usedWord` and `totalWord` of the reply.
