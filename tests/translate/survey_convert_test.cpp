@@ -267,15 +267,8 @@ TEST(SurveyTexts, ResonTimeKeepsAtLeastTwoMillisecondDigits) {
 }
 
 TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    const auto generated = GenerateLoggedFile(d, {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
+    const auto generated =
+        GenerateLoggedFile(SoundVelocityProbe(), {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
     test::WriteFileBytes(dir / "S.bin", generated.binary);
     test::WriteFileBytes(dir / "S.HDR", generated.hdr);
     TranslateSettings settings;

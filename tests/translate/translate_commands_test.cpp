@@ -34,18 +34,6 @@ CliRun RunCommand(std::vector<std::string> arguments) {
     return run;
 }
 
-LoggedFileDescription SoundVelocityProbe() {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    return d;
-}
-
 const std::vector<LoggedRecord> kCast = {{{}, {15001, 60, 1234}, {}},
                                          {{}, {15000, 125, 1230}, {}},
                                          {{}, {14990, 250, 1200}, {}},
