@@ -163,10 +163,6 @@ void MemoryFree(ProtocolContext& c, const std::string& reply) {
     StoreMemoryFigures(c, reply, 1, 4);
 }
 
-void SiteInfo(ProtocolContext& c, const std::string& reply) {
-    c.Config().SiteInfo = reply;
-}
-
 void TareSettings(ProtocolContext& c, const std::string& reply) {
     c.Config().TareSettings = reply;
     if (Contains(reply, "NOT")) {
@@ -287,7 +283,7 @@ constexpr std::array<ReadStep, 34> kSteps = {{
     {18, "#053", "Getting RTC Time",               "Received RTC Time",               WantsClock,           RtcTime},
     {19, "#055", "Getting RTC Alarm Time",         "Received RTC Alarm Time",         WantsDelayStart,      RtcAlarmTime},
     {20, "#058", "Getting Memory Free",            "Received Memory Free",            WantsMemory,          MemoryFree},
-    {21, "#061", "Getting Site Info",              "Received Site Info",              WantsSiteInfo,        SiteInfo},
+    {21, "#061", "Getting Site Info",              "Received Site Info",              WantsSiteInfo,        StoreSiteInfo},
     {22, "#066", "Getting Tare Settings",          "Received Tare Settings",          FullLogger,           TareSettings},
     {23, "#070", "Getting Trip Parameter",         "Received Trip Parameter",         FullLogger,           TripParameter},
     {24, "#072", "Getting Conditional Sampling",   "Received Conditional Sampling",   FullLogger,           ConditionalSampling},

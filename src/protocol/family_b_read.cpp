@@ -88,10 +88,6 @@ void OperatingModeFirst(ProtocolContext& c, const std::string& reply) {
     ApplyOperatingModeFirstForm(reply, c.Config(), c.state.Flags);
 }
 
-void SiteInformation(ProtocolContext& c, const std::string& reply) {
-    c.Config().SiteInfo = reply;
-}
-
 void OperatingModeSecond(ProtocolContext& c, const std::string& reply) {
     ApplyOperatingModeSecondForm(reply, c.Config(), c.state.Flags);
 }
@@ -147,7 +143,7 @@ constexpr std::array<ReadStep, 23> kSteps = {{
     {14, "#027",  "Getting String Seperator",        "Received String Seperator",        FullNotTide,       StoreStringSeparator},
     {15, "#029",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeFirst},
     {16, "#034",  "Getting Serial Number",           "Received Serial Number",           IsFullRead,        StoreSerialNumber},
-    {17, "#038",  "Getting Site Information",        "Received Site Information",        IsFullRead,        SiteInformation},
+    {17, "#038",  "Getting Site Information",        "Received Site Information",        IsFullRead,        StoreSiteInfo},
     {18, "#040",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeSecond},
     {19, "#092",  "Getting Startup Mode",            "Received Startup Mode",            FullNotTide,       StartupMode},
     {20, "#136",  "Getting Module Serial Numbers",   "Received Module Serial Numbers",   IsFullRead,        ModuleSerialNumbers},

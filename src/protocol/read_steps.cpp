@@ -47,6 +47,10 @@ void StoreSerialNumber(ProtocolContext& c, const std::string& reply) {
     c.Config().SerialNo = reply;
 }
 
+void StoreSiteInfo(ProtocolContext& c, const std::string& reply) {
+    c.Config().SiteInfo = reply;
+}
+
 void StoreOption(ProtocolContext& c, std::string TInstrumentConfig::*option, const std::string& reply,
                  std::string_view standard) {
     c.Config().*option = reply;

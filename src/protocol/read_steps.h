@@ -43,6 +43,7 @@ bool WantsPressureTare(const ProtocolContext& c);
 // Stores the code, revision and sub-revision of a "#032" reply and returns them.
 SoftwareIdentity StoreSoftwareIdentity(ProtocolContext& c, const std::string& reply);
 void StoreSerialNumber(ProtocolContext& c, const std::string& reply);
+void StoreSiteInfo(ProtocolContext& c, const std::string& reply);
 // Keeps an option switch's reply in `option`; any value but `standard` asks for the
 // standard values to be restored.
 void StoreOption(ProtocolContext& c, std::string TInstrumentConfig::*option, const std::string& reply,
