@@ -122,6 +122,8 @@ void InstrumentConnection::ReportReadProblems(const ConnectResult& result) {
             context_.err << text << '.';
         }
         context_.err << '\n';
+        // As when the error page is shown: the next write puts the standard settings back.
+        state_.Config.RestoreDefaults = 1;
     }
     if (result.read.ran && !result.read.skippedSteps.empty()) {
         context_.err << "Warning: steps of the read got no usable reply and were skipped:";

@@ -59,7 +59,9 @@ public:
     // Opens the port, interrupts the instrument (searching the baud rate for "auto") and
     // reads it. False, with the message printed and the exit status set, when the port
     // cannot be opened or the instrument does not answer. On success the link settings
-    // are stored in the settings file, and problems the read found are shown as warnings.
+    // are stored in the settings file, and problems a full read found are shown as
+    // warnings; instrument errors also make the next write restore the standard settings,
+    // as the "Instrument Error!" page does.
     bool Connect(ConnectScope scope);
 
     // Stores SerialNo, BaudRate, CommsMode and the port in the settings file, keeping the
