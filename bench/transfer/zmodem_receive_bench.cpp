@@ -10,6 +10,8 @@
 #include "transfer/zmodem_file_sink.h"
 #include "transfer/zmodem_receiver.h"
 
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "support/zmodem_pipe_harness.h"
 
 #include <fcntl.h>
@@ -56,7 +58,7 @@ std::vector<std::string> SzCommand(const std::vector<std::string>& szOptions, co
 }
 
 bool SameContent(const fs::path& path, const std::string& expected) {
-    const auto content = ReadFile(path);
+    const auto content = test::ReadFileIfPresent(path);
     return content && *content == expected;
 }
 
@@ -160,7 +162,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    TempFolder folder("zmodem-bench");
+    test::TempFolder folder("zmodem-bench");
     const fs::path sendFolder = folder.Path() / "send";
     const fs::path oursFolder = folder.Path() / "ours";
     const fs::path rzFolder = folder.Path() / "rz";
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
         fs::create_directories(path);
     }
     const std::string content = RandomBytes(megabytes << 20, 20240611);
-    WriteFile(sendFolder / "SOURCE.BIN", content);
+    test::WriteFileBytes(sendFolder / "SOURCE.BIN", content);
 
     fmt::print("Receiving {} MB from sz{}{}, {} run(s)\n", megabytes, szOptions.empty() ? "" : " ",
                fmt::join(szOptions, " "), runs);

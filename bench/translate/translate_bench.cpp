@@ -23,31 +23,17 @@
 #include <vector>
 
 #include "core/instrument_config.h"
-#include "translate/file_size_estimate.h"
+#include "support/agreeing_translate_questions.h"
+#include "support/recording_status.h"
 #include "translate/logged_file_generator.h"
 #include "translate/output_names.h"
 #include "translate/text_output_file.h"
 #include "translate/translate_file.h"
-#include "translate/translate_questions.h"
 
 namespace {
 
 using namespace halvane;
 using Stopwatch = std::chrono::steady_clock;
-
-struct YesAnswers : TranslateQuestions {
-    bool ConfirmOverwrite(const std::string&) override { return true; }
-    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path&,
-                                                        const std::filesystem::path&) override {
-        return std::nullopt;
-    }
-    std::string AskStartTime(const std::string& prefilled) override { return prefilled; }
-    int ChooseLinesPerFile(const FileSizeEstimate&, int lines) override { return lines; }
-};
-
-struct NoStatus : StatusSink {
-    void SetStatus(int, const std::string&) override {}
-};
 
 std::filesystem::path GenerateInput(const std::filesystem::path& folder, std::int64_t bytes) {
     const LoggedFileDescription desc = SixChannelCtdDescription();
@@ -175,8 +161,8 @@ int main(int argc, char** argv) {
     std::printf("input: %.1f MB, %s; best of %d runs each\n", std::filesystem::file_size(bin) / 1e6,
                 bin.string().c_str(), runs);
 
-    YesAnswers answers;
-    NoStatus status;
+    test::AgreeingTranslateQuestions answers;
+    test::IgnoredStatus status;
     FixedClock clock(EncodeDate(2027, 1, 1));
     TInstrumentConfig config;
     TranslateEnvironment env{status, answers, clock, config, folder, nullptr};

@@ -17,7 +17,6 @@
 namespace halvane {
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr std::size_t kKeptSamples = SampleCapacity - 1;
 // Samples converted ahead of the kept ones. A failed derived calculation leaves its
 // output slots as the previous sample had them; one fully computed sample among these
@@ -65,14 +64,9 @@ private:
 };
 
 void SplitDayCount(std::int64_t ms, DateTime& date, DateTime& time) {
-    std::int64_t days = ms / kMsPerDay;
-    std::int64_t rest = ms % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        days -= 1;
-    }
-    date = static_cast<double>(days);
-    time = static_cast<double>(rest) / kMsPerDay;
+    const DayAndMilliseconds split = SplitDay(ms);
+    date = static_cast<double>(split.day);
+    time = static_cast<double>(split.milliseconds) / kMillisecondsPerDay;
 }
 
 class DataFileReader {

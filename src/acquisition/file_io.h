@@ -2,24 +2,12 @@
 // Opening files by a path that may hold any characters, and error texts that name the
 // file and the operating system's reason.
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "core/open_file.h"
+
 namespace halvane {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const {
-        if (file) {
-            std::fclose(file);
-        }
-    }
-};
-using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
-
-// fopen for a filesystem path ("rb", "wb", "ab"); errno tells why it failed.
-UniqueFile OpenFile(const std::filesystem::path& path, const char* mode);
 
 // The path as UTF-8 text, for messages and file headers.
 std::string PathText(const std::filesystem::path& path);

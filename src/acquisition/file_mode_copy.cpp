@@ -23,18 +23,7 @@ ChannelStore ScratchStoreLike(const ChannelStore& displayed) {
                               displayed.ChannelSubIndex(slot));
         scratch.SetChannelFormat(slot, displayed.ChannelFormat(slot));
     }
-    scratch.PressureIndex = displayed.PressureIndex;
-    scratch.TemperatureIndex = displayed.TemperatureIndex;
-    scratch.SoundVelocityIndex = displayed.SoundVelocityIndex;
-    scratch.ConductivityIndex = displayed.ConductivityIndex;
-    scratch.HeadingIndex = displayed.HeadingIndex;
-    scratch.EmXIndex = displayed.EmXIndex;
-    scratch.EmYIndex = displayed.EmYIndex;
-    scratch.SalinityIndex = displayed.SalinityIndex;
-    scratch.DensityIndex = displayed.DensityIndex;
-    scratch.CalcSoundVelocityIndex = displayed.CalcSoundVelocityIndex;
-    scratch.SpeedIndex = displayed.SpeedIndex;
-    scratch.DirectionIndex = displayed.DirectionIndex;
+    scratch.CopyRoleIndexesFrom(displayed);
     return scratch;
 }
 

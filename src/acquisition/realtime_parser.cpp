@@ -69,19 +69,7 @@ DataLineOutcome RealTimeParser::ParseFamilyA(std::string_view line) {
     if (withSD) {
         work += kTab;
     }
-    const DateTime now = clock_.Now();
-    store_.SetStagingTimestamp(now, now);
-    std::string_view rest = work;
-    for (int slot = 0; slot < MaxChannels && Contains(rest, kTab); ++slot) {
-        if (!StoreField(TakeField(rest), slot, false)) {
-            return DataLineOutcome::Rejected;
-        }
-        SkipField(rest);
-        if (withSD && !StoreField(TakeField(rest), slot, true)) {
-            return DataLineOutcome::Rejected;
-        }
-    }
-    return CountSample();
+    return StoreFields(work, true, withSD);
 }
 
 DataLineOutcome RealTimeParser::ParseCompact(std::string_view line) {
@@ -96,14 +84,18 @@ DataLineOutcome RealTimeParser::ParseCompact(std::string_view line) {
     // With a TAB appended every field, the last one included, ends in a TAB.
     std::string work(line);
     work += kTab;
+    return StoreFields(work, skipExtra, withSD);
+}
+
+DataLineOutcome RealTimeParser::StoreFields(std::string_view fields, bool skipAfterValue, bool withSD) {
     const DateTime now = clock_.Now();
     store_.SetStagingTimestamp(now, now);
-    std::string_view rest = work;
+    std::string_view rest = fields;
     for (int slot = 0; slot < MaxChannels && Contains(rest, kTab); ++slot) {
         if (!StoreField(TakeField(rest), slot, false)) {
             return DataLineOutcome::Rejected;
         }
-        if (skipExtra) {
+        if (skipAfterValue) {
             SkipField(rest);
         }
         if (withSD && !StoreField(TakeField(rest), slot, true)) {

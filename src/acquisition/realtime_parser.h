@@ -62,6 +62,10 @@ public:
 
 private:
     bool StoreField(std::string_view field, int slot, bool isSD);
+    // Stores the values of `fields` (each field ended by a TAB) from slot 0 on, dropping
+    // the field after each value when `skipAfterValue` and taking a standard deviation
+    // after it when `withSD`, then counts the sample.
+    DataLineOutcome StoreFields(std::string_view fields, bool skipAfterValue, bool withSD);
     DataLineOutcome CountSample();
     bool BurstWithSD() const;
 

@@ -5,31 +5,13 @@
 
 #include <string_view>
 
+#include "core/text_helpers.h"
+
 namespace halvane {
 
 inline constexpr char kTab = '\t';
 inline constexpr char kEtx = '\x03';
 inline constexpr const char* kInvalidDataFormat = "Invalid Data Format";
-
-// Removes every character up to and including the blank (control characters, TABs, CR)
-// from both ends, as received lines are trimmed.
-inline std::string_view TrimControls(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-inline bool Contains(std::string_view text, std::string_view what) {
-    return text.find(what) != std::string_view::npos;
-}
-
-inline bool Contains(std::string_view text, char what) {
-    return text.find(what) != std::string_view::npos;
-}
 
 // The text before the first `mark`; all of `text` when there is none.
 inline std::string_view TextBefore(std::string_view text, std::string_view mark) {

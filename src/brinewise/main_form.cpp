@@ -132,13 +132,13 @@ QWidget* TMainForm::buildEntries() {
     grid->addWidget(MakeCaption(QStringLiteral("Enter Values"), QStringLiteral("EnterValuesHeading"), box), 0,
                     0, 1, 3, Qt::AlignHCenter);
 
-    struct EntrySpec {
+    struct EntryLayout {
         const char* name;
         const char* caption; // caption panel, or nullptr when the drop-down list names it
         const char* unit;
         const char* hint;
     };
-    const EntrySpec specs[] = {
+    const EntryLayout entryLayouts[] = {
         {"ConductivityEdit", nullptr, "mS/cm", "Enter Conductivity or Salinity as required."},
         {"PressureEdit", "Pressure", "dBar", "Enter pressure in dBar."},
         {"TemperatureEdit", nullptr, "deg. C", "Enter temperature in degrees C."},
@@ -149,21 +149,21 @@ QWidget* TMainForm::buildEntries() {
     const QString defaults[] = {WriteLocaleNumber(42.914, locale), WriteLocaleNumber(0.0, locale),
                                 WriteLocaleNumber(0.0, locale), WriteLocaleNumber(0.0, locale)};
     for (int row = 0; row < 4; ++row) {
-        const EntrySpec& spec = specs[row];
-        const QString name = QString::fromLatin1(spec.name);
-        if (spec.caption != nullptr) {
+        const EntryLayout& entry = entryLayouts[row];
+        const QString name = QString::fromLatin1(entry.name);
+        if (entry.caption != nullptr) {
             grid->addWidget(
-                MakeCaptionPanel(QString::fromLatin1(spec.caption),
+                MakeCaptionPanel(QString::fromLatin1(entry.caption),
                                  QString(name).replace(QStringLiteral("Edit"), QStringLiteral("Caption")),
                                  box),
                 row + 1, 0);
         }
         auto* edit = new QLineEdit(defaults[row], box);
         edit->setObjectName(name);
-        SetHint(edit, spec.hint);
+        SetHint(edit, entry.hint);
         entries_[static_cast<std::size_t>(row)] = edit;
         grid->addWidget(edit, row + 1, 1);
-        auto* unit = MakeCaption(QString::fromLatin1(spec.unit),
+        auto* unit = MakeCaption(QString::fromLatin1(entry.unit),
                                  QString(name).replace(QStringLiteral("Edit"), QStringLiteral("Unit")), box);
         grid->addWidget(unit, row + 1, 2);
         if (row == 0) {
@@ -183,29 +183,29 @@ QWidget* TMainForm::buildEntries() {
 QWidget* TMainForm::buildResults() {
     auto* box = new QWidget(this);
     auto* layout = new QVBoxLayout(box);
-    struct ResultSpec {
+    struct ResultLayout {
         const char* name;
         const char* heading;
         const char* hint;
     };
     // In the order of ResultPanel.
-    const ResultSpec specs[] = {
+    const ResultLayout resultLayouts[] = {
         {"DensityAnomaly", "Density Anomaly [kg/m3]", "Displays Density Anomaly in kg/m3."},
         {"Salinity", "Salinity [PSU]", "Displays Salinity or Conductivity."},
         {"SoundSpeed", "Sound Speed [m/s]", "Displays speed of sound in m/s"},
         {"Depth", "UNESCO Standard Depth [m]", "Displays UNESCO standard depth in m."},
     };
     for (std::size_t i = 0; i < resultPanels_.size(); ++i) {
-        const QString name = QString::fromLatin1(specs[i].name);
+        const QString name = QString::fromLatin1(resultLayouts[i].name);
         auto* heading =
-            MakeCaption(QString::fromLatin1(specs[i].heading), name + QStringLiteral("Heading"), box);
+            MakeCaption(QString::fromLatin1(resultLayouts[i].heading), name + QStringLiteral("Heading"), box);
         auto* result = new QLabel(box);
         result->setObjectName(name + QStringLiteral("Panel"));
         result->setFrameShape(QFrame::Panel);
         result->setFrameShadow(QFrame::Sunken);
         result->setAlignment(Qt::AlignCenter);
         result->setMinimumWidth(130);
-        SetHint(result, specs[i].hint);
+        SetHint(result, resultLayouts[i].hint);
         layout->addWidget(heading);
         layout->addWidget(result);
         resultPanels_[i] = result;

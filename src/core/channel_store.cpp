@@ -4,7 +4,29 @@
 
 namespace halvane {
 namespace {
+
 const std::string kEmpty;
+
+// The channel names that give a channel a role, with the index of that role.
+struct Role {
+    std::string_view name;
+    int ChannelStore::*index;
+};
+constexpr Role kRoles[] = {
+    {"PRESSURE", &ChannelStore::PressureIndex},
+    {"TEMPERATURE", &ChannelStore::TemperatureIndex},
+    {"SOUND VELOCITY", &ChannelStore::SoundVelocityIndex},
+    {"CONDUCTIVITY", &ChannelStore::ConductivityIndex},
+    {"HEADING", &ChannelStore::HeadingIndex},
+    {"EM X", &ChannelStore::EmXIndex},
+    {"EM Y", &ChannelStore::EmYIndex},
+    {"Calc. SALINITY", &ChannelStore::SalinityIndex},
+    {"Calc. DENSITY", &ChannelStore::DensityIndex},
+    {"Calc. SOUND VELOCITY", &ChannelStore::CalcSoundVelocityIndex},
+    {"Calc. SPEED", &ChannelStore::SpeedIndex},
+    {"Calc. DIRECTION", &ChannelStore::DirectionIndex},
+};
+
 } // namespace
 
 ChannelStore::ChannelStore()
@@ -19,25 +41,7 @@ const std::string& ChannelStore::ChannelName(int slot) const {
 }
 
 bool ChannelStore::SetRoleIndexFor(std::string_view name, int slot) {
-    struct Role {
-        std::string_view name;
-        int ChannelStore::*index;
-    };
-    static constexpr Role roles[] = {
-        {"PRESSURE", &ChannelStore::PressureIndex},
-        {"TEMPERATURE", &ChannelStore::TemperatureIndex},
-        {"SOUND VELOCITY", &ChannelStore::SoundVelocityIndex},
-        {"CONDUCTIVITY", &ChannelStore::ConductivityIndex},
-        {"HEADING", &ChannelStore::HeadingIndex},
-        {"EM X", &ChannelStore::EmXIndex},
-        {"EM Y", &ChannelStore::EmYIndex},
-        {"Calc. SALINITY", &ChannelStore::SalinityIndex},
-        {"Calc. DENSITY", &ChannelStore::DensityIndex},
-        {"Calc. SOUND VELOCITY", &ChannelStore::CalcSoundVelocityIndex},
-        {"Calc. SPEED", &ChannelStore::SpeedIndex},
-        {"Calc. DIRECTION", &ChannelStore::DirectionIndex},
-    };
-    for (const Role& role : roles) {
+    for (const Role& role : kRoles) {
         if (role.name == name) {
             this->*role.index = slot;
             return true;
@@ -46,10 +50,16 @@ bool ChannelStore::SetRoleIndexFor(std::string_view name, int slot) {
     return false;
 }
 
+void ChannelStore::CopyRoleIndexesFrom(const ChannelStore& other) {
+    for (const Role& role : kRoles) {
+        this->*role.index = other.*role.index;
+    }
+}
+
 void ChannelStore::ResetRoleIndexes() {
-    PressureIndex = TemperatureIndex = SoundVelocityIndex = ConductivityIndex = NoChannel;
-    HeadingIndex = EmXIndex = EmYIndex = NoChannel;
-    SalinityIndex = DensityIndex = CalcSoundVelocityIndex = SpeedIndex = DirectionIndex = NoChannel;
+    for (const Role& role : kRoles) {
+        this->*role.index = NoChannel;
+    }
 }
 
 int ChannelStore::DefineChannel(std::string_view name, std::string_view unit, int moduleAddress,

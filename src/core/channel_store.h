@@ -71,6 +71,8 @@ public:
     void ResetRoleIndexes();
     // Sets the role index that `name` stands for to `slot`; false when the name has none.
     bool SetRoleIndexFor(std::string_view name, int slot);
+    // Takes every role index over from `other`.
+    void CopyRoleIndexesFrom(const ChannelStore& other);
     // True when derived channels apply to a row (conductivity or current components).
     bool HasDerivedInputs() const { return ConductivityIndex < MaxChannels || EmXIndex < MaxChannels; }
 

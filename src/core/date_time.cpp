@@ -9,8 +9,6 @@
 namespace halvane {
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
-
 // Days from 1970-01-01 of a proleptic Gregorian date.
 constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -94,7 +92,7 @@ DateTime EncodeDate(int year, int month, int day) {
 }
 
 DateTime EncodeTime(int hour, int minute, int second, int millisecond) {
-    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / kMsPerDay;
+    return (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + millisecond) / kMillisecondsPerDay;
 }
 
 DateTime EncodeDateTime(const CivilDateTime& c) {
@@ -102,11 +100,11 @@ DateTime EncodeDateTime(const CivilDateTime& c) {
 }
 
 std::int64_t DateTimeToMilliseconds(DateTime value) {
-    return std::llround(value * kMsPerDay);
+    return std::llround(value * kMillisecondsPerDay);
 }
 
 DateTime MillisecondsToDateTime(std::int64_t ms) {
-    return static_cast<double>(ms) / kMsPerDay;
+    return static_cast<double>(ms) / kMillisecondsPerDay;
 }
 
 CivilDateTime DecodeDateTime(DateTime value) {
@@ -115,13 +113,9 @@ CivilDateTime DecodeDateTime(DateTime value) {
         return c;
     }
     const std::int64_t ms = DateTimeToMilliseconds(value);
-    std::int64_t days = ms / kMsPerDay;
-    std::int64_t rest = ms % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        days -= 1;
-    }
-    CivilFromDays(days + kEpochOffsetDays, c.year, c.month, c.day);
+    const DayAndMilliseconds split = SplitDay(ms);
+    std::int64_t rest = split.milliseconds;
+    CivilFromDays(split.day + kEpochOffsetDays, c.year, c.month, c.day);
     c.millisecond = static_cast<int>(rest % 1000);
     rest /= 1000;
     c.second = static_cast<int>(rest % 60);

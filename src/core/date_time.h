@@ -35,6 +35,23 @@ CivilDateTime DecodeDateTime(DateTime value);
 std::int64_t DateTimeToMilliseconds(DateTime value);
 DateTime MillisecondsToDateTime(std::int64_t ms);
 
+inline constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
+
+struct DayAndMilliseconds {
+    std::int64_t day = 0;          // whole days since the epoch
+    std::int64_t milliseconds = 0; // into that day, 0 to kMillisecondsPerDay - 1
+};
+// Splits milliseconds since the epoch into the day and the time of day; times before the
+// epoch belong to the day they fall in, not the one after.
+constexpr DayAndMilliseconds SplitDay(std::int64_t ms) {
+    DayAndMilliseconds split{ms / kMillisecondsPerDay, ms % kMillisecondsPerDay};
+    if (split.milliseconds < 0) {
+        split.milliseconds += kMillisecondsPerDay;
+        split.day -= 1;
+    }
+    return split;
+}
+
 // "dd/MM/yyyy", "HH:mm:ss" and "dd/MM/yyyy HH:mm:ss".
 std::string FormatDate(DateTime value);
 std::string FormatTime(DateTime value);

@@ -4,16 +4,9 @@
 #include <array>
 
 #include "core/number_format.h"
+#include "core/text_helpers.h"
 
 namespace halvane {
-namespace {
-
-template <std::size_t N> bool IsOneOf(std::string_view code, const std::array<std::string_view, N>& codes) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-} // namespace
-
 void FileTableEntry::SetField(int field, std::string_view text) {
     const std::string cut(text.substr(0, kMaxFieldLength));
     switch (field) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/protocol_context.h"
@@ -20,6 +21,11 @@ struct PreparedStep {
     std::string status;  // panel 0 while the step runs
     std::string command; // terminator included
 };
+
+// A step that sends `command` with the CR LF every command ends in.
+inline PreparedStep CommandStep(std::string status, const std::string& command) {
+    return PreparedStep{std::move(status), command + "\r\n"};
+}
 
 class ExchangeCycle;
 

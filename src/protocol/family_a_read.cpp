@@ -5,45 +5,28 @@
 #include "protocol/clock_replies.h"
 #include "protocol/family_a_replies.h"
 #include "protocol/per_channel.h"
+#include "protocol/read_steps.h"
 #include "protocol/reply_text.h"
 
 namespace halvane {
 namespace {
 
-using Condition = bool (*)(const ProtocolContext&);
-using Handler = void (*)(ProtocolContext&, const std::string&);
-
-struct ReadStep {
-    int step;
-    const char* command;
-    const char* sentStatus;
-    const char* receivedStatus;
-    Condition condition;
-    Handler handle;
-};
-
 // --- conditions ----------------------------------------------------------------------
 
-bool Full(const ProtocolContext& c) {
-    return c.LinkState().ReadScope == 0;
-}
 bool Logger(const ProtocolContext& c) {
     return c.Config().DirectReadingOnly == 0;
 }
 bool FullLogger(const ProtocolContext& c) {
-    return Full(c) && Logger(c);
+    return IsFullRead(c) && Logger(c);
 }
 bool FullWithOutputFormat(const ProtocolContext& c) {
-    return Full(c) && HasOutputFormat(c.Config().SoftwareCode);
+    return IsFullRead(c) && HasOutputFormat(c.Config().SoftwareCode);
 }
 bool FullWithEmX(const ProtocolContext& c) {
-    return Full(c) && c.Store().EmXIndex < MaxChannels;
+    return IsFullRead(c) && c.Store().EmXIndex < MaxChannels;
 }
 bool WantsRegime(const ProtocolContext& c) {
     return c.Config().SetSamplingRegime == 1;
-}
-bool WantsTare(const ProtocolContext& c) {
-    return c.Config().SetPressureTare == 1 || c.Config().ZeroPressureTare == 1;
 }
 bool WantsLabels(const ProtocolContext& c) {
     return c.Config().SetUserLabels == 1;
@@ -74,11 +57,8 @@ void Restore(ProtocolContext& c) {
 // --- reply handlers ------------------------------------------------------------------
 
 void SoftwareVersion(ProtocolContext& c, const std::string& reply) {
+    const SoftwareIdentity id = StoreSoftwareIdentity(c, reply);
     TInstrumentConfig& config = c.Config();
-    const SoftwareIdentity id = ParseSoftwareIdentity(reply);
-    config.SoftwareCode = id.code;
-    config.SoftwareRevision = id.revision;
-    config.SoftwareSubRevision = id.subRevision;
     if (IsTooOld(id.code, id.revision)) {
         c.AddError(kErrorTooOld);
     }
@@ -111,10 +91,7 @@ void SamplingRegimeReply(ProtocolContext& c, const std::string& reply) {
 }
 
 void AddressMode(ProtocolContext& c, const std::string& reply) {
-    c.Config().AddressMode = reply;
-    if (reply != "OFF") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::AddressMode, reply, "OFF");
 }
 
 void PressureTare(ProtocolContext& c, const std::string& reply) {
@@ -122,17 +99,11 @@ void PressureTare(ProtocolContext& c, const std::string& reply) {
 }
 
 void OutputFormat(ProtocolContext& c, const std::string& reply) {
-    c.Config().OutputFormat = reply;
-    if (reply != "OSTREVAN") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::OutputFormat, reply, "OSTREVAN");
 }
 
 void IdentOption(ProtocolContext& c, const std::string& reply) {
-    c.Config().IdentOption = reply;
-    if (reply != "OFF") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::IdentOption, reply, "OFF");
 }
 
 void FactoryLabels(ProtocolContext& c, const std::string& reply) {
@@ -166,35 +137,18 @@ void UserCalibration(ProtocolContext& c, const std::string& reply) {
     }
 }
 
-void StringSeparator(ProtocolContext& c, const std::string& reply) {
-    c.Config().StringSeparator = TrimReply(reply);
-    if (!Contains(c.Config().StringSeparator, "\t")) {
-        Restore(c);
-    }
-}
-
 void TripParametersReply(ProtocolContext& c, const std::string& reply) {
     const TripParameters trip = ParseTripParameters(reply);
     c.Config().ProfileStart = trip.start;
     c.Config().ProfileInterval = trip.interval;
 }
 
-void SerialNumber(ProtocolContext& c, const std::string& reply) {
-    c.Config().SerialNo = reply;
-}
-
 void OperatingMode(ProtocolContext& c, const std::string& reply) {
-    c.Config().OperatingMode = reply;
-    if (reply != "BOTH") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::OperatingMode, reply, "BOTH");
 }
 
 void SdLoggingOption(ProtocolContext& c, const std::string& reply) {
-    c.Config().SdLoggingOption = reply;
-    if (reply != "ON") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::SdLoggingOption, reply, "ON");
 }
 
 void RtcTime(ProtocolContext& c, const std::string& reply) {
@@ -206,16 +160,7 @@ void RtcAlarmTime(ProtocolContext& c, const std::string& reply) {
 }
 
 void MemoryFree(ProtocolContext& c, const std::string& reply) {
-    const long long used = BlankSeparatedNumber(reply, 1);
-    const long long total = BlankSeparatedNumber(reply, 4);
-    TInstrumentConfig& config = c.Config();
-    config.MemoryUsed = used;
-    config.MemoryTotal = total;
-    config.MemoryFree = total - used;
-}
-
-void SiteInfo(ProtocolContext& c, const std::string& reply) {
-    c.Config().SiteInfo = reply;
+    StoreMemoryFigures(c, reply, 1, 4);
 }
 
 void TareSettings(ProtocolContext& c, const std::string& reply) {
@@ -288,10 +233,7 @@ void Rs422Mode(ProtocolContext& c, const std::string& reply) {
 }
 
 void SdOutputOption(ProtocolContext& c, const std::string& reply) {
-    c.Config().SdOutputOption = reply;
-    if (reply != "ON") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::SdOutputOption, reply, "ON");
 }
 
 void EmHeadDirection(ProtocolContext& c, const std::string& reply) {
@@ -303,10 +245,7 @@ void EmPolarOption(ProtocolContext& c, const std::string& reply) {
 }
 
 void Rs485Option(ProtocolContext& c, const std::string& reply) {
-    c.Config().Rs485Option = reply;
-    if (reply != "1") {
-        Restore(c);
-    }
+    StoreOption(c, &TInstrumentConfig::Rs485Option, reply, "1");
 }
 
 void FileTable(ProtocolContext& c, const std::string& reply) {
@@ -326,25 +265,25 @@ void FileTable(ProtocolContext& c, const std::string& reply) {
 
 // clang-format off
 constexpr std::array<ReadStep, 34> kSteps = {{
-    {1,  "#032", "Getting Software Version",       "Received Software Version",       Full,                 SoftwareVersion},
-    {2,  "#062", "Getting Devices Fitted",         "Received Devices Fitted",         Full,                 DevicesFitted},
+    {1,  "#032", "Getting Software Version",       "Received Software Version",       IsFullRead,           SoftwareVersion},
+    {2,  "#062", "Getting Devices Fitted",         "Received Devices Fitted",         IsFullRead,           DevicesFitted},
     {4,  "#004", "Getting Sampling Regime",        "Received Sampling Regime",        WantsRegime,          SamplingRegimeReply},
-    {5,  "#006", "Getting Address Mode",           "Received Address Mode",           Full,                 AddressMode},
-    {6,  "#010", "Getting Pressure Tare",          "Received Pressure Tare",          WantsTare,            PressureTare},
+    {5,  "#006", "Getting Address Mode",           "Received Address Mode",           IsFullRead,           AddressMode},
+    {6,  "#010", "Getting Pressure Tare",          "Received Pressure Tare",          WantsPressureTare,    PressureTare},
     {7,  "#014", "Getting Output Format",          "Received Output Format",          FullWithOutputFormat, OutputFormat},
-    {8,  "#017", "Getting Ident Option",           "Received Ident Option",           Full,                 IdentOption},
+    {8,  "#017", "Getting Ident Option",           "Received Ident Option",           IsFullRead,           IdentOption},
     {9,  "#019", "Getting Factory Labels",         "Received Factory Labels",         WantsLabels,          FactoryLabels},
     {10, "#021", "Getting User Labels",            "Received User Labels",            WantsLabels,          UserLabels},
     {11, "#023;", "Getting User Calibration",      "Received User Calibration",       WantsLabels,          UserCalibration},
-    {12, "#027", "Getting String Seperator",       "Received String Seperator",       Full,                 StringSeparator},
-    {13, "#030", "Getting Trip Parameters",        "Received Trip Parameters",        Full,                 TripParametersReply},
-    {14, "#034", "Getting Serial Number",          "Received Serial Number",          Full,                 SerialNumber},
+    {12, "#027", "Getting String Seperator",       "Received String Seperator",       IsFullRead,           StoreStringSeparator},
+    {13, "#030", "Getting Trip Parameters",        "Received Trip Parameters",        IsFullRead,           TripParametersReply},
+    {14, "#034", "Getting Serial Number",          "Received Serial Number",          IsFullRead,           StoreSerialNumber},
     {15, "#042", "Getting Operating Mode",         "Received Operating Mode",         FullLogger,           OperatingMode},
     {16, "#044", "Getting SD Logging Option",      "Received SD Logging Option",      FullLogger,           SdLoggingOption},
     {18, "#053", "Getting RTC Time",               "Received RTC Time",               WantsClock,           RtcTime},
     {19, "#055", "Getting RTC Alarm Time",         "Received RTC Alarm Time",         WantsDelayStart,      RtcAlarmTime},
     {20, "#058", "Getting Memory Free",            "Received Memory Free",            WantsMemory,          MemoryFree},
-    {21, "#061", "Getting Site Info",              "Received Site Info",              WantsSiteInfo,        SiteInfo},
+    {21, "#061", "Getting Site Info",              "Received Site Info",              WantsSiteInfo,        StoreSiteInfo},
     {22, "#066", "Getting Tare Settings",          "Received Tare Settings",          FullLogger,           TareSettings},
     {23, "#070", "Getting Trip Parameter",         "Received Trip Parameter",         FullLogger,           TripParameter},
     {24, "#072", "Getting Conditional Sampling",   "Received Conditional Sampling",   FullLogger,           ConditionalSampling},
@@ -363,20 +302,11 @@ constexpr std::array<ReadStep, 34> kSteps = {{
 }};
 // clang-format on
 
-const ReadStep* FindStep(int step) {
-    for (const ReadStep& s : kSteps) {
-        if (s.step == step) {
-            return &s;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 std::optional<PreparedStep> FamilyARead::Prepare(int step, ExchangeCycle& cycle) {
-    const ReadStep* s = FindStep(step);
-    if (s == nullptr || !s->condition(ctx_)) {
+    const ReadStep* s = FindDueReadStep(kSteps, step, ctx_);
+    if (s == nullptr) {
         return std::nullopt;
     }
     if (step == kFamilyAUserCalStep) {
@@ -386,17 +316,11 @@ std::optional<PreparedStep> FamilyARead::Prepare(int step, ExchangeCycle& cycle)
                    std::to_string(store.ChannelSubIndex(slot)) + "\r\n";
         });
     }
-    return PreparedStep{s->sentStatus, std::string(s->command) + "\r\n"};
+    return CommandStep(s->sentStatus, s->command);
 }
 
 bool HandleFamilyAReadReply(ProtocolContext& ctx, int step, const std::string& reply) {
-    const ReadStep* s = FindStep(step);
-    if (s == nullptr) {
-        return false;
-    }
-    ctx.Status(0, s->receivedStatus);
-    s->handle(ctx, reply);
-    return true;
+    return HandleReadStepReply(kSteps, ctx, step, reply);
 }
 
 } // namespace halvane

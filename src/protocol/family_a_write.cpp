@@ -5,14 +5,6 @@
 #include "protocol/reply_text.h"
 
 namespace halvane {
-namespace {
-
-PreparedStep Step(const char* status, std::string command) {
-    return PreparedStep{status, command + "\r\n"};
-}
-
-} // namespace
-
 std::optional<PreparedStep> FamilyAWrite::Prepare(int step, ExchangeCycle& cycle) {
     TInstrumentConfig& config = ctx_.Config();
     const ChannelStore& store = ctx_.Store();
@@ -29,34 +21,35 @@ std::optional<PreparedStep> FamilyAWrite::Prepare(int step, ExchangeCycle& cycle
             if (seconds.empty()) {
                 throw ReplyFormatError("burst interval is no number");
             }
-            return Step("Setting Sampling Regime", "#003;" + config.SamplingMode + ";" + config.SampleRate +
-                                                       ";" + config.BurstSamples + ";" + seconds + ";" +
-                                                       config.AverageMode + ";" + config.SamplingRegimeTail);
+            return CommandStep("Setting Sampling Regime", "#003;" + config.SamplingMode + ";" +
+                                                              config.SampleRate + ";" + config.BurstSamples +
+                                                              ";" + seconds + ";" + config.AverageMode + ";" +
+                                                              config.SamplingRegimeTail);
         }
         break;
     case 2:
         if (restore) {
-            return Step("Setting Address Mode", "#005;OFF");
+            return CommandStep("Setting Address Mode", "#005;OFF");
         }
         break;
     case 3:
         if (hasPressure && config.SetPressureTare == 1) {
             const bool shortForm = UsesShortTareCommands(config.SoftwareCode);
-            return Step("Setting Pressure Tare", shortForm ? "#009" : "#009;" + pressureType);
+            return CommandStep("Setting Pressure Tare", shortForm ? "#009" : "#009;" + pressureType);
         }
         if (hasPressure && config.ZeroPressureTare == 1) {
             const bool shortForm = UsesShortTareCommands(config.SoftwareCode);
-            return Step("Zeroing Pressure Tare", shortForm ? "#009;0" : "#009;USER;0");
+            return CommandStep("Zeroing Pressure Tare", shortForm ? "#009;0" : "#009;USER;0");
         }
         break;
     case 4:
         if (restore && HasOutputFormat(config.SoftwareCode)) {
-            return Step("Setting Output Mode", "#013;OSTREVAN");
+            return CommandStep("Setting Output Mode", "#013;OSTREVAN");
         }
         break;
     case 5:
         if (restore) {
-            return Step("Setting Ident Option", "#016;OFF");
+            return CommandStep("Setting Ident Option", "#016;OFF");
         }
         break;
     case 6:
@@ -78,90 +71,90 @@ std::optional<PreparedStep> FamilyAWrite::Prepare(int step, ExchangeCycle& cycle
         break;
     case 8:
         if (restore) {
-            return Step("Setting Ostrevan Seperator", "#026;\t");
+            return CommandStep("Setting Ostrevan Seperator", "#026;\t");
         }
         break;
     case 9:
         if (config.SamplingMode == "TRIP" || config.SamplingMode == "DEPTH") {
-            return Step("Setting Trip Parameters", "#029;" + FormatGeneral(config.ProfileStart) + ";" +
-                                                       FormatGeneral(config.ProfileInterval));
+            return CommandStep("Setting Trip Parameters", "#029;" + FormatGeneral(config.ProfileStart) + ";" +
+                                                              FormatGeneral(config.ProfileInterval));
         }
         break;
     case 10:
         if (restore) {
-            return Step("Setting Operating Mode", "#041;BOTH");
+            return CommandStep("Setting Operating Mode", "#041;BOTH");
         }
         break;
     case 11:
         if (restore) {
-            return Step("Setting SD Logging Option", "#043;ON");
+            return CommandStep("Setting SD Logging Option", "#043;ON");
         }
         break;
     case 12:
         if (config.EraseMemory == 1) {
-            return Step("Erasing Memory", "#048");
+            return CommandStep("Erasing Memory", "#048");
         }
         break;
     case 14:
         if (config.SetClock == 1) {
-            return Step("Setting RTC Time",
-                        "#052;" + FormatDateTimePattern(ctx_.clock.Now(), "dd;MM;yy;hh;nn;ss"));
+            return CommandStep("Setting RTC Time",
+                               "#052;" + FormatDateTimePattern(ctx_.clock.Now(), "dd;MM;yy;hh;nn;ss"));
         }
         break;
     case 15:
         if (config.SetDelayStart == 1) {
-            return Step("Setting Delay Start Time", "#054;" + config.DelayStartText);
+            return CommandStep("Setting Delay Start Time", "#054;" + config.DelayStartText);
         }
         break;
     case 16:
         if (config.SetSiteInfo == 1) {
-            return Step("Setting Site Information", "#060;" + config.SiteInfo);
+            return CommandStep("Setting Site Information", "#060;" + config.SiteInfo);
         }
         break;
     case 17:
         if (hasPressure && restore) {
-            return Step("Setting Pressure Tare Option", "#065;" + pressureType + ";TARE");
+            return CommandStep("Setting Pressure Tare Option", "#065;" + pressureType + ";TARE");
         }
         break;
     case 18:
         if (hasPressure && restore) {
-            return Step("Setting Trip Parameter",
-                        "#069;" + pressureType + ";" + pressureSub + ";ABS;INCREASE");
+            return CommandStep("Setting Trip Parameter",
+                               "#069;" + pressureType + ";" + pressureSub + ";ABS;INCREASE");
         }
         break;
     case 19:
         if (restore) {
-            return Step("Setting Conditional Sampling Parameters", "#071;1;60;OFF;10;1");
+            return CommandStep("Setting Conditional Sampling Parameters", "#071;1;60;OFF;10;1");
         }
         break;
     case 21:
         if (restore) {
-            return Step("Setting Salinity Calculation Parameters", "#095;OFF;49;1;20;2;20;1");
+            return CommandStep("Setting Salinity Calculation Parameters", "#095;OFF;49;1;20;2;20;1");
         }
         break;
     case 22:
         if (config.CommsTypeChosen == 1) {
-            return Step("Setting 485 Mode", "#102;" + config.Rs485Mode);
+            return CommandStep("Setting 485 Mode", "#102;" + config.Rs485Mode);
         }
         break;
     case 23:
         if (config.CommsTypeChosen == 1) {
-            return Step("Setting 422 Mode", "#104;" + config.Rs422Mode);
+            return CommandStep("Setting 422 Mode", "#104;" + config.Rs422Mode);
         }
         break;
     case 24:
         if (restore) {
-            return Step("Setting SD Output", "#119;ON");
+            return CommandStep("Setting SD Output", "#119;ON");
         }
         break;
     case 25:
         if (store.EmXIndex < MaxChannels && config.SetSamplingRegime == 1) {
-            return Step("Setting Polar Flow Calculation Option", "#125;OFF");
+            return CommandStep("Setting Polar Flow Calculation Option", "#125;OFF");
         }
         break;
     case 26:
         if (restore && RestoresRs485CommsMode(config.SoftwareCode)) {
-            return Step("Setting 485 Comms Mode", "#133;1");
+            return CommandStep("Setting 485 Comms Mode", "#133;1");
         }
         break;
     default:

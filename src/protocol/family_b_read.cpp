@@ -5,39 +5,22 @@
 #include "protocol/clock_replies.h"
 #include "protocol/family_a_replies.h"
 #include "protocol/family_b_replies.h"
+#include "protocol/read_steps.h"
 #include "protocol/reply_text.h"
 
 namespace halvane {
 namespace {
-
-using Condition = bool (*)(const ProtocolContext&);
-using Handler = void (*)(ProtocolContext&, const std::string&);
-
-struct ReadStep {
-    int step;
-    const char* command;
-    const char* sentStatus;
-    const char* receivedStatus;
-    Condition condition;
-    Handler handle;
-};
 
 constexpr int kFileTableStep = 25;
 
 bool Identify(const ProtocolContext& c) {
     return c.LinkState().IdentifyOnly == 1;
 }
-bool Full(const ProtocolContext& c) {
-    return c.LinkState().ReadScope == 0;
-}
 bool NotTide(const ProtocolContext& c) {
     return !IsVeskTideGauge(c.Config().LoggerVersion);
 }
 bool FullNotTide(const ProtocolContext& c) {
-    return Full(c) && NotTide(c);
-}
-bool WantsTare(const ProtocolContext& c) {
-    return c.Config().SetPressureTare == 1 || c.Config().ZeroPressureTare == 1;
+    return IsFullRead(c) && NotTide(c);
 }
 bool WantsMemory(const ProtocolContext& c) {
     return c.Config().EraseMemory == 1;
@@ -50,11 +33,8 @@ void LoggerVersion(ProtocolContext& c, const std::string& reply) {
 }
 
 void SoftwareVersion(ProtocolContext& c, const std::string& reply) {
+    const SoftwareIdentity id = StoreSoftwareIdentity(c, reply);
     TInstrumentConfig& config = c.Config();
-    const SoftwareIdentity id = ParseSoftwareIdentity(reply);
-    config.SoftwareCode = id.code;
-    config.SoftwareRevision = id.revision;
-    config.SoftwareSubRevision = id.subRevision;
     config.CompactFamily = IsFamilyACode(id.code) ? 0 : 1;
     if (config.CompactFamily == 1) {
         c.state.Flags.ZmodemSlowLink = "OFF";
@@ -104,23 +84,8 @@ void PressureTrip(ProtocolContext& c, const std::string& reply) {
     c.Config().ProfileInterval = ReplyReal(reply);
 }
 
-void StringSeparator(ProtocolContext& c, const std::string& reply) {
-    c.Config().StringSeparator = TrimReply(reply);
-    if (!Contains(c.Config().StringSeparator, "\t")) {
-        c.Config().RestoreDefaults = 1;
-    }
-}
-
 void OperatingModeFirst(ProtocolContext& c, const std::string& reply) {
     ApplyOperatingModeFirstForm(reply, c.Config(), c.state.Flags);
-}
-
-void SerialNumber(ProtocolContext& c, const std::string& reply) {
-    c.Config().SerialNo = reply;
-}
-
-void SiteInformation(ProtocolContext& c, const std::string& reply) {
-    c.Config().SiteInfo = reply;
 }
 
 void OperatingModeSecond(ProtocolContext& c, const std::string& reply) {
@@ -128,10 +93,7 @@ void OperatingModeSecond(ProtocolContext& c, const std::string& reply) {
 }
 
 void StartupMode(ProtocolContext& c, const std::string& reply) {
-    c.Config().StartupMode = reply;
-    if (reply != "ON") {
-        c.Config().RestoreDefaults = 1;
-    }
+    StoreOption(c, &TInstrumentConfig::StartupMode, reply, "ON");
 }
 
 void ModuleSerialNumbers(ProtocolContext& c, const std::string& reply) {
@@ -154,12 +116,7 @@ void LoggerVolts(ProtocolContext& c, const std::string& reply) {
 }
 
 void MemoryFree(ProtocolContext& c, const std::string& reply) {
-    const long long used = BlankSeparatedNumber(reply, 3);
-    const long long total = BlankSeparatedNumber(reply, 5);
-    TInstrumentConfig& config = c.Config();
-    config.MemoryUsed = used;
-    config.MemoryTotal = total;
-    config.MemoryFree = total - used;
+    StoreMemoryFigures(c, reply, 3, 5);
 }
 
 void FileTable(ProtocolContext& c, const std::string& reply) {
@@ -172,63 +129,48 @@ void FileTable(ProtocolContext& c, const std::string& reply) {
 
 // clang-format off
 constexpr std::array<ReadStep, 23> kSteps = {{
-    {1,  "$CODE", "Getting Logger Software Version", "Received Logger Software Version", Identify,    LoggerVersion},
-    {2,  "#032",  "Getting Software Version",        "Received Software Version",        Identify,    SoftwareVersion},
-    {3,  "#084",  "Getting Pressure Fitted",         "Received Pressure Fitted",         FullNotTide, PressureFitted},
-    {4,  "#094",  "Getting Temperature Fitted",      "Received Temperature Fitted",      FullNotTide, TemperatureFitted},
-    {6,  "#004",  "Getting Header",                  "Received Header",                  Full,        Header},
-    {8,  "#008",  "Getting Header Info",             "Received Header Info",             Full,        HeaderInfo},
-    {9,  "#010",  "Getting Pressure Tare",           "Received Pressure Tare",           WantsTare,   PressureTare},
-    {10, "#012",  "Getting Tare Mode",               "Received Tare Mode",               FullNotTide, TareMode},
-    {11, "#017",  "Getting Latitude",                "Received Latitude",                Full,        Latitude},
-    {12, "#019",  "Getting Pressure Units",          "Received Pressure Units",          Full,        PressureUnits},
-    {13, "#021",  "Getting Pressure Units",          "Received Pressure Trip",           FullNotTide, PressureTrip},
-    {14, "#027",  "Getting String Seperator",        "Received String Seperator",        FullNotTide, StringSeparator},
-    {15, "#029",  "Getting Operating Mode",          "Received Operating Mode",          Full,        OperatingModeFirst},
-    {16, "#034",  "Getting Serial Number",           "Received Serial Number",           Full,        SerialNumber},
-    {17, "#038",  "Getting Site Information",        "Received Site Information",        Full,        SiteInformation},
-    {18, "#040",  "Getting Operating Mode",          "Received Operating Mode",          Full,        OperatingModeSecond},
-    {19, "#092",  "Getting Startup Mode",            "Received Startup Mode",            FullNotTide, StartupMode},
-    {20, "#136",  "Getting Module Serial Numbers",   "Received Module Serial Numbers",   Full,        ModuleSerialNumbers},
-    {21, "#138",  "Getting Salinity Parameters",     "Received DOI, MOI, YOI",           Full,        CalibrationDateReply},
-    {22, "$OCLK", "Getting Logger Date Time",        "Received RTC Time",                Full,        LoggerDateTime},
-    {23, "$VOLT", "Getting Logger Volts",            "Received PSU Volts",               Full,        LoggerVolts},
-    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             Full,        MemoryFree},
-    {25, "$DIR",  "Getting File Table",              "Received File Table",              WantsMemory, FileTable},
+    {1,  "$CODE", "Getting Logger Software Version", "Received Logger Software Version", Identify,          LoggerVersion},
+    {2,  "#032",  "Getting Software Version",        "Received Software Version",        Identify,          SoftwareVersion},
+    {3,  "#084",  "Getting Pressure Fitted",         "Received Pressure Fitted",         FullNotTide,       PressureFitted},
+    {4,  "#094",  "Getting Temperature Fitted",      "Received Temperature Fitted",      FullNotTide,       TemperatureFitted},
+    {6,  "#004",  "Getting Header",                  "Received Header",                  IsFullRead,        Header},
+    {8,  "#008",  "Getting Header Info",             "Received Header Info",             IsFullRead,        HeaderInfo},
+    {9,  "#010",  "Getting Pressure Tare",           "Received Pressure Tare",           WantsPressureTare, PressureTare},
+    {10, "#012",  "Getting Tare Mode",               "Received Tare Mode",               FullNotTide,       TareMode},
+    {11, "#017",  "Getting Latitude",                "Received Latitude",                IsFullRead,        Latitude},
+    {12, "#019",  "Getting Pressure Units",          "Received Pressure Units",          IsFullRead,        PressureUnits},
+    {13, "#021",  "Getting Pressure Units",          "Received Pressure Trip",           FullNotTide,       PressureTrip},
+    {14, "#027",  "Getting String Seperator",        "Received String Seperator",        FullNotTide,       StoreStringSeparator},
+    {15, "#029",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeFirst},
+    {16, "#034",  "Getting Serial Number",           "Received Serial Number",           IsFullRead,        StoreSerialNumber},
+    {17, "#038",  "Getting Site Information",        "Received Site Information",        IsFullRead,        StoreSiteInfo},
+    {18, "#040",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeSecond},
+    {19, "#092",  "Getting Startup Mode",            "Received Startup Mode",            FullNotTide,       StartupMode},
+    {20, "#136",  "Getting Module Serial Numbers",   "Received Module Serial Numbers",   IsFullRead,        ModuleSerialNumbers},
+    {21, "#138",  "Getting Salinity Parameters",     "Received DOI, MOI, YOI",           IsFullRead,        CalibrationDateReply},
+    {22, "$OCLK", "Getting Logger Date Time",        "Received RTC Time",                IsFullRead,        LoggerDateTime},
+    {23, "$VOLT", "Getting Logger Volts",            "Received PSU Volts",               IsFullRead,        LoggerVolts},
+    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             IsFullRead,        MemoryFree},
+    {25, "$DIR",  "Getting File Table",              "Received File Table",              WantsMemory,       FileTable},
 }};
 // clang-format on
-
-const ReadStep* FindStep(int step) {
-    for (const ReadStep& s : kSteps) {
-        if (s.step == step) {
-            return &s;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
 std::optional<PreparedStep> FamilyBRead::Prepare(int step, ExchangeCycle&) {
-    const ReadStep* s = FindStep(step);
-    if (s == nullptr || !s->condition(ctx_)) {
+    const ReadStep* s = FindDueReadStep(kSteps, step, ctx_);
+    if (s == nullptr) {
         return std::nullopt;
     }
     if (step == kFileTableStep) {
         // The listing is a command reply again, whatever framing the link was left in.
         ctx_.replyMatcher.SetStartString("\r\n");
     }
-    return PreparedStep{s->sentStatus, std::string(s->command) + "\r\n"};
+    return CommandStep(s->sentStatus, s->command);
 }
 
 bool HandleFamilyBReadReply(ProtocolContext& ctx, int step, const std::string& reply) {
-    const ReadStep* s = FindStep(step);
-    if (s == nullptr) {
-        return false;
-    }
-    ctx.Status(0, s->receivedStatus);
-    s->handle(ctx, reply);
-    return true;
+    return HandleReadStepReply(kSteps, ctx, step, reply);
 }
 
 } // namespace halvane

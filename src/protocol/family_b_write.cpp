@@ -3,14 +3,6 @@
 #include "core/number_format.h"
 
 namespace halvane {
-namespace {
-
-PreparedStep Step(const char* status, const std::string& command) {
-    return PreparedStep{status, command + "\r\n"};
-}
-
-} // namespace
-
 std::string PressureUnitCode(const std::string& unit) {
     if (unit == "dBar" || unit == "DBAR") {
         return "0";
@@ -53,66 +45,66 @@ std::optional<PreparedStep> FamilyBWrite::Prepare(int step, ExchangeCycle&) {
     switch (step) {
     case 1:
         if (restore && notTide) {
-            return Step("Setting Address Mode", "#005;OFF");
+            return CommandStep("Setting Address Mode", "#005;OFF");
         }
         break;
     case 3:
         if (config.SetUserLabels == 1 && hasPressure) {
             const std::string code = PressureUnitCode(store.ChannelUnit(store.PressureIndex));
             if (!code.empty()) {
-                return Step("Setting Pressure Units", "#018;" + code);
+                return CommandStep("Setting Pressure Units", "#018;" + code);
             }
         }
         break;
     case 4:
         if (hasPressure && config.SetPressureTare == 1) {
-            return Step("Setting Pressure Tare", "#009");
+            return CommandStep("Setting Pressure Tare", "#009");
         }
         if (hasPressure && config.ZeroPressureTare == 1) {
-            return Step("Zeroing Pressure Tare", "#009;0");
+            return CommandStep("Zeroing Pressure Tare", "#009;0");
         }
         break;
     case 5:
         if (restore && notTide) {
-            return Step("Setting Tare Mode", "#011;ON");
+            return CommandStep("Setting Tare Mode", "#011;ON");
         }
         break;
     case 6:
         if (config.SetLatitude == 1) {
-            return Step("Setting Latitude", "#016;" + FormatGeneral(config.LocalLatitude));
+            return CommandStep("Setting Latitude", "#016;" + FormatGeneral(config.LocalLatitude));
         }
         break;
     case 7:
         if (restore && notTide) {
-            return Step("Setting Ostrevan Seperator", "#026;\t");
+            return CommandStep("Setting Ostrevan Seperator", "#026;\t");
         }
         break;
     case 8:
         if (config.SetSiteInfo == 1) {
-            return Step("Setting Site Information", "#037;" + config.SiteInfo);
+            return CommandStep("Setting Site Information", "#037;" + config.SiteInfo);
         }
         break;
     case 9: {
         const std::string mode = VeskModeArgument(config);
         if (!mode.empty()) {
-            return Step("Setting Operating Mode", "#039;" + mode);
+            return CommandStep("Setting Operating Mode", "#039;" + mode);
         }
         ctx_.Status(0, "Setting Operating Mode");
         break;
     }
     case 10:
         if (restore && notTide) {
-            return Step("Setting Startup Mode", "#091;ON");
+            return CommandStep("Setting Startup Mode", "#091;ON");
         }
         break;
     case 11:
         if (config.SetClock == 1) {
-            return Step("Setting RTC Time", "$ICLK;" + VeskClockText(ctx_.clock.Now()));
+            return CommandStep("Setting RTC Time", "$ICLK;" + VeskClockText(ctx_.clock.Now()));
         }
         break;
     case 12:
         if (config.EraseMemory == 1) {
-            return Step("Erasing Memory", "$CLR");
+            return CommandStep("Erasing Memory", "$CLR");
         }
         break;
     default:

@@ -7,15 +7,7 @@
 namespace halvane {
 
 std::string TrimReply(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
+    return std::string(TrimControls(text));
 }
 
 long long ReplyInteger(std::string_view text) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_helpers.h"
+
 namespace halvane {
 
 // Raised by reply handlers when a reply does not convert (a count, size or real that is
@@ -19,10 +21,6 @@ public:
 
 // Strips leading and trailing blanks and control characters (everything up to ' ').
 std::string TrimReply(std::string_view text);
-
-inline bool Contains(std::string_view text, std::string_view part) {
-    return text.find(part) != std::string_view::npos;
-}
 
 // Whole numbers and reals of replies, with "." as decimal separator; throw
 // ReplyFormatError when the text is no number.

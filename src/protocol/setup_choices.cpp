@@ -4,13 +4,10 @@
 #include <cmath>
 
 #include "core/number_format.h"
+#include "core/text_helpers.h"
 
 namespace halvane {
 namespace {
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
 
 bool IsProfileMode(const std::string& mode) {
     return mode == "TRIP" || mode == "DEPTH";

@@ -17,34 +17,34 @@ void MakeNonStandard(FamilyASettings& s) {
     s.rs485Option = "0";
 }
 
-ModuleSpec PressureTemperatureModule(const std::string& name) {
+ModuleLayout PressureTemperatureModule(const std::string& name) {
     return {11, name, "3B02", "P7731", {{Quantity::Pressure, "DBAR", 3}, {Quantity::Temperature, "C", 4}}};
 }
 
-ModuleSpec PressureModule(const std::string& name) {
+ModuleLayout PressureModule(const std::string& name) {
     return {11, name, "3B02", "P5120", {{Quantity::Pressure, "DBAR", 3}}};
 }
 
-ModuleSpec ConductivityModule() {
+ModuleLayout ConductivityModule() {
     return {49, "COND", "4902", "C3308", {{Quantity::Conductivity, "MS/CM", 4}}};
 }
 
-ModuleSpec SoundVelocityModule() {
+ModuleLayout SoundVelocityModule() {
     return {12, "SVP", "1C02", "S2291", {{Quantity::SoundVelocity, "M/SEC", 3}}};
 }
 
-ModuleSpec CurrentModule() {
+ModuleLayout CurrentModule() {
     return {20, "EMXY", "2A01", "E1874", {{Quantity::EmX, "CM/S", 2}, {Quantity::EmY, "CM/S", 2}}};
 }
 
-ModuleSpec CompassModule() {
+ModuleLayout CompassModule() {
     return {21, "CMP", "2B01", "H0963", {{Quantity::Heading, "DEG", 1}}};
 }
 
 namespace {
 
 FamilyAConfig Make(std::string code, std::string revision, std::string name, Deployment deployment,
-                   std::vector<ModuleSpec> modules) {
+                   std::vector<ModuleLayout> modules) {
     FamilyAConfig c;
     c.softwareCode = std::move(code);
     c.revision = std::move(revision);

@@ -11,7 +11,9 @@
 
 namespace halvane::sim {
 
-struct ChannelSpec {
+// One channel a module delivers: what it measures, its factory unit and the decimals
+// the instrument shows it with.
+struct SensorChannel {
     Quantity quantity = Quantity::Pressure;
     std::string factoryUnit;
     int decimals = 3;
@@ -20,12 +22,12 @@ struct ChannelSpec {
 // One sensor module as the instrument lists it: device type number, module name (the
 // name decides the channel names on the PC), a code whose last hexadecimal digit is the
 // calibration type, and the channels it delivers.
-struct ModuleSpec {
+struct ModuleLayout {
     int deviceType = 0;
     std::string name;
     std::string code;
     std::string serial;
-    std::vector<ChannelSpec> channels;
+    std::vector<SensorChannel> channels;
 };
 
 // Everything the PC may change; the defaults are the program's standard values.
@@ -67,7 +69,7 @@ struct FamilyAConfig {
     std::string subRevision = "1";
     std::string serialNo = "41237";
     std::string instrumentName = "KORVA CTD";
-    std::vector<ModuleSpec> modules;
+    std::vector<ModuleLayout> modules;
     Deployment deployment = Deployment::Cast;
     FamilyASettings settings;
     std::string psuVolts = "12.41";
@@ -82,12 +84,12 @@ struct FamilyAConfig {
 void MakeNonStandard(FamilyASettings& settings);
 
 // Module building blocks with their factory units.
-ModuleSpec PressureTemperatureModule(const std::string& name = "STP/THT");
-ModuleSpec PressureModule(const std::string& name = "STP");
-ModuleSpec ConductivityModule();
-ModuleSpec SoundVelocityModule();
-ModuleSpec CurrentModule();
-ModuleSpec CompassModule();
+ModuleLayout PressureTemperatureModule(const std::string& name = "STP/THT");
+ModuleLayout PressureModule(const std::string& name = "STP");
+ModuleLayout ConductivityModule();
+ModuleLayout SoundVelocityModule();
+ModuleLayout CurrentModule();
+ModuleLayout CompassModule();
 
 // Presets: "ctd", "svp", "ecm" and the direct-reading codes "3815520", "3815680",
 // "38157410", "38157420", "38157440", "38157450".

@@ -78,7 +78,7 @@ FamilyAInstrument::FamilyAInstrument(FamilyAConfig config, const InstrumentOptio
 
 std::optional<int> FamilyAInstrument::PressureChannel() const {
     for (std::size_t i = 0; i < channels_.size(); ++i) {
-        if (channels_[i].spec.quantity == Quantity::Pressure) {
+        if (channels_[i].sensor.quantity == Quantity::Pressure) {
             return static_cast<int>(i);
         }
     }
@@ -87,7 +87,7 @@ std::optional<int> FamilyAInstrument::PressureChannel() const {
 
 bool FamilyAInstrument::HasEmChannel() const {
     return std::any_of(channels_.begin(), channels_.end(),
-                       [](const Channel& c) { return c.spec.quantity == Quantity::EmX; });
+                       [](const Channel& c) { return c.sensor.quantity == Quantity::EmX; });
 }
 
 int FamilyAInstrument::DeviceTypeOf(const Channel& channel) const {
@@ -95,7 +95,8 @@ int FamilyAInstrument::DeviceTypeOf(const Channel& channel) const {
 }
 
 std::string FamilyAInstrument::UnitOf(const Channel& channel) const {
-    return channel.userUnit == " " || channel.userUnit.empty() ? channel.spec.factoryUnit : channel.userUnit;
+    return channel.userUnit == " " || channel.userUnit.empty() ? channel.sensor.factoryUnit
+                                                               : channel.userUnit;
 }
 
 void FamilyAInstrument::HandleCommand(const std::string& line, std::int64_t nowMs) {
@@ -177,7 +178,7 @@ std::vector<double> FamilyAInstrument::ChannelValues(const SensorReadings& r) co
     for (const auto& ch : channels_) {
         const std::string unit = UnitOf(ch);
         double v = 0.0;
-        switch (ch.spec.quantity) {
+        switch (ch.sensor.quantity) {
         case Quantity::Pressure:
             v = r.pressureDbar - tare;
             if (unit == "M") {
@@ -218,7 +219,7 @@ std::string FamilyAInstrument::FormatDataLine(const DataLine& line) const {
         if (i > 0) {
             text += sep;
         }
-        const int decimals = channels_[i].spec.decimals;
+        const int decimals = channels_[i].sensor.decimals;
         text += fmt::format("{:+.{}f}{}{}", line.values[i], decimals, sep, UnitOf(channels_[i]));
         if (withSd) {
             text += fmt::format("{}{:.{}f}", sep, line.deviations[i], decimals);
@@ -270,7 +271,7 @@ LoggedFile FamilyAInstrument::MakeLoggedFile(const std::string& name, DateTime s
         for (std::size_t c = 0; c < channels_.size(); ++c) {
             const auto& ch = channels_[c];
             const long long calType = CalibrationTypeOf(config_.modules[static_cast<std::size_t>(ch.module)]);
-            record.values.push_back(RawForPhysical(values[c], LoggedGain(ch.spec.quantity), 0, calType));
+            record.values.push_back(RawForPhysical(values[c], LoggedGain(ch.sensor.quantity), 0, calType));
             if (withSd) {
                 record.sds.push_back(static_cast<float>(std::abs(Random().Gaussian(0.01))));
             }

@@ -21,7 +21,7 @@ public:
     struct Channel {
         int module = 0; // index into the configuration's modules
         int sub = 1;    // 1-based within the module
-        ChannelSpec spec;
+        SensorChannel sensor;
         std::string userUnit = " ";                  // " ": the factory unit applies
         std::string userCalibration = "0;0;0;0;1;0"; // c0 ... c5
     };

@@ -18,7 +18,7 @@ std::uint16_t LoggedGain(Quantity quantity) {
     }
 }
 
-long long CalibrationTypeOf(const ModuleSpec& module) {
+long long CalibrationTypeOf(const ModuleLayout& module) {
     if (module.code.empty()) {
         return 0;
     }
@@ -96,7 +96,7 @@ LoggedFileDescription FamilyALogDescription(const FamilyAConfig& config,
     desc.siteInfo = s.siteInfo;
     desc.serialNo = static_cast<float>(ParseNumber(config.serialNo).value_or(0.0));
     for (std::size_t mi = 0; mi < config.modules.size(); ++mi) {
-        const ModuleSpec& module = config.modules[mi];
+        const ModuleLayout& module = config.modules[mi];
         GeneratedModule logged;
         logged.address = static_cast<std::uint8_t>(module.deviceType);
         for (std::size_t ci = 0; ci < channels.size(); ++ci) {
@@ -104,10 +104,11 @@ LoggedFileDescription FamilyALogDescription(const FamilyAConfig& config,
             if (ch.module != static_cast<int>(mi) || ch.sub > 3) {
                 continue;
             }
-            logged.parameters.push_back({ChannelName(ch.spec.quantity), units[ci], CalibrationTypeOf(module),
+            logged.parameters.push_back({ChannelName(ch.sensor.quantity), units[ci],
+                                         CalibrationTypeOf(module),
                                          std::to_string(module.deviceType) + ":" + std::to_string(ch.sub) +
                                              ";" + ch.userCalibration});
-            logged.gain[static_cast<std::size_t>(ch.sub - 1)] = LoggedGain(ch.spec.quantity);
+            logged.gain[static_cast<std::size_t>(ch.sub - 1)] = LoggedGain(ch.sensor.quantity);
         }
         desc.modules.push_back(logged);
     }

@@ -17,7 +17,7 @@ namespace halvane::sim {
 // fits the width its calibration type gives it.
 std::uint16_t LoggedGain(Quantity quantity);
 // The calibration type of a module: the last hexadecimal digit of its code.
-long long CalibrationTypeOf(const ModuleSpec& module);
+long long CalibrationTypeOf(const ModuleLayout& module);
 TimeStampBytes TimeStampOf(DateTime value);
 
 LoggedFileDescription FamilyALogDescription(const FamilyAConfig& config,

@@ -29,7 +29,7 @@ std::string FamilyALabelsText(const FamilyAConfig& config,
             if (ch.module != static_cast<int>(mi) || ch.sub > 2) {
                 continue;
             }
-            std::string unit = user ? ch.userUnit : ch.spec.factoryUnit;
+            std::string unit = user ? ch.userUnit : ch.sensor.factoryUnit;
             if (unit == " " && ch.sub == 2) {
                 unit = absent;
             }

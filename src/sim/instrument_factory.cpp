@@ -46,6 +46,34 @@ bool ChangeLoggerFiles(LoggerMemory& memory, const InstrumentRecipe& recipe, std
     return true;
 }
 
+// The recipe's changes to a preset: software code, revision, non-standard settings.
+template <typename Config> void ApplyRecipe(const InstrumentRecipe& recipe, Config& config) {
+    if (recipe.code) {
+        config.softwareCode = *recipe.code;
+    }
+    if (recipe.revision) {
+        config.revision = *recipe.revision;
+    }
+    if (recipe.nonStandard) {
+        MakeNonStandard(config.settings);
+    }
+}
+
+// Makes the instrument with the recipe's logger files into `built`; false (with `error`)
+// when a logger file the recipe names is not there.
+template <typename Instrument, typename Config>
+bool MakeInstrument(const Config& config, const InstrumentOptions& options, const InstrumentRecipe& recipe,
+                    BuiltInstrument& built, std::string& error) {
+    built.description = fmt::format("family {} {} {}{} at {} baud", built.family, config.instrumentName,
+                                    config.softwareCode, config.revision, options.link.baudRate);
+    auto instrument = std::make_unique<Instrument>(config, options, recipe.loggerFiles);
+    if (!ChangeLoggerFiles(instrument->Memory(), recipe, error)) {
+        return false;
+    }
+    built.instrument = std::move(instrument);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> AllPresetNames() {
@@ -87,44 +115,20 @@ std::optional<BuiltInstrument> BuildInstrument(const InstrumentRecipe& recipe, s
     built.family = *family;
     if (*family == 'A') {
         FamilyAConfig config = *FamilyAPreset(preset.value_or("ctd"));
-        if (recipe.code) {
-            config.softwareCode = *recipe.code;
-        }
-        if (recipe.revision) {
-            config.revision = *recipe.revision;
-        }
-        if (recipe.nonStandard) {
-            MakeNonStandard(config.settings);
-        }
+        ApplyRecipe(recipe, config);
         options.link.baudRate = recipe.baudRate.value_or(19200);
-        built.description = fmt::format("family A {} {}{} at {} baud", config.instrumentName,
-                                        config.softwareCode, config.revision, options.link.baudRate);
-        auto instrument = std::make_unique<FamilyAInstrument>(config, options, recipe.loggerFiles);
-        if (!ChangeLoggerFiles(instrument->Memory(), recipe, error)) {
+        if (!MakeInstrument<FamilyAInstrument>(config, options, recipe, built, error)) {
             return std::nullopt;
         }
-        built.instrument = std::move(instrument);
     } else {
         FamilyBConfig config = *FamilyBPreset(preset.value_or("vesk-svp"));
-        if (recipe.code) {
-            config.softwareCode = *recipe.code;
-        }
-        if (recipe.revision) {
-            config.revision = *recipe.revision;
-        }
-        if (recipe.nonStandard) {
-            MakeNonStandard(config.settings);
-        }
+        ApplyRecipe(recipe, config);
         options.link.baudRate = recipe.baudRate.value_or(115200);
         // The Vesk interpreter is slower to answer than the family-A one.
         options.link.replyLatencyMs = std::max<std::int64_t>(options.link.replyLatencyMs, 100);
-        built.description = fmt::format("family B {} {}{} at {} baud", config.instrumentName,
-                                        config.softwareCode, config.revision, options.link.baudRate);
-        auto instrument = std::make_unique<FamilyBInstrument>(config, options, recipe.loggerFiles);
-        if (!ChangeLoggerFiles(instrument->Memory(), recipe, error)) {
+        if (!MakeInstrument<FamilyBInstrument>(config, options, recipe, built, error)) {
             return std::nullopt;
         }
-        built.instrument = std::move(instrument);
     }
     return built;
 }

@@ -1,6 +1,7 @@
 #include "sim/text_fields.h"
 
 #include "core/number_format.h"
+#include "core/text_helpers.h"
 
 #include <cctype>
 
@@ -21,12 +22,7 @@ std::vector<std::string> SplitFields(std::string_view text, char separator) {
 }
 
 bool IsOneOfTexts(std::string_view text, std::initializer_list<std::string_view> choices) {
-    for (auto c : choices) {
-        if (text == c) {
-            return true;
-        }
-    }
-    return false;
+    return IsOneOf(text, choices);
 }
 
 std::optional<long long> WholeNumberIn(std::string_view text, long long low, long long high) {

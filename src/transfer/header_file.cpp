@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/open_file.h"
+
 namespace halvane {
 
 std::string HeaderFileText(int fileNumber, const TInstrumentConfig& config, const ChannelStore& store) {
@@ -49,18 +51,13 @@ std::string HeaderFileText(int fileNumber, const TInstrumentConfig& config, cons
 }
 
 std::string WriteTextFile(const std::filesystem::path& path, const std::string& text) {
-    errno = 0;
-#ifdef _WIN32
-    std::FILE* file = _wfopen(path.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-#endif
-    if (file == nullptr) {
+    UniqueFile file = OpenFile(path, "wb");
+    if (!file) {
         return "Cannot write " + path.string() + ": " + std::generic_category().message(errno);
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     const int writeErrno = errno;
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {
         return "Cannot write " + path.string() + ": " +
                std::generic_category().message(written ? errno : writeErrno);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/text_helpers.h"
 #include "transfer/header_file.h"
 #include "transfer/upload_file_sink.h"
 #include "transfer/upload_names.h"
@@ -13,10 +14,6 @@ namespace halvane {
 namespace {
 
 constexpr int kCompactCommandPacingMs = 100;
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
 
 std::string PathText(const std::filesystem::path& path) {
     return path.string();

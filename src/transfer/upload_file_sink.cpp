@@ -5,16 +5,10 @@
 #include <system_error>
 #include <vector>
 
+#include "core/open_file.h"
+
 namespace halvane {
 namespace {
-
-std::FILE* Open(const std::filesystem::path& path, bool append) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), append ? L"ab" : L"rb");
-#else
-    return std::fopen(path.c_str(), append ? "ab" : "rb");
-#endif
-}
 
 std::string Reason() {
     return std::generic_category().message(errno);
@@ -61,33 +55,30 @@ void UploadFileSink::OnFinished(const ZmodemResult& result) {
 }
 
 std::string AppendAndRemove(const std::filesystem::path& from, const std::filesystem::path& to) {
-    errno = 0;
-    std::FILE* in = Open(from, false);
-    if (in == nullptr) {
+    UniqueFile in = OpenFile(from, "rb");
+    if (!in) {
         return "Cannot read " + from.string() + ": " + Reason();
     }
-    std::FILE* out = Open(to, true);
-    if (out == nullptr) {
-        const std::string error = "Cannot append to " + to.string() + ": " + Reason();
-        std::fclose(in);
-        return error;
+    UniqueFile out = OpenFile(to, "ab");
+    if (!out) {
+        return "Cannot append to " + to.string() + ": " + Reason();
     }
     std::vector<char> buffer(64 * 1024);
     std::string error;
     while (error.empty()) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n > 0 && std::fwrite(buffer.data(), 1, n, out) != n) {
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+        if (n > 0 && std::fwrite(buffer.data(), 1, n, out.get()) != n) {
             error = "Cannot append to " + to.string() + ": " + Reason();
         }
         if (n < buffer.size()) {
-            if (std::ferror(in)) {
+            if (std::ferror(in.get())) {
                 error = "Cannot read " + from.string() + ": " + Reason();
             }
             break;
         }
     }
-    std::fclose(in);
-    if (std::fclose(out) != 0 && error.empty()) {
+    in.reset();
+    if (std::fclose(out.release()) != 0 && error.empty()) {
         error = "Cannot append to " + to.string() + ": " + Reason();
     }
     if (error.empty()) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/open_file.h"
+
 namespace halvane {
 namespace {
 constexpr std::size_t kBufferSize = 1 << 18;
@@ -16,11 +18,7 @@ BinaryInput::~BinaryInput() {
 
 bool BinaryInput::Open(const std::filesystem::path& path, std::string& error) {
     Close();
-#ifdef _WIN32
-    file_ = _wfopen(path.c_str(), L"rb");
-#else
-    file_ = std::fopen(path.c_str(), "rb");
-#endif
+    file_ = OpenFile(path, "rb").release();
     if (!file_) {
         error = "Cannot open " + path.string() + ": " + std::generic_category().message(errno);
         return false;

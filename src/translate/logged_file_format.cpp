@@ -1,18 +1,10 @@
 #include "translate/logged_file_format.h"
 
 #include "core/number_format.h"
+#include "core/text_helpers.h"
 
 namespace halvane {
 namespace {
-
-template <std::size_t N> bool IsOneOf(std::string_view text, const std::array<std::string_view, N>& list) {
-    for (std::string_view item : list) {
-        if (text == item) {
-            return true;
-        }
-    }
-    return false;
-}
 
 constexpr std::array<std::string_view, 5> kRevisionGatedGainCodes = {"3815520", "3815680", "3815540",
                                                                      "3815650", "3815610"};
@@ -27,6 +19,13 @@ void AppendTwoDigits(std::uint8_t byte, std::string& out) {
 }
 
 } // namespace
+
+bool RecordsCarryStandardDeviations(unsigned sampleMode, unsigned averageMode, unsigned sdSelected) {
+    return sampleMode == static_cast<unsigned>(SampleMode::Burst) &&
+           (averageMode == static_cast<unsigned>(AverageMode::Fixed) ||
+            averageMode == static_cast<unsigned>(AverageMode::Moving)) &&
+           sdSelected == 1;
+}
 
 std::string AverageModeName(unsigned value) {
     switch (value) {

@@ -26,6 +26,9 @@ inline constexpr const char* kNoDataText = "0.000";
 enum class SampleMode : int { Hold = 0, Single = 1, Cont = 2, Trip = 3, Burst = 4 };
 enum class AverageMode : int { None = 0, Fixed = 1, Moving = 2 };
 
+// Records carry a standard deviation after each value: averaged bursts with SD selected.
+bool RecordsCarryStandardDeviations(unsigned sampleMode, unsigned averageMode, unsigned sdSelected);
+
 // "NONE", "FIXED", "MOVING"; other numbers as they are.
 std::string AverageModeName(unsigned value);
 // "HOLD", "SINGLE", "CONT", "TRIP", "BURST"; other numbers as they are.

@@ -86,10 +86,7 @@ std::vector<GeneratedChannel> LoggedFileDescription::Channels() const {
 }
 
 bool LoggedFileDescription::SdOutput() const {
-    return sampleMode == static_cast<unsigned>(SampleMode::Burst) &&
-           (averageMode == static_cast<unsigned>(AverageMode::Fixed) ||
-            averageMode == static_cast<unsigned>(AverageMode::Moving)) &&
-           sdSelected == 1;
+    return RecordsCarryStandardDeviations(sampleMode, averageMode, sdSelected);
 }
 
 int LoggedFileDescription::RecordsPerBurst() const {

@@ -36,6 +36,17 @@ private:
     }
     // True when a field can be read: no abort and the file has not ended.
     bool Available() { return !ended_ && !bin_.AtEnd(); }
+    // Reads one field with `read` while the file lasts; false when an abort was asked for
+    // first and the walk must stop.
+    template <typename ReadField> bool Field(ReadField read) {
+        if (!CheckAbort()) {
+            return false;
+        }
+        if (Available()) {
+            read();
+        }
+        return true;
+    }
     void Line(const std::string& label, const std::string& value) {
         h_.text += label;
         h_.text += value;
@@ -77,6 +88,27 @@ private:
             return std::nullopt;
         }
         return stamp;
+    }
+
+    // Three values (one per parameter) for every module slot, read with `read`; the fitted
+    // modules' values are listed on the line `label`.
+    template <typename T>
+    void ModuleTable(const char* label, std::optional<T> (BinaryInput::*read)(),
+                     std::array<std::array<T, 3>, kMaxModules>& table) {
+        std::string text;
+        for (int m = 0; m < kMaxModules && !ended_; ++m) {
+            for (int k = 0; k < 3 && !ended_; ++k) {
+                if (auto v = Got((bin_.*read)())) {
+                    table[m][k] = *v;
+                    if (m < h_.moduleCount) {
+                        text += std::to_string(*v) + ";";
+                    }
+                }
+            }
+        }
+        if (!ended_) {
+            Line(label, text);
+        }
     }
 
     bool ReadHdrLists(HeaderReadResult& result);
@@ -245,39 +277,13 @@ HeaderReadResult HeaderWalk::Run() {
         return abortResult();
     }
     if (Available()) {
-        std::string text;
-        for (int m = 0; m < kMaxModules && !ended_; ++m) {
-            for (int k = 0; k < 3 && !ended_; ++k) {
-                if (auto g = Got(bin_.ReadU16())) {
-                    gains_[m][k] = *g;
-                    if (m < h_.moduleCount) {
-                        text += std::to_string(*g) + ";";
-                    }
-                }
-            }
-        }
-        if (!ended_) {
-            Line("Gain :\t", text);
-        }
+        ModuleTable("Gain :\t", &BinaryInput::ReadU16, gains_);
     }
     if (!CheckAbort()) {
         return abortResult();
     }
     if (Available()) {
-        std::string text;
-        for (int m = 0; m < kMaxModules && !ended_; ++m) {
-            for (int k = 0; k < 3 && !ended_; ++k) {
-                if (auto o = Got(bin_.ReadI16())) {
-                    offsets_[m][k] = *o;
-                    if (m < h_.moduleCount) {
-                        text += std::to_string(*o) + ";";
-                    }
-                }
-            }
-        }
-        if (!ended_) {
-            Line("Offset :\t", text);
-        }
+        ModuleTable("Offset :\t", &BinaryInput::ReadI16, offsets_);
     }
     if (!CheckAbort()) {
         return abortResult();
@@ -296,35 +302,24 @@ HeaderReadResult HeaderWalk::Run() {
         }
     }
 
-    auto u16Field = [&](const char* label, unsigned& target) -> bool {
-        if (!CheckAbort()) {
-            return false;
-        }
-        if (Available()) {
+    auto u16Field = [&](const char* label, unsigned& target) {
+        return Field([&] {
             if (auto v = Got(bin_.ReadU16())) {
                 target = *v;
                 Line(label, std::to_string(*v));
             }
-        }
-        return true;
+        });
     };
-    auto namedField = [&](const char* label, unsigned& target, std::string (*name)(unsigned)) -> bool {
-        if (!CheckAbort()) {
-            return false;
-        }
-        if (Available()) {
+    auto namedField = [&](const char* label, unsigned& target, std::string (*name)(unsigned)) {
+        return Field([&] {
             if (auto v = Got(bin_.ReadU16())) {
                 target = *v;
                 Line(label, name(*v));
             }
-        }
-        return true;
+        });
     };
-    auto singleField = [&](const char* label, std::string* textOut) -> bool {
-        if (!CheckAbort()) {
-            return false;
-        }
-        if (Available()) {
+    auto singleField = [&](const char* label, std::string* textOut) {
+        return Field([&] {
             if (auto v = Got(bin_.ReadF32())) {
                 const std::string text = FormatFixed(*v, 7, 3);
                 if (textOut) {
@@ -332,22 +327,17 @@ HeaderReadResult HeaderWalk::Run() {
                 }
                 Line(label, text);
             }
-        }
-        return true;
+        });
     };
-    auto stampField = [&](const char* label, std::optional<TimeStampBytes>* out) -> bool {
-        if (!CheckAbort()) {
-            return false;
-        }
-        if (Available()) {
+    auto stampField = [&](const char* label, std::optional<TimeStampBytes>* out) {
+        return Field([&] {
             if (auto stamp = ReadStamp()) {
                 if (out) {
                     *out = stamp;
                 }
                 Line(label, TimeStampText(*stamp));
             }
-        }
-        return true;
+        });
     };
 
     unsigned movingAverageLength = 0;
@@ -515,10 +505,7 @@ std::string HdrLineReader::NextLine() {
 }
 
 bool LoggedFileHeader::SdOutput() const {
-    return sampleMode == static_cast<unsigned>(SampleMode::Burst) &&
-           (averageMode == static_cast<unsigned>(AverageMode::Fixed) ||
-            averageMode == static_cast<unsigned>(AverageMode::Moving)) &&
-           sdSelected == 1;
+    return RecordsCarryStandardDeviations(sampleMode, averageMode, sdSelected);
 }
 
 HeaderReadResult ReadLoggedHeader(BinaryInput& binary, HdrLineReader& hdr, HeaderReadContext& context,

@@ -11,7 +11,6 @@
 namespace halvane {
 namespace {
 
-constexpr std::int64_t kMsPerDay = 86'400'000;
 constexpr int kRecordsBetweenMessages = 256;
 
 // Writes `value` as `width` digits with leading zeros and returns the end.
@@ -26,12 +25,7 @@ char* WriteDigits(char* out, std::int64_t value, int width) {
 } // namespace
 
 void RecordTimeText::Append(std::int64_t ms, std::string& out) {
-    std::int64_t day = ms / kMsPerDay;
-    std::int64_t rest = ms % kMsPerDay;
-    if (rest < 0) {
-        rest += kMsPerDay;
-        day -= 1;
-    }
+    const auto [day, rest] = SplitDay(ms);
     if (day != cachedDay_) {
         cachedDay_ = day;
         cachedDate_ = FormatDate(static_cast<DateTime>(day));

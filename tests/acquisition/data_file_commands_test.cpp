@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/crlf_lines.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace halvane::cli {
 namespace {
@@ -39,13 +41,13 @@ class ShowCommandTest : public ::testing::Test {
 protected:
     ShowCommandTest() {
         path = (dir / "svp.txt").string();
-        test::WriteFile(
-            path, test::CrLfLines({"Now: 15/03/2024 10:00:00", "Battery Level: 12.5V", "VeskSVP: S/N 5678",
-                                   "Site info: Quay \xb0", "Calibrated: 01/02/2023", "Latitude: 50",
-                                   "Mode: M2", "Tare: 0", "Pressure units: m", "1\t15\t1500", "bad \"line\"",
-                                   "2\t14\t1490.50"}));
+        test::WriteFileBytes(
+            path, test::JoinCrLf({"Now: 15/03/2024 10:00:00", "Battery Level: 12.5V", "VeskSVP: S/N 5678",
+                                  "Site info: Quay \xb0", "Calibrated: 01/02/2023", "Latitude: 50",
+                                  "Mode: M2", "Tare: 0", "Pressure units: m", "1\t15\t1500", "bad \"line\"",
+                                  "2\t14\t1490.50"}));
     }
-    test::TempDir dir;
+    test::TempFolder dir;
     std::string path;
 };
 

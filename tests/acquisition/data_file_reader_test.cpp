@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/number_format.h"
-#include "test_support.h"
+#include "support/crlf_lines.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace halvane {
 namespace {
@@ -22,15 +24,15 @@ DateTime Start() {
 
 std::string CompactHeader(const std::string& name, const std::string& mode,
                           const std::string& unit = "dBar") {
-    return test::CrLfLines({"Now: 15/03/2024 10:00:00", "Battery Level: 12.5V", name + ": S/N 5678",
-                            "Site info: Harbour wall", "Calibrated: 01/02/2023", "Latitude: 51.5",
-                            "Mode: " + mode, "Tare: 0.12", "Pressure units: " + unit});
+    return test::JoinCrLf({"Now: 15/03/2024 10:00:00", "Battery Level: 12.5V", name + ": S/N 5678",
+                           "Site info: Harbour wall", "Calibrated: 01/02/2023", "Latitude: 51.5",
+                           "Mode: " + mode, "Tare: 0.12", "Pressure units: " + unit});
 }
 
 std::string FamilyAHeader(const std::string& columnLine) {
-    return test::CrLfLines({"Previous File Location :\t0", "No of Bytes Stored in Previous File :\t0",
-                            "Model Name :\tKORVA CTD", "Time Stamp :\t15/03/2024 10:00:00",
-                            "External PSU Voltage :\t12", columnLine});
+    return test::JoinCrLf({"Previous File Location :\t0", "No of Bytes Stored in Previous File :\t0",
+                           "Model Name :\tKORVA CTD", "Time Stamp :\t15/03/2024 10:00:00",
+                           "External PSU Voltage :\t12", columnLine});
 }
 
 class DataFileReaderTest : public ::testing::Test {
@@ -400,8 +402,8 @@ TEST_F(DataFileReaderTest, FirstLineDecidesTheFormatNotTheExtension) {
 // ---- files ------------------------------------------------------------------------------
 
 TEST_F(DataFileReaderTest, MissingFileOrFolderIsReportedByName) {
-    test::TempDir dir;
-    for (const auto& path : {dir / "none.000", dir.path()}) {
+    test::TempFolder dir;
+    for (const auto& path : {dir / "none.000", dir.Path()}) {
         const auto result = ReadDataFile(path, store, config, Now());
         EXPECT_FALSE(result.Opened);
         EXPECT_NE(result.Error.find(path.string()), std::string::npos) << result.Error;
@@ -411,12 +413,12 @@ TEST_F(DataFileReaderTest, MissingFileOrFolderIsReportedByName) {
 }
 
 TEST_F(DataFileReaderTest, FileAndMemoryGiveTheSameResult) {
-    test::TempDir dir;
+    test::TempFolder dir;
     std::string text = CompactHeader("VeskSVP", "M2", "m");
     for (int i = 0; i < 2000; ++i) {
         text += std::to_string(i) + "\t" + std::to_string(i % 7) + (i % 97 == 0 ? "\tbad\r\n" : "\t1.5\r\n");
     }
-    test::WriteFile(dir / "f.txt", text);
+    test::WriteFileBytes(dir / "f.txt", text);
     const auto fromFile = ReadDataFile(dir / "f.txt", store, config, Now());
     ChannelStore other;
     TInstrumentConfig otherConfig;

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/file_io.h"
-#include "test_support.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace halvane {
 namespace {
@@ -52,12 +53,12 @@ TEST(LineReader, SplitsAtEveryKindOfLineEnd) {
 }
 
 TEST(LineReader, FileChunksSplitAnywhereGiveTheSameLines) {
-    test::TempDir dir;
+    test::TempFolder dir;
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         // Chunks of 16 bytes put line ends, CR LF pairs included, on chunk borders.
         for (const std::string prefix : {"", "x", "xxxxxxxxxxxxxx", "xxxxxxxxxxxxxxx"}) {
-            test::WriteFile(dir / "f", prefix + "\n" + c.text);
+            test::WriteFileBytes(dir / "f", prefix + "\n" + c.text);
             UniqueFile file = OpenFile(dir / "f", "rb");
             LineReader reader(file.get(), 1 << 20, 16);
             std::vector<std::string> expected = {prefix};
@@ -72,8 +73,8 @@ TEST(LineReader, FileChunksSplitAnywhereGiveTheSameLines) {
 
 TEST(LineReader, OverlongLinesAreCutAndTheirRestSkipped) {
     const std::string text = std::string(100, 'x') + "\r\nshort\n" + std::string(50, 'y') + "\rz";
-    test::TempDir dir;
-    test::WriteFile(dir / "f", text);
+    test::TempFolder dir;
+    test::WriteFileBytes(dir / "f", text);
     UniqueFile file = OpenFile(dir / "f", "rb");
     LineReader fromFile(file.get(), 10, 16);
     LineReader fromMemory(text, 10);

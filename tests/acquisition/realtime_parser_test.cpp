@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/number_format.h"
-#include "test_support.h"
+#include "support/recording_ui.h"
 
 namespace halvane {
 namespace {
@@ -210,9 +210,9 @@ TEST_F(RealTimeParserTest, ReceivedLineAndErrorAreShownInPanelOne) {
     DefineChannels({"A"});
     config.CompactFamily = 1;
     parser.HandleLine("1.5\r\n");
-    EXPECT_EQ(ui.Panel(1), "1.5");
+    EXPECT_EQ(ui.Current(1), "1.5");
     parser.HandleLine("ERROR 12");
-    EXPECT_EQ(ui.Panel(1), "ERROR!");
+    EXPECT_EQ(ui.Current(1), "ERROR!");
 }
 
 TEST_F(RealTimeParserTest, FamilyALineWithoutTabStillCountsWithTheTextsTheRowHeld) {

@@ -9,7 +9,10 @@
 #include "acquisition/realtime_chain.h"
 #include "acquisition/realtime_parser.h"
 #include "core/number_format.h"
-#include "test_support.h"
+#include "support/crlf_lines.h"
+#include "support/file_bytes.h"
+#include "support/recording_ui.h"
+#include "support/temp_folder.h"
 
 namespace halvane {
 namespace {
@@ -52,7 +55,7 @@ protected:
     Recorder recorder;
     SampleFanOut fanOut;
     RealTimeParser parser;
-    test::TempDir dir;
+    test::TempFolder dir;
 };
 
 TEST_F(RecorderTest, FamilyAHeaderIsWrittenAsTabled) {
@@ -100,7 +103,7 @@ TEST_F(RecorderTest, FamilyAHeaderIsWrittenAsTabled) {
         "External PSU Voltage :\t12.34",
         "Date / Time\tPRESSURE;DBAR\tTEMPERATURE;C\tCONDUCTIVITY;MS/CM\t",
     };
-    const std::string text = test::ReadFile(path);
+    const std::string text = test::ReadFileBytes(path);
     EXPECT_EQ(test::SplitCrLf(text), expected);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
@@ -114,7 +117,7 @@ TEST_F(RecorderTest, BurstRecordingCarriesAnSdAfterEveryValue) {
     const auto path = dir / "b.000";
     recorder.StartRecording(path, store);
     Receive({"1\tx\t0.1\t2\ty\t0.2"});
-    const auto lines = test::SplitCrLf(test::ReadFile(path));
+    const auto lines = test::SplitCrLf(test::ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 29u);
     EXPECT_EQ(lines[27], "Date / Time\tPRESSURE;DBAR\tSD\tTEMPERATURE;C\tSD\t");
     EXPECT_EQ(lines[28], "15/03/2024 10:00:01\t1.000\t0.100\t2.000\t0.200\t");
@@ -164,7 +167,7 @@ TEST_F(RecorderTest, SampleLinesCarryThePcClockAtWriting) {
     // time it is written at.
     clock.Set(RecordingDay() + EncodeTime(23, 59, 58));
     recorder.OnSample(store);
-    const auto lines = test::SplitCrLf(test::ReadFile(path));
+    const auto lines = test::SplitCrLf(test::ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[9], "15/03/2024 10:00:01\t1.000\t2.000\t3.000\t");
     EXPECT_EQ(lines[10], "15/03/2024 23:59:58\t1.000\t2.000\t3.000\t");
@@ -194,7 +197,7 @@ TEST_F(RecorderTest, SerialNumberThatIsNoIntegerGivesNoName) {
     const ProposedName proposal = recorder.ProposeFileName();
     EXPECT_TRUE(proposal.Name.empty());
     EXPECT_EQ(proposal.Error, "'12A' is not a valid integer value");
-    ASSERT_EQ(ui.errors.size(), 1u);
+    ASSERT_EQ(ui.Errors().size(), 1u);
     EXPECT_EQ(recorder.RecordCounter(), 0.0);
 }
 
@@ -207,7 +210,7 @@ TEST_F(RecorderTest, EveryCountedSampleIsCompleteOnDiskWhileRecording) {
         Receive(
             {std::to_string(n) + "\tA\t" + std::to_string(n * 2) + "\tB\t" + std::to_string(n * 3) + "\tC"});
         // Read by another handle while the recorder still holds the file open.
-        const std::string text = test::ReadFile(path);
+        const std::string text = test::ReadFileBytes(path);
         ASSERT_EQ(text.substr(text.size() - 3), "\t\r\n");
         const auto lines = test::SplitCrLf(text);
         ASSERT_EQ(lines.size(), 28u + n);
@@ -229,7 +232,7 @@ TEST_F(RecorderTest, CommandsFollowTheRecordingState) {
     EXPECT_FALSE(state.Commands.SaveFile);
     EXPECT_FALSE(state.Commands.OpenFile);
     EXPECT_FALSE(state.Commands.RealTimeDisplay);
-    EXPECT_FALSE(ui.busy);
+    EXPECT_FALSE(ui.Busy());
 
     recorder.StopRecording();
     EXPECT_FALSE(recorder.IsActive());
@@ -243,12 +246,12 @@ TEST_F(RecorderTest, FileThatCannotBeCreatedIsReportedAndNothingChanges) {
     const RecordingStart start = recorder.StartRecording(path, store);
     EXPECT_FALSE(start.FileCreated);
     EXPECT_FALSE(recorder.IsActive());
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find(path.string()), std::string::npos);
-    EXPECT_NE(ui.errors[0].find("No such file"), std::string::npos);
+    ASSERT_EQ(ui.Errors().size(), 1u);
+    EXPECT_NE(ui.Errors()[0].find(path.string()), std::string::npos);
+    EXPECT_NE(ui.Errors()[0].find("No such file"), std::string::npos);
     EXPECT_TRUE(state.Commands.SaveFile);
     EXPECT_FALSE(state.Commands.StopSavingFile);
-    EXPECT_FALSE(ui.busy);
+    EXPECT_FALSE(ui.Busy());
 }
 
 #ifdef __linux__
@@ -259,10 +262,10 @@ TEST_F(RecorderTest, WriteFailureStopsTheRecordingWithOneMessage) {
     const RecordingStart start = recorder.StartRecording("/dev/full", store);
     EXPECT_FALSE(recorder.IsActive());
     EXPECT_FALSE(start.Error.empty());
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("/dev/full"), std::string::npos);
+    ASSERT_EQ(ui.Errors().size(), 1u);
+    EXPECT_NE(ui.Errors()[0].find("/dev/full"), std::string::npos);
     Receive({"1"});
-    EXPECT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.Errors().size(), 1u);
 }
 #endif
 
@@ -373,7 +376,7 @@ protected:
             lines.push_back(">");
             lines.push_back("3\t14\t42");
         }
-        test::WriteFile(path, test::CrLfLines(lines));
+        test::WriteFileBytes(path, test::JoinCrLf(lines));
         return path;
     }
 };
@@ -391,10 +394,10 @@ TEST_F(FileDisplayRecordingTest, CompactFileIsCopiedWithEveryChannelAppended) {
         EXPECT_EQ(start.CopyEndedAtMarker, endMarker);
         EXPECT_EQ(recorder.IsActive(), !endMarker);
         EXPECT_TRUE(state.Commands.StopSavingFile);
-        EXPECT_EQ(ui.Panel(0), "Invalid Data Format");
+        EXPECT_EQ(ui.Current(0), "Invalid Data Format");
         recorder.StopRecording();
 
-        const auto lines = test::SplitCrLf(test::ReadFile(copy));
+        const auto lines = test::SplitCrLf(test::ReadFileBytes(copy));
         ASSERT_EQ(lines.size(), 11u);
         EXPECT_EQ(lines[0], "Now: 15/03/2024 10:00:00");
         EXPECT_EQ(lines[8], "Pressure units: dBar");
@@ -410,14 +413,14 @@ TEST_F(FileDisplayRecordingTest, CompactFileIsCopiedWithEveryChannelAppended) {
 
 TEST_F(FileDisplayRecordingTest, FamilyAFileOnDisplayGivesAnEmptyRecording) {
     const auto source = dir / "a.000";
-    test::WriteFile(source,
-                    "Previous File Location :\t0\r\nExternal PSU Voltage :\t1\r\nDate / Time\tP;D\t\r\n"
-                    "15/03/2024 10:00:00\t1\t\r\n");
+    test::WriteFileBytes(source,
+                         "Previous File Location :\t0\r\nExternal PSU Voltage :\t1\r\nDate / Time\tP;D\t\r\n"
+                         "15/03/2024 10:00:00\t1\t\r\n");
     OpenDataFile(source, store, config, state, &recorder, clock, ui);
     const auto copy = dir / "copy.000";
     recorder.StartRecording(copy, store);
     EXPECT_TRUE(recorder.IsActive());
-    EXPECT_EQ(test::ReadFile(copy), "");
+    EXPECT_EQ(test::ReadFileBytes(copy), "");
 }
 
 TEST_F(FileDisplayRecordingTest, OpeningAFileEndsTheRecordingFirst) {
@@ -432,7 +435,7 @@ TEST_F(FileDisplayRecordingTest, OpeningAFileEndsTheRecordingFirst) {
     EXPECT_TRUE(state.Commands.RealTimeDisplay);
     EXPECT_FALSE(state.Commands.StopSavingFile);
     EXPECT_TRUE(state.Commands.OpenFile);
-    EXPECT_EQ(test::SplitCrLf(test::ReadFile(path)).size(), 29u);
+    EXPECT_EQ(test::SplitCrLf(test::ReadFileBytes(path)).size(), 29u);
     // Real-time lines change nothing while the file is displayed.
     EXPECT_EQ(parser.HandleLine("9\t9\t9"), DataLineOutcome::FileDisplayed);
 }
@@ -447,15 +450,15 @@ TEST_F(FileDisplayRecordingTest, LeavingFileDisplayEmptiesTheStore) {
     EXPECT_FALSE(recorder.IsActive());
     EXPECT_FALSE(state.Commands.RealTimeDisplay);
     EXPECT_TRUE(state.Commands.SaveFile);
-    EXPECT_EQ(ui.Panel(1), "RealTime Data");
+    EXPECT_EQ(ui.Current(1), "RealTime Data");
 }
 
 TEST_F(FileDisplayRecordingTest, UnreadableFileIsReportedAndTheStoreStaysEmpty) {
     DefineCtdChannels();
     const auto result = OpenDataFile(dir / "gone.txt", store, config, state, &recorder, clock, ui);
     EXPECT_FALSE(result.Opened);
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_NE(ui.errors[0].find("gone.txt"), std::string::npos);
+    ASSERT_EQ(ui.Errors().size(), 1u);
+    EXPECT_NE(ui.Errors()[0].find("gone.txt"), std::string::npos);
     EXPECT_EQ(store.ChannelCount(), 0);
     EXPECT_EQ(state.FileDisplayMode, 1);
     EXPECT_EQ(store.WindowChannelMasks.size(), 1u);
@@ -463,9 +466,9 @@ TEST_F(FileDisplayRecordingTest, UnreadableFileIsReportedAndTheStoreStaysEmpty) 
 
 TEST_F(FileDisplayRecordingTest, ProfileFilesSwitchThePlainDisplaysOff) {
     auto path = dir / "p.txt";
-    std::string text = test::ReadFile(WriteCompactCtd(false));
+    std::string text = test::ReadFileBytes(WriteCompactCtd(false));
     text.replace(text.find("Mode: M2"), 8, "Mode: P1");
-    test::WriteFile(path, text);
+    test::WriteFileBytes(path, text);
     OpenDataFile(path, store, config, state, &recorder, clock, ui);
     EXPECT_FALSE(state.PlainDisplaysEnabled);
     OpenDataFile(WriteCompactCtd(false), store, config, state, &recorder, clock, ui);
@@ -494,7 +497,7 @@ TEST(RealTimeChain, LinesFromTheExchangeAreStoredAndRecorded) {
     AcquisitionState state;
     FixedClock clock(EncodeDate(2024, 3, 15) + EncodeTime(8, 0, 0));
     test::RecordingUi ui;
-    test::TempDir dir;
+    test::TempFolder dir;
     RealTimeChain chain(store, config, state, clock, ui);
     DataLineAdapter<ExchangeDataLines> adapter(chain);
     ExchangeDataLines& exchange = adapter;
@@ -507,7 +510,7 @@ TEST(RealTimeChain, LinesFromTheExchangeAreStoredAndRecorded) {
     chain.Recording().StopRecording();
 
     EXPECT_EQ(store.SampleCount(), 2);
-    const auto lines = test::SplitCrLf(test::ReadFile(dir / "log.txt"));
+    const auto lines = test::SplitCrLf(test::ReadFileBytes(dir / "log.txt"));
     ASSERT_EQ(lines.size(), 11u); // nine header lines and the two samples
     EXPECT_EQ(lines[9], "15/03/2024 08:00:00\t1.500\t");
     EXPECT_EQ(lines[10], "15/03/2024 08:00:00\t2.500\t");

@@ -10,6 +10,22 @@ namespace {
 const DateTime kToday = EncodeDate(2026, 12, 15);
 const DateTime kNoon = EncodeTime(12, 0, 0);
 
+// Channel names that give a channel a role, with the index of that role.
+const std::pair<const char*, int ChannelStore::*> kRoles[] = {
+    {"PRESSURE", &ChannelStore::PressureIndex},
+    {"TEMPERATURE", &ChannelStore::TemperatureIndex},
+    {"SOUND VELOCITY", &ChannelStore::SoundVelocityIndex},
+    {"CONDUCTIVITY", &ChannelStore::ConductivityIndex},
+    {"HEADING", &ChannelStore::HeadingIndex},
+    {"EM X", &ChannelStore::EmXIndex},
+    {"EM Y", &ChannelStore::EmYIndex},
+    {"Calc. SALINITY", &ChannelStore::SalinityIndex},
+    {"Calc. DENSITY", &ChannelStore::DensityIndex},
+    {"Calc. SOUND VELOCITY", &ChannelStore::CalcSoundVelocityIndex},
+    {"Calc. SPEED", &ChannelStore::SpeedIndex},
+    {"Calc. DIRECTION", &ChannelStore::DirectionIndex},
+};
+
 void AppendSample(ChannelStore& store, int n) {
     store.SetStagingTimestamp(kToday, EncodeTime(0, 0, 0) + n / 86400.0);
     for (int slot = 0; slot < store.ChannelCount(); ++slot) {
@@ -50,22 +66,8 @@ TEST(ChannelStore, EmptyingLeavesNoChannelsDefaultFormatsAndZeroTexts) {
 TEST(ChannelStore, DefiningChannelsSetsSlotsAndRoleIndexes) {
     ChannelStore store;
     store.Empty(kToday, kNoon);
-    const std::pair<const char*, int ChannelStore::*> roles[] = {
-        {"PRESSURE", &ChannelStore::PressureIndex},
-        {"TEMPERATURE", &ChannelStore::TemperatureIndex},
-        {"SOUND VELOCITY", &ChannelStore::SoundVelocityIndex},
-        {"CONDUCTIVITY", &ChannelStore::ConductivityIndex},
-        {"HEADING", &ChannelStore::HeadingIndex},
-        {"EM X", &ChannelStore::EmXIndex},
-        {"EM Y", &ChannelStore::EmYIndex},
-        {"Calc. SALINITY", &ChannelStore::SalinityIndex},
-        {"Calc. DENSITY", &ChannelStore::DensityIndex},
-        {"Calc. SOUND VELOCITY", &ChannelStore::CalcSoundVelocityIndex},
-        {"Calc. SPEED", &ChannelStore::SpeedIndex},
-        {"Calc. DIRECTION", &ChannelStore::DirectionIndex},
-    };
     store.DefineChannel("TURBIDITY", "FTU", 30, 1, 1);
-    for (const auto& [name, index] : roles) {
+    for (const auto& [name, index] : kRoles) {
         const int slot = store.DefineChannel(name);
         EXPECT_EQ(store.*index, slot) << name;
     }
@@ -74,6 +76,25 @@ TEST(ChannelStore, DefiningChannelsSetsSlotsAndRoleIndexes) {
     EXPECT_EQ(store.ChannelModuleAddress(0), 30);
     EXPECT_EQ(store.ChannelCalType(0), 1u);
     EXPECT_EQ(store.ChannelSubIndex(0), 1);
+}
+
+TEST(ChannelStore, RoleIndexesAreCopiedFromAnotherStoreAndReset) {
+    ChannelStore displayed;
+    displayed.Empty(kToday, kNoon);
+    for (const auto& [name, index] : kRoles) {
+        displayed.DefineChannel(name);
+    }
+    ChannelStore copy;
+    copy.Empty(kToday, kNoon);
+    copy.CopyRoleIndexesFrom(displayed);
+    for (const auto& [name, index] : kRoles) {
+        EXPECT_EQ(copy.*index, displayed.*index) << name;
+        EXPECT_NE(copy.*index, NoChannel) << name;
+    }
+    copy.ResetRoleIndexes();
+    for (const auto& [name, index] : kRoles) {
+        EXPECT_EQ(copy.*index, NoChannel) << name;
+    }
 }
 
 TEST(ChannelStore, ThirtyFirstChannelAndSlotThirtyAreIgnored) {

@@ -20,6 +20,22 @@ TEST(DateTime, CountsDaysFromThirtiethDecember1899) {
     EXPECT_EQ(c.millisecond, 999);
 }
 
+TEST(DateTime, SplitDayKeepsTimesBeforeTheEpochInTheDayTheyFallIn) {
+    struct Case {
+        std::int64_t ms;
+        std::int64_t day;
+        std::int64_t milliseconds;
+    };
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{kMillisecondsPerDay - 1, 0, kMillisecondsPerDay - 1},
+          Case{kMillisecondsPerDay, 1, 0}, Case{-1, -1, kMillisecondsPerDay - 1},
+          Case{-kMillisecondsPerDay, -1, 0}, Case{-kMillisecondsPerDay - 1, -2, kMillisecondsPerDay - 1}}) {
+        const DayAndMilliseconds split = SplitDay(c.ms);
+        EXPECT_EQ(split.day, c.day) << c.ms;
+        EXPECT_EQ(split.milliseconds, c.milliseconds) << c.ms;
+    }
+}
+
 TEST(DateTime, FormatsWithProgramPatterns) {
     const DateTime t = EncodeDate(2026, 3, 7) + EncodeTime(8, 5, 9, 250);
     EXPECT_EQ(FormatDate(t), "07/03/2026");

@@ -7,18 +7,10 @@
 
 #include "core/number_format.h"
 #include "seawater/seawater.h"
+#include "support/recording_status.h"
 
 namespace halvane {
 namespace {
-
-struct RecordingStatus : StatusSink {
-    std::vector<std::string> panel0;
-    void SetStatus(int panel, const std::string& text) override {
-        if (panel == 0) {
-            panel0.push_back(text);
-        }
-    }
-};
 
 class DerivedChannels : public ::testing::Test {
 protected:
@@ -47,7 +39,7 @@ protected:
 
     ChannelStore store;
     TInstrumentConfig config;
-    RecordingStatus status;
+    test::RecordingStatus status;
 };
 
 TEST_F(DerivedChannels, ConductivityGivesSalinitySoundVelocityAndDensity) {

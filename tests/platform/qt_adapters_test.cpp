@@ -18,6 +18,7 @@
 #include "pty_pair.h"
 #include "qt_test_environment.h"
 #include "sim/instrument_factory.h"
+#include "support/recording_ui.h"
 
 namespace halvane::test {
 namespace {
@@ -30,20 +31,6 @@ public:
     void OnInputFlushed() override { ++flushes; }
     std::string received;
     int flushes = 0;
-};
-
-class NullUi final : public Ui {
-public:
-    void SetStatus(int panel, const std::string& text) override {
-        if (panel == 0) {
-            panel0 = text;
-        }
-    }
-    void SetBusy(bool) override {}
-    Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::Ok; }
-    void ShowError(const std::string&) override {}
-    void ShowMessage(const std::string&, const std::string&) override {}
-    std::string panel0;
 };
 
 TEST(QtSerialLink, CarriesBytesBothWaysOnAPseudoTerminal) {
@@ -198,18 +185,18 @@ TEST(EngineOverPty, InterruptsAndIdentifiesASimulatedInstrument) {
     InstrumentState state;
     QtEventPump pump;
     QtSerialLink link(pty.Path());
-    NullUi ui;
+    RecordingUi ui;
     SystemClock clock;
     ProtocolEngine engine(state, pump, pump, link, ui, clock);
     InstrumentSession session(engine);
     ASSERT_TRUE(session.ChooseBaud("115200"));
 
     const ConnectResult result = session.Identify();
-    ASSERT_EQ(result.interrupt, InterruptOutcome::Acknowledged) << ui.panel0;
+    ASSERT_EQ(result.interrupt, InterruptOutcome::Acknowledged) << ui.Current(0);
     EXPECT_TRUE(result.read.Succeeded());
     EXPECT_EQ(state.Config.CompactFamily, 1);
     EXPECT_EQ(state.Config.SoftwareCode, "3816510");
-    EXPECT_EQ(ui.panel0, "Instrument Interrogated");
+    EXPECT_EQ(ui.Current(0), "Instrument Interrogated");
 }
 
 } // namespace

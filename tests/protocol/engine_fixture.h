@@ -9,8 +9,8 @@
 #include "protocol/model_link.h"
 #include "protocol/protocol_engine.h"
 #include "protocol/virtual_clock.h"
-#include "recording_ui.h"
 #include "scripted_instrument.h"
+#include "support/recording_ui.h"
 
 namespace halvane::test {
 

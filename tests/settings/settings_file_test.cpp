@@ -1,36 +1,20 @@
 #include "settings/settings_file.h"
 
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "settings/program_folders.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace halvane {
 namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("halvane-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        path = dir / "HALVANE.INI";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string Content() const {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::filesystem::path dir;
-    std::filesystem::path path;
+    test::TempFolder dir{"halvane-settings"};
+    std::filesystem::path path = dir / "HALVANE.INI";
 };
 
 TEST_F(SettingsFile, MissingFileGivesDefaultsWithBaudByFamily) {
@@ -57,7 +41,7 @@ TEST_F(SettingsFile, RoundTripKeepsWindowsStyleLayoutAndUnknownKeys) {
         {{"Form Style ", "MDIGraph"}, {"Form Top ", "10"}, {"Action Flag ", "7"}});
     ASSERT_EQ(WriteSettingsFile(path, s), "");
 
-    const std::string text = Content();
+    const std::string text = test::ReadFileBytes(path);
     EXPECT_NE(text.find("CommsMode=RS485"), std::string::npos);
     EXPECT_NE(text.find("Form Top 1=10"), std::string::npos);
     EXPECT_NE(text.find("Custom Key=kept"), std::string::npos);

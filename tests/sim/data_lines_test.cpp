@@ -16,6 +16,7 @@
 namespace halvane::sim {
 namespace {
 
+using testing::AtBaud;
 using testing::ModelHarness;
 
 std::vector<std::string> Lines(const std::string& out) {
@@ -40,12 +41,7 @@ double Number(const std::string& field) {
 
 struct ABench {
     explicit ABench(const std::string& preset)
-        : instrument(*FamilyAPreset(preset), Options()), pc(instrument, 19200) {}
-    static InstrumentOptions Options() {
-        InstrumentOptions o;
-        o.link.baudRate = 19200;
-        return o;
-    }
+        : instrument(*FamilyAPreset(preset), AtBaud(19200)), pc(instrument, 19200) {}
     std::string Run(std::int64_t ms) {
         pc.Send("#028\r\n");
         return pc.RunFor(ms);
@@ -194,9 +190,7 @@ TEST(DataLines, CurrentMeterSendsHeadingAndCurrentComponents) {
 }
 
 TEST(DataLines, CompactLinesFollowABannerAndAClockLineThePcSkips) {
-    InstrumentOptions o;
-    o.link.baudRate = 115200;
-    FamilyBInstrument svp(*FamilyBPreset("vesk-svp"), o);
+    FamilyBInstrument svp(*FamilyBPreset("vesk-svp"), AtBaud(115200));
     ModelHarness pc(svp, 115200);
     const std::string sent = pc.SendPaced("M2\r\n", 200);
     const auto lines = Lines(sent + pc.RunFor(3000));
@@ -213,9 +207,7 @@ TEST(DataLines, CompactLinesFollowABannerAndAClockLineThePcSkips) {
 }
 
 TEST(DataLines, SoundVelocityProfileFollowsTheWaterColumn) {
-    InstrumentOptions o;
-    o.link.baudRate = 115200;
-    FamilyBInstrument svp(*FamilyBPreset("vesk-svp"), o);
+    FamilyBInstrument svp(*FamilyBPreset("vesk-svp"), AtBaud(115200));
     ModelHarness pc(svp, 115200);
     const std::string sent = pc.SendPaced("P1\r\n", 200);
     const auto lines = Lines(sent + pc.RunFor(140000));
@@ -237,9 +229,7 @@ TEST(DataLines, SoundVelocityProfileFollowsTheWaterColumn) {
 TEST(DataLines, TideGaugeAveragedBurstsCarryTheExtraFieldAndDeviation) {
     FamilyBConfig config = *FamilyBPreset("vesk-tide");
     config.settings.averageBursts = true;
-    InstrumentOptions o;
-    o.link.baudRate = 115200;
-    FamilyBInstrument tide(config, o);
+    FamilyBInstrument tide(config, AtBaud(115200));
     ModelHarness pc(tide, 115200);
     const std::string sent = pc.SendPaced("B1\r\n", 200);
     const auto lines = Lines(sent + pc.RunFor(160000));

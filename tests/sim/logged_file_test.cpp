@@ -7,69 +7,42 @@
 #include "sim/text_fields.h"
 
 #include "core/number_format.h"
+#include "support/agreeing_translate_questions.h"
+#include "support/file_bytes.h"
+#include "support/recording_status.h"
+#include "support/temp_folder.h"
 #include "translate/translate_file.h"
-#include "translate/translate_questions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 namespace halvane::sim {
 namespace {
 
-class NoQuestions : public TranslateQuestions {
-public:
-    bool ConfirmOverwrite(const std::string&) override { return true; }
-    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path&,
-                                                        const std::filesystem::path&) override {
-        return std::nullopt;
-    }
-    std::string AskStartTime(const std::string& prefilled) override { return prefilled; }
-    int ChooseLinesPerFile(const FileSizeEstimate&, int currentLines) override { return currentLines; }
-};
-
-class IgnoredStatus : public StatusSink {
-public:
-    void SetStatus(int, const std::string&) override {}
-};
-
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Translates a file of the instrument's memory, with the HDR file the upload would write.
 std::string Translate(const FamilyAInstrument& instrument, std::size_t index) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("halvane-sim-translate-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const test::TempFolder folder("halvane-sim-translate");
     const LoggedFile& file = instrument.Memory().Files()[index];
     std::vector<std::string> units;
     for (const auto& ch : instrument.Channels()) {
-        units.push_back(ch.userUnit == " " ? ch.spec.factoryUnit : ch.userUnit);
+        units.push_back(ch.userUnit == " " ? ch.sensor.factoryUnit : ch.userUnit);
     }
     const auto desc =
         FamilyALogDescription(instrument.Config(), instrument.Channels(), units, file.name, file.start);
-    std::ofstream(folder / "FILE0001.bin", std::ios::binary) << file.content;
-    std::ofstream(folder / "FILE0001.HDR", std::ios::binary) << HdrFileText(desc);
+    test::WriteFileBytes(folder / "FILE0001.bin", file.content);
+    test::WriteFileBytes(folder / "FILE0001.HDR", HdrFileText(desc));
 
-    IgnoredStatus status;
-    NoQuestions questions;
+    test::IgnoredStatus status;
+    test::AgreeingTranslateQuestions questions;
     FixedClock clock(EncodeDate(2025, 6, 2));
     TInstrumentConfig config;
     TranslateSettings settings;
-    TranslateEnvironment env{status, questions, clock, config, folder, nullptr};
+    TranslateEnvironment env{status, questions, clock, config, folder.Path(), nullptr};
     const auto result = TranslateFile(folder / "FILE0001.bin", 1, settings, env);
     EXPECT_EQ(result.outcome, TranslateOutcome::Completed) << result.message;
-    const std::string text = ReadAll(folder / "FILE0001.000");
-    std::filesystem::remove_all(folder);
-    return text;
+    return test::ReadFileBytes(folder / "FILE0001.000");
 }
 
 std::vector<std::vector<std::string>> DataRows(const std::string& text) {

@@ -1,6 +1,7 @@
 // The logger memory as the PC sees it: file tables that match what is stored, uploads
 // handed to the driver with the block size asked for, erasing, and files logged by runs.
 
+#include "core/text_helpers.h"
 #include "model_harness.h"
 #include "sim/family_a_instrument.h"
 #include "sim/family_b_instrument.h"
@@ -11,13 +12,8 @@
 namespace halvane::sim {
 namespace {
 
+using testing::AtBaud;
 using testing::ModelHarness;
-
-InstrumentOptions AtBaud(int baud) {
-    InstrumentOptions o;
-    o.link.baudRate = baud;
-    return o;
-}
 
 TEST(LoggerMemory, FamilyAFileTableAndMemoryFiguresMatchTheStoredFiles) {
     FamilyAInstrument a(*FamilyAPreset("ctd"), AtBaud(19200), 3);
@@ -28,7 +24,7 @@ TEST(LoggerMemory, FamilyAFileTableAndMemoryFiguresMatchTheStoredFiles) {
     ASSERT_EQ(lines.size(), 3u);
     std::int64_t used = 0;
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto f = SplitFields(testing::TrimReply(lines[i]), '\t');
+        const auto f = SplitFields(TrimControls(lines[i]), '\t');
         ASSERT_EQ(f.size(), 4u) << lines[i];
         EXPECT_EQ(f[0], "FILE000" + std::to_string(i + 1));
         EXPECT_EQ(f[1], "North Quay");

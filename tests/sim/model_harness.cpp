@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
-namespace halvane::sim::testing {
+#include "core/text_helpers.h"
 
-std::string TrimReply(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
+namespace halvane::sim::testing {
 
 std::string ModelHarness::RunFor(std::int64_t ms) {
     const std::int64_t deadline = now_ + ms;
@@ -74,7 +64,7 @@ std::string ModelHarness::Ask(std::string_view command, std::int64_t gapMs) {
     if (close == std::string::npos) {
         return "<no reply>";
     }
-    return TrimReply(std::string_view(out).substr(open + 2, close - open - 2));
+    return std::string(TrimControls(std::string_view(out).substr(open + 2, close - open - 2)));
 }
 
 std::string ModelHarness::Interrupt() {

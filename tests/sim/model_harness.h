@@ -3,12 +3,20 @@
 // the PC's line speed, jumps from event to event and collects what the instrument says.
 
 #include "sim/instrument_model.h"
+#include "sim/instrument_options.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace halvane::sim::testing {
+
+// Default instrument options with the line at `baud`.
+inline InstrumentOptions AtBaud(int baud) {
+    InstrumentOptions o;
+    o.link.baudRate = baud;
+    return o;
+}
 
 class ModelHarness {
 public:
@@ -39,8 +47,5 @@ private:
     int pcBaud_;
     std::int64_t now_ = 0;
 };
-
-// Trimmed of blanks and control characters at both ends, as the PC trims replies.
-std::string TrimReply(std::string_view text);
 
 } // namespace halvane::sim::testing

@@ -7,6 +7,7 @@
 
 #include "acquisition/realtime_parser.h"
 #include "core/number_format.h"
+#include "support/recording_status.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@
 namespace halvane::sim {
 namespace {
 
-class IgnoredStatus : public StatusSink {
-public:
-    void SetStatus(int, const std::string&) override {}
-};
+using testing::AtBaud;
 
 struct PcSide {
     PcSide() : parser(store, config, state, clock, status, fanOut) {}
@@ -45,16 +43,10 @@ struct PcSide {
     TInstrumentConfig config;
     AcquisitionState state;
     FixedClock clock{EncodeDate(2025, 6, 2)};
-    IgnoredStatus status;
+    test::IgnoredStatus status;
     SampleFanOut fanOut;
     RealTimeParser parser;
 };
-
-InstrumentOptions AtBaud(int baud) {
-    InstrumentOptions o;
-    o.link.baudRate = baud;
-    return o;
-}
 
 TEST(RealTimeCompatibility, FamilyALinesBecomeSamplesIncludingThePromptedFirstLine) {
     FamilyAInstrument ctd(*FamilyAPreset("ctd"), AtBaud(19200));

@@ -10,13 +10,8 @@
 namespace halvane::sim {
 namespace {
 
+using testing::AtBaud;
 using testing::ModelHarness;
-
-InstrumentOptions AtBaud(int baud) {
-    InstrumentOptions o;
-    o.link.baudRate = baud;
-    return o;
-}
 
 TEST(SerialBehaviour, BareHashIsAnsweredWithAnEmptyLineThenErrorAndThePrompt) {
     FamilyAInstrument a(*FamilyAPreset("ctd"), AtBaud(19200));

@@ -4,6 +4,7 @@
 #include "sim/text_fields.h"
 #include "sim/zmodem_sender.h"
 #include "sim_process.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,8 @@ TEST(SimExecutable, StaysSilentWhileThePcRunsAtAnotherRate) {
 }
 
 TEST(SimExecutable, MakesAndRemovesTheRequestedLink) {
-    const auto link =
-        std::filesystem::temp_directory_path() / ("halvane-sim-link-" + std::to_string(getpid()));
-    std::filesystem::remove(link);
+    const test::TempFolder folder("halvane-sim-link");
+    const auto link = folder / "port";
     {
         SimProcess sim({kSim, "--preset", "svp", "--link", link.string()});
         ASSERT_FALSE(sim.PortPath().empty());
@@ -66,8 +66,8 @@ TEST(SimExecutable, MakesAndRemovesTheRequestedLink) {
 }
 
 TEST(SimExecutable, RefusesToReplaceARealFileWithItsLink) {
-    const auto file =
-        std::filesystem::temp_directory_path() / ("halvane-sim-file-" + std::to_string(getpid()));
+    const test::TempFolder folder("halvane-sim-file");
+    const auto file = folder / "data";
     std::ofstream(file) << "keep me";
     SimProcess sim({kSim, "--preset", "ctd", "--link", file.string()});
     EXPECT_TRUE(sim.PortPath().empty());
@@ -76,7 +76,6 @@ TEST(SimExecutable, RefusesToReplaceARealFileWithItsLink) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, "keep me");
-    std::filesystem::remove(file);
 }
 
 // Runs rz on the port in `folder` and returns its exit status.
@@ -120,13 +119,10 @@ TEST(SimExecutable, UploadCommandSendsTheListedFileThroughSz) {
     ASSERT_EQ(fields.size(), 4u);
     const std::string size = fields[3];
 
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("halvane-sim-rz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const test::TempFolder folder("halvane-sim-rz");
     port.Write("#051;2;1;8\r\n");
-    EXPECT_EQ(ReceiveWithRz(sim.PortPath(), folder), 0);
+    EXPECT_EQ(ReceiveWithRz(sim.PortPath(), folder.Path()), 0);
     EXPECT_EQ(std::to_string(std::filesystem::file_size(folder / "FILE0002")), size);
-    std::filesystem::remove_all(folder);
 
     // Back at its prompt afterwards.
     port.Write("\r\n");
@@ -145,17 +141,14 @@ TEST(SimExecutable, VeskExtzSendsTheNamedTextFileThroughSz) {
     const auto open = dir.find('[');
     const std::string size = dir.substr(open + 1, dir.find(']') - open - 1);
 
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("halvane-sim-rzb-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const test::TempFolder folder("halvane-sim-rzb");
     port.Write("$EXTZ;LOG00001.TXT\r\n");
-    EXPECT_EQ(ReceiveWithRz(sim.PortPath(), folder), 0);
+    EXPECT_EQ(ReceiveWithRz(sim.PortPath(), folder.Path()), 0);
     EXPECT_EQ(std::to_string(std::filesystem::file_size(folder / "LOG00001.TXT")), size);
     std::ifstream text(folder / "LOG00001.TXT");
     std::string first;
     std::getline(text, first);
     EXPECT_EQ(first.rfind("VeskTide 3816620C1", 0), 0u) << first;
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SzArguments, BlockFlagAndCountChooseTheBlockSize) {

@@ -23,21 +23,6 @@ std::int64_t MonotonicMs();
 
 // Random bytes from a fixed seed, so every run sends the same file.
 std::string RandomBytes(std::size_t size, std::uint64_t seed);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-std::optional<std::string> ReadFile(const std::filesystem::path& path);
-
-// A fresh folder under the system temp folder, removed on destruction.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& stem);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct ChildExit {
     int status = 0; // as from waitpid

@@ -106,7 +106,7 @@ struct Upload {
     ScriptedUi ui;
     ProtocolEngine engine{state, clock, clock, link, ui, clock};
     InstrumentSession session{engine};
-    ScratchFolder home;
+    test::TempFolder home{"halvane-upload-test"};
     UploadState upload{home.Path() / "Data"};
     DialogUploadQuestions questions{ui};
     AgreeingTranslateQuestions translateQuestions;

@@ -1,21 +1,18 @@
 #pragma once
 // In-process upload tests: a simulated instrument whose uploads are sent by a scripted
-// Zmodem sender on the virtual clock, an operator with scripted answers, and a fresh
-// data folder per test.
+// Zmodem sender on the virtual clock and an operator with scripted answers.
 
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/ui.h"
 #include "sim/instrument_model.h"
-#include "translate/translate_questions.h"
+#include "support/agreeing_translate_questions.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "zmodem_test_sender.h"
 
 namespace halvane::testing {
@@ -170,49 +167,9 @@ public:
     }
 };
 
-// Translation questions answered so that translations always go ahead.
-class AgreeingTranslateQuestions final : public TranslateQuestions {
-public:
-    bool ConfirmOverwrite(const std::string&) override { return true; }
-    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path&,
-                                                        const std::filesystem::path&) override {
-        return std::nullopt;
-    }
-    std::string AskStartTime(const std::string& prefilled) override { return prefilled; }
-    int ChooseLinesPerFile(const FileSizeEstimate&, int currentLines) override { return currentLines; }
-};
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        static std::atomic<int> counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("halvane-upload-test-" + std::to_string(stamp) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::AgreeingTranslateQuestions;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
 // Every file below `root`, relative to it, sorted.
 inline std::set<std::string> FilesBelow(const std::filesystem::path& root) {

@@ -1,5 +1,7 @@
 #include "transfer/zmodem_file_sink.h"
 
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "support/zmodem_pipe_harness.h"
 
 #include <gmock/gmock.h>
@@ -17,27 +19,27 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 class ZmodemFileSinkTest : public ::testing::Test {
 protected:
-    TempFolder folder_{"zmodem-sink"};
+    test::TempFolder folder_{"zmodem-sink"};
     fs::path target_ = folder_.Path() / "SITE0001.BIN";
 };
 
 TEST_F(ZmodemFileSinkTest, StoresUnderTheChosenNameOnlyOnceComplete) {
-    WriteFile(target_, "older upload");
+    test::WriteFileBytes(target_, "older upload");
     ZmodemFileSink sink(target_);
     ASSERT_EQ(sink.OnFileOffered({"/etc/passwd", 6, {}}).kind, ZmodemOfferReply::Kind::Accept);
     ASSERT_TRUE(sink.OnFileData(0, Bytes("abc")).Ok());
     ASSERT_TRUE(sink.OnFileData(3, Bytes("def")).Ok());
     // Until the end the older file stays as it was.
-    EXPECT_EQ(ReadFile(target_), "older upload");
+    EXPECT_EQ(test::ReadFileIfPresent(target_), "older upload");
     ASSERT_TRUE(sink.OnFileComplete(6).Ok());
-    EXPECT_EQ(ReadFile(target_), "abcdef");
+    EXPECT_EQ(test::ReadFileIfPresent(target_), "abcdef");
     EXPECT_FALSE(fs::exists(ZmodemFileSink::PartialPath(target_)));
     EXPECT_FALSE(fs::exists("/etc/passwd.part"));
     EXPECT_EQ(sink.StoredFiles(), std::vector<fs::path>{target_});
 }
 
 TEST_F(ZmodemFileSinkTest, AbandonedOrUnfinishedFileLeavesNothingBehind) {
-    WriteFile(target_, "older upload");
+    test::WriteFileBytes(target_, "older upload");
     {
         ZmodemFileSink sink(target_);
         sink.OnFileOffered({"x", 100, {}});
@@ -54,7 +56,7 @@ TEST_F(ZmodemFileSinkTest, AbandonedOrUnfinishedFileLeavesNothingBehind) {
         EXPECT_THAT(sink.OnFileData(5, Bytes("gap")).error, HasSubstr("out of order"));
         sink.OnFileData(0, Bytes("left open"));
     } // destroyed mid-file
-    EXPECT_EQ(ReadFile(target_), "older upload");
+    EXPECT_EQ(test::ReadFileIfPresent(target_), "older upload");
     EXPECT_FALSE(fs::exists(ZmodemFileSink::PartialPath(target_)));
 }
 
@@ -78,7 +80,7 @@ TEST_F(ZmodemFileSinkTest, ChooserDecidesPerFileAndCanSkip) {
     ASSERT_EQ(sink.OnFileOffered({"keep", 2, {}}).kind, ZmodemOfferReply::Kind::Accept);
     sink.OnFileData(0, Bytes("ok"));
     ASSERT_TRUE(sink.OnFileComplete(2).Ok());
-    EXPECT_EQ(ReadFile(folder_.Path() / "LOCAL-2"), "ok");
+    EXPECT_EQ(test::ReadFileIfPresent(folder_.Path() / "LOCAL-2"), "ok");
 }
 
 } // namespace

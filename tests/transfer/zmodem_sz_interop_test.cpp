@@ -3,6 +3,8 @@
 #include "transfer/zmodem_file_sink.h"
 #include "transfer/zmodem_receiver.h"
 
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "support/zmodem_pipe_harness.h"
 
 #include <gmock/gmock.h>
@@ -51,7 +53,7 @@ protected:
     }
 
     fs::path Source(const std::string& name, const std::string& content) {
-        WriteFile(sendFolder_ / name, content);
+        test::WriteFileBytes(sendFolder_ / name, content);
         return sendFolder_ / name;
     }
 
@@ -84,7 +86,7 @@ protected:
         return options;
     }
 
-    TempFolder folder_{"zmodem-sz"};
+    test::TempFolder folder_{"zmodem-sz"};
     fs::path sendFolder_ = folder_.Path() / "instrument";
     fs::path receiveFolder_ = folder_.Path() / "Data";
     fs::path target_ = receiveFolder_ / "SITE0001.BIN";
@@ -129,7 +131,7 @@ TEST_F(ZmodemSzInteropTest, ReceivesIdenticalFilesWithEverySenderSetting) {
         EXPECT_EQ(session.result.filesReceived, 1);
         ASSERT_TRUE(session.pump.senderExit);
         EXPECT_EQ(session.pump.senderExit->ExitCode(), 0);
-        const auto received = ReadFile(target_);
+        const auto received = test::ReadFileIfPresent(target_);
         ASSERT_TRUE(received);
         EXPECT_TRUE(*received == content) << "received " << received->size() << " of " << content.size();
         EXPECT_FALSE(fs::exists(ZmodemFileSink::PartialPath(target_)));
@@ -168,7 +170,7 @@ TEST_F(ZmodemSzInteropTest, NoisyLinkStillDeliversTheIdenticalFile) {
 
         EXPECT_GT(forward.Corrupted() + forward.Dropped(), 10u);
         EXPECT_EQ(session.result.outcome, ZmodemOutcome::Completed) << session.result.reason;
-        const auto received = ReadFile(target_);
+        const auto received = test::ReadFileIfPresent(target_);
         ASSERT_TRUE(received);
         EXPECT_TRUE(*received == content);
     }
@@ -176,7 +178,7 @@ TEST_F(ZmodemSzInteropTest, NoisyLinkStillDeliversTheIdenticalFile) {
 
 TEST_F(ZmodemSzInteropTest, SenderThatDiesMidTransferIsReportedAndLeavesNoFile) {
     Source("FILE0003", RandomBytes(8 << 20, kSeed + 3));
-    WriteFile(target_, "older upload");
+    test::WriteFileBytes(target_, "older upload");
     ZmodemFileSink sink(target_);
     ZmodemReceiverOptions options = FastOptions();
     options.retryIntervalMs = 200;
@@ -201,7 +203,7 @@ TEST_F(ZmodemSzInteropTest, SenderThatDiesMidTransferIsReportedAndLeavesNoFile) 
     ASSERT_TRUE(receiver.Finished());
     EXPECT_EQ(receiver.Result().outcome, ZmodemOutcome::Failed);
     EXPECT_FALSE(receiver.Result().reason.empty());
-    EXPECT_EQ(ReadFile(target_), "older upload");
+    EXPECT_EQ(test::ReadFileIfPresent(target_), "older upload");
     EXPECT_FALSE(fs::exists(ZmodemFileSink::PartialPath(target_)));
 }
 
@@ -264,8 +266,8 @@ TEST_F(ZmodemSzInteropTest, StoresUnderOurNamesWhateverTheSenderCallsTheFiles) {
 
     EXPECT_EQ(session.result.outcome, ZmodemOutcome::Completed);
     EXPECT_EQ(session.result.filesReceived, 2);
-    EXPECT_TRUE(ReadFile(receiveFolder_ / "SITE0001.BIN") == first);
-    EXPECT_TRUE(ReadFile(receiveFolder_ / "SITE0002.BIN") == second);
+    EXPECT_TRUE(test::ReadFileIfPresent(receiveFolder_ / "SITE0001.BIN") == first);
+    EXPECT_TRUE(test::ReadFileIfPresent(receiveFolder_ / "SITE0002.BIN") == second);
 }
 
 TEST_F(ZmodemSzInteropTest, SlowLinkPauseWorksWithARealSender) {
@@ -279,7 +281,7 @@ TEST_F(ZmodemSzInteropTest, SlowLinkPauseWorksWithARealSender) {
     const SzSession session = Run(sink, {}, {"FILE0009"}, options, {});
 
     EXPECT_EQ(session.result.outcome, ZmodemOutcome::Completed);
-    EXPECT_TRUE(ReadFile(target_) == content);
+    EXPECT_TRUE(test::ReadFileIfPresent(target_) == content);
     // ZRINIT, ZRINIT, ZRPOS, ZRINIT, ZFIN: at least four pauses in a row.
     EXPECT_GE(session.pump.elapsedMs, 400);
 }

@@ -5,6 +5,8 @@
 #include "transfer/zmodem_file_sink.h"
 #include "transfer/zmodem_receiver.h"
 
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "support/zmodem_pipe_harness.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +27,9 @@ TEST(ZmodemSzSoak, HeavyLineNoiseNeverYieldsADifferentFile) {
     int failed = 0;
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        TempFolder folder("zmodem-soak");
+        test::TempFolder folder("zmodem-soak");
         const std::string content = RandomBytes((seed % 4 + 1) << 20, seed * 7919);
-        WriteFile(folder.Path() / "FILE0001", content);
+        test::WriteFileBytes(folder.Path() / "FILE0001", content);
         const fs::path target = folder.Path() / "RECEIVED.BIN";
 
         std::vector<std::string> argv = {"sz", "-q"};
@@ -56,7 +58,7 @@ TEST(ZmodemSzSoak, HeavyLineNoiseNeverYieldsADifferentFile) {
         // A stored file is always the identical file; a failure before the file was
         // complete leaves none. (The session may still fail after the file is stored,
         // when its closing frames are lost.)
-        const auto received = ReadFile(target);
+        const auto received = test::ReadFileIfPresent(target);
         if (received) {
             EXPECT_TRUE(*received == content);
             EXPECT_EQ(receiver.Result().filesReceived, 1);

@@ -59,7 +59,7 @@ TEST_F(TranslateParts, ExactMultipleLeavesNoHeaderOnlyPart) {
 TEST_F(TranslateParts, ElevenPartsEndWithExtensionTenAndOldPartsAreReplacedWithoutAsking) {
     settings.sizeChoice = 2;
     questions.linesAnswer = 1;
-    WriteFile(dir / "FILE0001.010", "old contents");
+    test::WriteFileBytes(dir / "FILE0001.010", "old contents");
     const TranslateResult r = Run(Put(OnePressureChannel(), Counting(11)));
     ASSERT_EQ(r.outcome, TranslateOutcome::Completed);
     ASSERT_EQ(r.parts.size(), 11u);
@@ -144,7 +144,7 @@ TEST(FileSizeEstimate, TimeSpanByModeAndAveraging) {
 }
 
 TEST_F(TranslateParts, OverwriteYesReplacesTheOldTranslation) {
-    WriteFile(dir / "FILE0001.000", "old translation");
+    test::WriteFileBytes(dir / "FILE0001.000", "old translation");
     questions.overwriteAnswers = {true};
     ASSERT_EQ(Run(Put(OnePressureChannel(), Counting(1))).outcome, TranslateOutcome::Completed);
     EXPECT_EQ(questions.overwriteQuestions,
@@ -153,8 +153,8 @@ TEST_F(TranslateParts, OverwriteYesReplacesTheOldTranslation) {
 }
 
 TEST_F(TranslateParts, OverwriteNoAsksForANameAndChecksItAgain) {
-    WriteFile(dir / "FILE0001.000", "old translation");
-    WriteFile(dir / "taken.000", "also old");
+    test::WriteFileBytes(dir / "FILE0001.000", "old translation");
+    test::WriteFileBytes(dir / "taken.000", "also old");
     questions.overwriteAnswers = {false, false};
     questions.saveNames = {dir / "taken.000", dir / "fresh.txt"};
     const TranslateResult r = Run(Put(OnePressureChannel(), Counting(1)));
@@ -169,7 +169,7 @@ TEST_F(TranslateParts, OverwriteNoAsksForANameAndChecksItAgain) {
 }
 
 TEST_F(TranslateParts, CancelledSaveDialogWritesNothing) {
-    WriteFile(dir / "FILE0001.000", "old translation");
+    test::WriteFileBytes(dir / "FILE0001.000", "old translation");
     questions.overwriteAnswers = {false};
     const TranslateResult r = Run(Put(OnePressureChannel(), Counting(1)));
     EXPECT_EQ(r.outcome, TranslateOutcome::Cancelled);

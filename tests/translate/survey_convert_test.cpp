@@ -61,12 +61,12 @@ protected:
         return ConvertSurveyFile(format, input, options, env);
     }
     std::filesystem::path Put(const std::string& text, const std::string& name = "CAST.000") {
-        WriteFile(dir / name, text);
+        test::WriteFileBytes(dir / name, text);
         return dir / name;
     }
 
-    TempFolder dir;
-    RecordingStatus status;
+    test::TempFolder dir;
+    test::RecordingStatus status;
     ScriptedQuestions questions;
     FixedClock clock{EncodeDate(2027, 1, 2) + EncodeTime(8, 0, 0)};
     TInstrumentConfig config;
@@ -79,32 +79,33 @@ TEST_F(SurveyConvert, ResonSvpOfATranslatedFile) {
     ASSERT_EQ(r.outcome, ConversionOutcome::Completed) << r.message;
     EXPECT_EQ(r.output, dir / "CAST.log");
     EXPECT_EQ(r.records, 2);
-    EXPECT_EQ(ReadFile(r.output), "Date . . . . . : 13 Dec 26\r\n"
-                                  "Vessel . . . . : LOMMEN P559\r\n"
-                                  "Location . . . : 5504N 1522.7E\r\n"
-                                  "Message. . . . : DANEX 99 SERIAL 1719 TIME 1230B\r\n"
-                                  "10:30:05:05\r\n"
-                                  "000.60 1500.12 12.34 15001000061231200000\r\n"
-                                  "10:30:06:250\r\n"
-                                  "001.25 1499.95 12.30 15000000131231200000\r\n");
+    EXPECT_EQ(test::ReadFileBytes(r.output), "Date . . . . . : 13 Dec 26\r\n"
+                                             "Vessel . . . . : LOMMEN P559\r\n"
+                                             "Location . . . : 5504N 1522.7E\r\n"
+                                             "Message. . . . : DANEX 99 SERIAL 1719 TIME 1230B\r\n"
+                                             "10:30:05:05\r\n"
+                                             "000.60 1500.12 12.34 15001000061231200000\r\n"
+                                             "10:30:06:250\r\n"
+                                             "001.25 1499.95 12.30 15000000131231200000\r\n");
     EXPECT_EQ(config.CompactFamily, 0);
 }
 
 TEST_F(SurveyConvert, SimplifiedNeptuneAndHypackOfATranslatedFile) {
     const auto input = Put(FamilyAText("KORVA QRV", kTwoFamilyALines));
     ASSERT_EQ(Convert(SurveyFormat::SimplifiedReson, input).outcome, ConversionOutcome::Completed);
-    EXPECT_EQ(ReadFile(dir / "CAST.svp"), "0001 1500\r\n0001 1500\r\n");
+    EXPECT_EQ(test::ReadFileBytes(dir / "CAST.svp"), "0001 1500\r\n0001 1500\r\n");
 
     config.LocalLatitude = 50.432;
     ASSERT_EQ(Convert(SurveyFormat::Neptune, input).outcome, ConversionOutcome::Completed);
-    EXPECT_EQ(ReadFile(dir / "CAST.asvp"), "( SoundVelocity 1.00 1719 202701020800 50.432 3.684 1000 "
-                                           "202612131030 202612131030 HARBOUR MOUTH P 2 )\r\n"
-                                           "0.600 1500.120\r\n"
-                                           "1.250 1499.950\r\n");
+    EXPECT_EQ(test::ReadFileBytes(dir / "CAST.asvp"),
+              "( SoundVelocity 1.00 1719 202701020800 50.432 3.684 1000 "
+              "202612131030 202612131030 HARBOUR MOUTH P 2 )\r\n"
+              "0.600 1500.120\r\n"
+              "1.250 1499.950\r\n");
 
     options.message = *SurveyFormatMessage(SurveyFormat::Hypack);
     ASSERT_EQ(Convert(SurveyFormat::Hypack, input).outcome, ConversionOutcome::Completed);
-    EXPECT_EQ(ReadFile(dir / "CAST.vel"), "FTP NEW 2\r\n0.6 1500.1\r\n1.3 1500.0\r\n");
+    EXPECT_EQ(test::ReadFileBytes(dir / "CAST.vel"), "FTP NEW 2\r\n0.6 1500.1\r\n1.3 1500.0\r\n");
 }
 
 TEST_F(SurveyConvert, InstrumentWithoutSoundVelocityGivesOnlyHeaderLines) {
@@ -125,7 +126,7 @@ TEST_F(SurveyConvert, InstrumentWithoutSoundVelocityGivesOnlyHeaderLines) {
         const ConversionResult r = Convert(c.format, input);
         ASSERT_EQ(r.outcome, ConversionOutcome::Completed);
         EXPECT_FALSE(r.soundVelocityInstrument);
-        EXPECT_EQ(ReadFile(r.output), c.expected) << SurveyFormatExtension(c.format);
+        EXPECT_EQ(test::ReadFileBytes(r.output), c.expected) << SurveyFormatExtension(c.format);
         EXPECT_TRUE(std::filesystem::exists(r.output));
     }
 }
@@ -139,7 +140,7 @@ TEST_F(SurveyConvert, CompactFileGivesItsLatitudeAndStartTimeToNeptune) {
     const ConversionResult r = Convert(SurveyFormat::Neptune, input);
     ASSERT_EQ(r.outcome, ConversionOutcome::Completed) << r.message;
     EXPECT_EQ(
-        ReadFile(dir / "CAST.asvp"),
+        test::ReadFileBytes(dir / "CAST.asvp"),
         "( SoundVelocity 1.00 5678 202701020800 12.5 3.684 1000 202612131030 202612131030 PIER 4 P 3 )\r\n"
         "0.600 1500.120\r\n"
         "1.000 1500.000\r\n"
@@ -152,7 +153,7 @@ TEST_F(SurveyConvert, ResonSvpOfACompactFileUsesTheStartTimeForEveryRecord) {
     const auto input =
         Put(CompactText("VeskSVP", {"0.600\t12.340\t1500.120\t", "1.000\t12.300\t1500.000\t"}), "CAST.txt");
     ASSERT_EQ(Convert(SurveyFormat::ResonSvp, input).outcome, ConversionOutcome::Completed);
-    const auto lines = CrLfLines(ReadFile(dir / "CAST.log"));
+    const auto lines = test::SplitCrLf(test::ReadFileBytes(dir / "CAST.log"));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[4], "10:30:05:00");
     EXPECT_EQ(lines[5], "000.60 1500.12 12.34 15001000061231190000");
@@ -163,7 +164,7 @@ TEST_F(SurveyConvert, CompactInstrumentOtherThanSoundVelocityConvertsNoData) {
     const auto input = Put(CompactText("VeskCTD", {"0.600\t12.340\t1500.120\t"}), "CAST.txt");
     const ConversionResult r = Convert(SurveyFormat::SimplifiedReson, input);
     EXPECT_EQ(r.records, 0);
-    EXPECT_EQ(ReadFile(r.output), "");
+    EXPECT_EQ(test::ReadFileBytes(r.output), "");
 }
 
 TEST_F(SurveyConvert, UnreadableLinesAreSkippedWithInvalidDataFormat) {
@@ -230,18 +231,19 @@ TEST_F(SurveyConvert, CastSelectionAppliesToTheConvertedRecords) {
     }
     options.cast = CastDirection::Up;
     const ConversionResult r = Convert(SurveyFormat::Hypack, Put(FamilyAText("SVP", lines)));
-    EXPECT_EQ(ReadFile(r.output), "DANEX 99 SERIAL 1719 TIME 1230B\r\n9.0 1500.0\r\n4.0 1500.0\r\n");
+    EXPECT_EQ(test::ReadFileBytes(r.output),
+              "DANEX 99 SERIAL 1719 TIME 1230B\r\n9.0 1500.0\r\n4.0 1500.0\r\n");
 }
 
 TEST_F(SurveyConvert, ExistingOutputIsOverwrittenOrRenamedAndCancelWritesNothing) {
     const auto input = Put(FamilyAText("SVP", kTwoFamilyALines), "run.2026/CAST.A.000");
-    WriteFile(dir / "run.2026" / "CAST.vel", "old");
+    test::WriteFileBytes(dir / "run.2026" / "CAST.vel", "old");
     questions.overwriteAnswers = {true};
     ConversionResult r = Convert(SurveyFormat::Hypack, input);
     EXPECT_EQ(r.output, dir / "run.2026" / "CAST.vel");
     EXPECT_EQ(questions.overwriteQuestions,
               std::vector<std::string>{"Do you really want to overwrite CAST.vel?"});
-    EXPECT_NE(ReadFile(r.output), "old");
+    EXPECT_NE(test::ReadFileBytes(r.output), "old");
 
     questions.overwriteAnswers = {false};
     questions.saveNames = {dir / "other.vel"};
@@ -265,23 +267,16 @@ TEST(SurveyTexts, ResonTimeKeepsAtLeastTwoMillisecondDigits) {
 }
 
 TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    const auto generated = GenerateLoggedFile(d, {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
-    WriteFile(dir / "S.bin", generated.binary);
-    WriteFile(dir / "S.HDR", generated.hdr);
+    const auto generated =
+        GenerateLoggedFile(SoundVelocityProbe(), {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
+    test::WriteFileBytes(dir / "S.bin", generated.binary);
+    test::WriteFileBytes(dir / "S.HDR", generated.hdr);
     TranslateSettings settings;
     TranslateEnvironment tenv{status, questions, clock, config, dir.Path(), nullptr};
     ASSERT_EQ(TranslateFile(dir / "S.bin", 1, settings, tenv).outcome, TranslateOutcome::Completed);
     const ConversionResult r = Convert(SurveyFormat::ResonSvp, dir / "S.000");
     ASSERT_EQ(r.records, 2);
-    const auto lines = CrLfLines(ReadFile(r.output));
+    const auto lines = test::SplitCrLf(test::ReadFileBytes(r.output));
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[4], "10:30:05:00");
     EXPECT_EQ(lines[5], "000.60 1500.10 12.34 15001000061231200000");
@@ -300,7 +295,7 @@ TEST_F(SurveyConvert, InputNamedLikeItsOutputIsNeverDeleted) {
     const ConversionResult r = Convert(SurveyFormat::Hypack, input);
     EXPECT_EQ(r.outcome, ConversionOutcome::Failed);
     EXPECT_TRUE(questions.overwriteQuestions.empty());
-    EXPECT_EQ(ReadFile(input), FamilyAText("SVP", kTwoFamilyALines));
+    EXPECT_EQ(test::ReadFileBytes(input), FamilyAText("SVP", kTwoFamilyALines));
 }
 
 } // namespace

@@ -34,18 +34,6 @@ CliRun RunCommand(std::vector<std::string> arguments) {
     return run;
 }
 
-LoggedFileDescription SoundVelocityProbe() {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    return d;
-}
-
 const std::vector<LoggedRecord> kCast = {{{}, {15001, 60, 1234}, {}},
                                          {{}, {15000, 125, 1230}, {}},
                                          {{}, {14990, 250, 1200}, {}},
@@ -55,11 +43,11 @@ class TranslateCommands : public ::testing::Test {
 protected:
     std::string Put(const LoggedFileDescription& d, const std::string& name) {
         const auto generated = GenerateLoggedFile(d, kCast);
-        WriteFile(dir / name, generated.binary);
-        WriteFile(ReplaceExtensionAfterFirstDot(dir / name, "HDR"), generated.hdr);
+        test::WriteFileBytes(dir / name, generated.binary);
+        test::WriteFileBytes(ReplaceExtensionAfterFirstDot(dir / name, "HDR"), generated.hdr);
         return (dir / name).string();
     }
-    TempFolder dir;
+    test::TempFolder dir;
 };
 
 TEST_F(TranslateCommands, TranslatesSeveralFilesIntoPartsAndSaysWhatItWrote) {
@@ -70,21 +58,21 @@ TEST_F(TranslateCommands, TranslatesSeveralFilesIntoPartsAndSaysWhatItWrote) {
     EXPECT_EQ(run.out, a + ": 4 records written to " + (dir / "A.000").string() + " " +
                            (dir / "A.001").string() + "\n" + b + ": 4 records written to " +
                            (dir / "B.000").string() + " " + (dir / "B.001").string() + "\n");
-    EXPECT_EQ(CrLfLines(DataLines(ReadFile(dir / "B.001"))).size(), 1u);
+    EXPECT_EQ(test::SplitCrLf(DataLines(test::ReadFileBytes(dir / "B.001"))).size(), 1u);
 }
 
 TEST_F(TranslateCommands, ExistingOutputIsKeptUnlessYesIsGiven) {
     const std::string a = Put(SoundVelocityProbe(), "A.bin");
-    WriteFile(dir / "A.000", "keep me");
+    test::WriteFileBytes(dir / "A.000", "keep me");
     CliRun run = RunCommand({"translate", a});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, a + ": " + (dir / "A.000").string() +
                            " exists and was not replaced (use --yes to replace it)\n");
-    EXPECT_EQ(ReadFile(dir / "A.000"), "keep me");
+    EXPECT_EQ(test::ReadFileBytes(dir / "A.000"), "keep me");
 
     run = RunCommand({"translate", a, "--yes"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(CrLfLines(DataLines(ReadFile(dir / "A.000"))).size(), 4u);
+    EXPECT_EQ(test::SplitCrLf(DataLines(test::ReadFileBytes(dir / "A.000"))).size(), 4u);
 }
 
 TEST_F(TranslateCommands, StartTimeOptionAnswersAMissingTimeStamp) {
@@ -93,7 +81,7 @@ TEST_F(TranslateCommands, StartTimeOptionAnswersAMissingTimeStamp) {
     const std::string a = Put(d, "A.bin");
     CliRun run = RunCommand({"translate", a, "--start-time", "05/06/2026 07:08:09"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(DataLines(ReadFile(dir / "A.000")).substr(0, 24), "05/06/2026 07:08:09.000\t");
+    EXPECT_EQ(DataLines(test::ReadFileBytes(dir / "A.000")).substr(0, 24), "05/06/2026 07:08:09.000\t");
 
     run = RunCommand({"translate", a, "--yes"});
     EXPECT_EQ(run.exitCode, 0);
@@ -121,17 +109,18 @@ TEST_F(TranslateCommands, ConvertWritesTheChosenFormatWithItsDefaults) {
     CliRun run = RunCommand({"convert", translated, "--format", "hypack"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, translated + ": 3 records written to " + (dir / "A.vel").string() + "\n");
-    EXPECT_EQ(ReadFile(dir / "A.vel"), "FTP NEW 2\r\n0.6 1500.1\r\n1.3 1500.0\r\n2.5 1499.0\r\n");
+    EXPECT_EQ(test::ReadFileBytes(dir / "A.vel"), "FTP NEW 2\r\n0.6 1500.1\r\n1.3 1500.0\r\n2.5 1499.0\r\n");
 
     const std::string out = (dir / "all.txt").string();
     run = RunCommand({"convert", translated, "--format", "simplified-reson", "--cast", "all", "--out", out});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(CrLfLines(ReadFile(out)).size(), 4u);
+    EXPECT_EQ(test::SplitCrLf(test::ReadFileBytes(out)).size(), 4u);
 
     run = RunCommand(
         {"convert", translated, "--format", "neptune", "--latitude", "-33.25", "--longitude", "151.5"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(ReadFile(dir / "A.asvp").find(" -33.25 151.5 1000 202612131030 "), std::string::npos);
+    EXPECT_NE(test::ReadFileBytes(dir / "A.asvp").find(" -33.25 151.5 1000 202612131030 "),
+              std::string::npos);
 
     run = RunCommand({"convert", translated, "--format", "hypack"});
     EXPECT_EQ(run.exitCode, 1);

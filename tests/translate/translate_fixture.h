@@ -16,8 +16,8 @@ class TranslateTest : public ::testing::Test {
 protected:
     std::filesystem::path Put(const GeneratedLoggedFile& file, const std::string& name = "FILE0001.bin") {
         const auto path = dir / name;
-        WriteFile(path, file.binary);
-        WriteFile(ReplaceExtensionAfterFirstDot(path, "HDR"), file.hdr);
+        test::WriteFileBytes(path, file.binary);
+        test::WriteFileBytes(ReplaceExtensionAfterFirstDot(path, "HDR"), file.hdr);
         return path;
     }
     std::filesystem::path Put(const LoggedFileDescription& desc, const std::vector<LoggedRecord>& records,
@@ -28,10 +28,10 @@ protected:
         TranslateEnvironment env{status, questions, clock, config, dir.Path(), &abortRequested};
         return TranslateFile(binary, ordinal, settings, env);
     }
-    std::string Output(const std::string& name = "FILE0001.000") { return ReadFile(dir / name); }
+    std::string Output(const std::string& name = "FILE0001.000") { return test::ReadFileBytes(dir / name); }
 
-    TempFolder dir;
-    RecordingStatus status;
+    test::TempFolder dir;
+    test::RecordingStatus status;
     ScriptedQuestions questions;
     FixedClock clock{EncodeDate(2027, 1, 2) + EncodeTime(8, 0, 0)};
     TInstrumentConfig config;
@@ -45,6 +45,19 @@ inline GeneratedModule Module(std::uint8_t address, std::vector<GeneratedChannel
     m.address = address;
     m.parameters = std::move(channels);
     return m;
+}
+
+// A sound-velocity probe: one module with sound velocity, pressure and temperature.
+inline LoggedFileDescription SoundVelocityProbe() {
+    LoggedFileDescription d;
+    GeneratedModule m;
+    m.address = 12;
+    m.parameters = {
+        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
+    m.gain = {10, 100, 100};
+    d.modules = {m};
+    d.modelName = "KORVA SVP";
+    return d;
 }
 
 // Data lines only: everything after the column-title line.

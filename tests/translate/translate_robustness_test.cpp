@@ -96,7 +96,7 @@ TEST_F(TranslateEdges, EachTranslationDecidesItsCalculatedColumnsFromItsOwnChann
     for (const std::string& text : {Output("A.000"), b, c}) {
         const auto title = text.find("Date / Time");
         const std::string titleLine = text.substr(title, text.find("\r\n", title) - title);
-        for (const std::string& line : CrLfLines(DataLines(text))) {
+        for (const std::string& line : test::SplitCrLf(DataLines(text))) {
             EXPECT_EQ(std::count(line.begin(), line.end(), '\t'),
                       std::count(titleLine.begin(), titleLine.end(), '\t'));
         }
@@ -191,7 +191,7 @@ TEST_F(TranslateEdges, CalibrationTypeThatIsNoNumberEndsTheTranslation) {
 
 TEST_F(TranslateEdges, MissingHdrFileCreatesNoOutput) {
     const auto bin = dir / "FILE0001.bin";
-    WriteFile(bin, GenerateLoggedFile(Pressure(), kTwoRecords).binary);
+    test::WriteFileBytes(bin, GenerateLoggedFile(Pressure(), kTwoRecords).binary);
     const TranslateResult r = Run(bin);
     EXPECT_EQ(r.outcome, TranslateOutcome::Failed);
     EXPECT_NE(r.message.find("FILE0001.HDR"), std::string::npos);
@@ -239,7 +239,7 @@ TEST_F(TranslateEdges, AbortFlagEndsTheTranslationAndIsCleared) {
     EXPECT_EQ(r.outcome, TranslateOutcome::Aborted);
     EXPECT_EQ(r.records, 256); // messages run after every 256 records
     EXPECT_EQ(abortRequested, 0);
-    EXPECT_EQ(CrLfLines(DataLines(Output())).size(), 256u);
+    EXPECT_EQ(test::SplitCrLf(DataLines(Output())).size(), 256u);
 
     abortRequested = 1;
     questions.overwriteAnswers = {true};

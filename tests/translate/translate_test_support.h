@@ -1,77 +1,24 @@
 #pragma once
-// Shared pieces of the translation tests: a temporary folder, scripted answers to the
-// operator's questions and a recorder of status texts.
+// Shared pieces of the translation tests: scripted answers to the operator's questions,
+// with the temporary folder, file helpers and status recorder they go with.
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/ui.h"
+#include "support/crlf_lines.h"
+#include "support/file_bytes.h"
+#include "support/recording_status.h"
+#include "support/temp_folder.h"
 #include "translate/file_size_estimate.h"
 #include "translate/translate_questions.h"
 
 namespace halvane::testing {
-
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("halvane_tr_") + (info ? info->test_suite_name() : "x") + "_" +
-                           (info ? info->name() : "y");
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-struct RecordingStatus : StatusSink {
-    std::vector<std::string> panel0;
-    std::vector<std::string> panel1;
-    void SetStatus(int panel, const std::string& text) override {
-        (panel == 0 ? panel0 : panel1).push_back(text);
-    }
-    bool Panel0Has(const std::string& text) const {
-        for (const auto& t : panel0) {
-            if (t == text) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 struct ScriptedQuestions : TranslateQuestions {
     std::deque<bool> overwriteAnswers;
@@ -121,22 +68,5 @@ struct ScriptedQuestions : TranslateQuestions {
     }
     void SetBusy(bool busy) override { busyDepth = busy ? 1 : 0; }
 };
-
-// Splits text into lines at CR LF (the last piece, after the final CR LF, is dropped).
-inline std::vector<std::string> CrLfLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const auto end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            if (start < text.size()) {
-                lines.push_back(text.substr(start));
-            }
-            return lines;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-}
 
 } // namespace halvane::testing

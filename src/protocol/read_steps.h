@@ -1,0 +1,56 @@
+#pragma once
+// What the family-A and family-B reads share: a table of numbered query steps, each with
+// its command, its status texts, the condition under which it is sent and the handler of
+// its reply; and the conditions and reply handlers both families use alike.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "protocol/exchange_cycle.h"
+#include "protocol/family_a_replies.h"
+
+namespace halvane {
+
+struct ReadStep {
+    using Condition = bool (*)(const ProtocolContext&);
+    using Handler = void (*)(ProtocolContext&, const std::string&);
+
+    int step;
+    const char* command;
+    const char* sentStatus;
+    const char* receivedStatus;
+    Condition condition;
+    Handler handle;
+};
+
+// Step `step` of the table when it is there and its condition holds; nullptr otherwise.
+const ReadStep* FindDueReadStep(std::span<const ReadStep> steps, int step, const ProtocolContext& ctx);
+
+// Shows the step's received status and hands the reply to its handler; false when the
+// table has no such step. The handler's ReplyFormatError passes through.
+bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, int step,
+                         const std::string& reply);
+
+// --- conditions both families use ----------------------------------------------------
+
+// A full read rather than a short one.
+bool IsFullRead(const ProtocolContext& c);
+bool WantsPressureTare(const ProtocolContext& c);
+
+// --- reply handlers both families use -------------------------------------------------
+
+// Stores the code, revision and sub-revision of a "#032" reply and returns them.
+SoftwareIdentity StoreSoftwareIdentity(ProtocolContext& c, const std::string& reply);
+void StoreSerialNumber(ProtocolContext& c, const std::string& reply);
+void StoreSiteInfo(ProtocolContext& c, const std::string& reply);
+// Keeps an option switch's reply in `option`; any value but `standard` asks for the
+// standard values to be restored.
+void StoreOption(ProtocolContext& c, std::string TInstrumentConfig::*option, const std::string& reply,
+                 std::string_view standard);
+// Anything but a TAB separator asks for the standard values to be restored.
+void StoreStringSeparator(ProtocolContext& c, const std::string& reply);
+// The bytes used and in total are words `usedWord` and `totalWord` of the reply.
+void StoreMemoryFigures(ProtocolContext& c, const std::string& reply, int usedWord, int totalWord);
+
+} // namespace halvane
