@@ -1,6 +1,8 @@
 // The command/reply cycle: resends, skips, errors, settling pauses, abort and the
 // keep-alive, on both families.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -182,6 +184,50 @@ TEST(ExchangeCycle, KeepAliveStaysSilentDuringAFileTransfer) {
     const int hashesBefore = f.instrument.Count("#");
     f.clock.WaitWithMessages(2 * kKeepAliveMs);
     EXPECT_EQ(f.instrument.Count("#"), hashesBefore);
+}
+
+TEST(ExchangeCycle, KeepAliveTickSendsNothingDuringABaudChangeOrAPacedSend) {
+    struct Case {
+        const char* name;
+        bool vesk;
+        std::function<void(EngineFixture&)> operation;
+    };
+    const Case cases[] = {
+        {"baud change", false,
+         [](EngineFixture& f) {
+             f.state.Config.BaudRate = 38400;
+             f.engine.ChangeInstrumentBaud();
+         }},
+        {"paced run command", true, [](EngineFixture& f) { f.session.Run(); }},
+        {"paced write", true,
+         [](EngineFixture& f) {
+             f.state.Config.SetLatitude = 1;
+             f.engine.WriteConfigB();
+         }},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        Connect(f, c.vesk);
+        // A keep-alive tick every 150 ms of virtual time while the operation runs.
+        int ticksWhileBusy = 0;
+        int keepAliveSends = 0;
+        auto probe = f.clock.CreateTimer();
+        probe->SetInterval(150);
+        probe->SetHandler([&] {
+            if (f.state.Link.LineBusyDepth == 0) {
+                return;
+            }
+            ++ticksWhileBusy;
+            const std::size_t before = f.Sent().size();
+            f.engine.OnKeepAliveTick();
+            keepAliveSends += static_cast<int>(f.Sent().size() - before);
+        });
+        probe->Start();
+        c.operation(f);
+        probe->Stop();
+        EXPECT_GT(ticksWhileBusy, 0) << c.name;
+        EXPECT_EQ(keepAliveSends, 0) << c.name;
+    }
 }
 
 TEST(ExchangeCycle, PortThatRefusesBytesEndsTheSequenceWithoutHanging) {
