@@ -74,48 +74,15 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-SimProcess::SimProcess(const std::vector<std::string>& options) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return;
-    }
-    std::vector<std::string> argv{HALVANE_SIM_PATH};
-    argv.insert(argv.end(), options.begin(), options.end());
-    auto pointers = Pointers(argv);
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execv(pointers[0], pointers.data());
-        _exit(127);
-    }
-    close(out[1]);
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    std::string line;
-    while (std::chrono::steady_clock::now() < deadline && line.find('\n') == std::string::npos) {
-        pollfd p{out[0], POLLIN, 0};
-        if (poll(&p, 1, 100) > 0) {
-            char c;
-            if (read(out[0], &c, 1) != 1) {
-                break;
-            }
-            line.push_back(c);
-        }
-    }
-    close(out[0]);
-    if (const auto end = line.find('\n'); end != std::string::npos) {
-        port_ = line.substr(0, end);
-    }
+namespace {
+std::vector<std::string> SimCommandLine(const std::vector<std::string>& options) {
+    std::vector<std::string> commandLine{HALVANE_SIM_PATH};
+    commandLine.insert(commandLine.end(), options.begin(), options.end());
+    return commandLine;
 }
+} // namespace
 
-SimProcess::~SimProcess() {
-    if (pid_ > 0) {
-        EndProcess(pid_, 3s);
-    }
-}
+SimProcess::SimProcess(const std::vector<std::string>& options) : process_(SimCommandLine(options)) {}
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home) {
     int out[2];

@@ -11,6 +11,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "../sim/sim_process.h"
+
 namespace halvane::e2e {
 
 using namespace std::chrono_literals;
@@ -33,16 +35,12 @@ private:
 class SimProcess {
 public:
     explicit SimProcess(const std::vector<std::string>& options);
-    ~SimProcess();
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
 
     // Empty when the simulator printed no port within 5 s.
-    const std::string& Port() const { return port_; }
+    const std::string& Port() const { return process_.PortPath(); }
 
 private:
-    pid_t pid_ = -1;
-    std::string port_;
+    sim::testing::SimProcess process_;
 };
 
 struct CliResult {
