@@ -73,6 +73,9 @@ public:
         case Status::Received:
             out_ << name << ": " << (file.appended ? "appended " : "received ") << file.bytes << " bytes -> "
                  << file.file.string() << '\n';
+            if (!file.nameNote.empty()) {
+                out_ << name << ": named " << file.file.filename().string() << " (" << file.nameNote << ")\n";
+            }
             if (!file.header.empty()) {
                 out_ << name << ": header -> " << file.header.string() << '\n';
             }
@@ -125,6 +128,33 @@ private:
     int quartersShown_ = 0;
     int failed_ = 0;
 };
+
+// The closing summary: every file this upload wrote, and how many files failed.
+void PrintWrittenFiles(std::ostream& out, const UploadResult& result) {
+    std::vector<std::string> written;
+    for (const UploadFileReport& f : result.files) {
+        if (f.status != UploadFileReport::Status::Received) {
+            continue;
+        }
+        written.push_back(f.file.string() + " (" + PrintableText(f.entryName) +
+                          (f.appended ? ", appended)" : ")"));
+        if (!f.header.empty()) {
+            written.push_back(f.header.string());
+        }
+        if (f.translation && f.translation->outcome == TranslateOutcome::Completed) {
+            for (const auto& part : f.translation->parts) {
+                written.push_back(part.string());
+            }
+        }
+    }
+    out << "Files written: " << written.size() << '\n';
+    for (const std::string& file : written) {
+        out << "  " << file << '\n';
+    }
+    if (result.failedFiles > 0) {
+        out << "Failed: " << result.failedFiles << (result.failedFiles == 1 ? " file\n" : " files\n");
+    }
+}
 
 void PrintMemory(std::ostream& out, const TInstrumentConfig& config) {
     out << "Memory Free: " << config.MemoryFree << '\n' << "Memory Fitted: " << config.MemoryTotal << '\n';
@@ -264,8 +294,9 @@ void AddUpload(CLI::App& app, CliContext& context) {
         const UploadResult result = run.Run(rows, selected);
         switch (result.outcome) {
         case UploadOutcome::Completed:
+            PrintWrittenFiles(context.out, result);
             context.out << "Data Saved in " << result.folder.string() << '\n';
-            context.exitCode = printer.Failed() == 0 ? kExitOk : kExitFailure;
+            context.exitCode = printer.Failed() == 0 && result.failedFiles == 0 ? kExitOk : kExitFailure;
             break;
         case UploadOutcome::NothingSelected:
             context.exitCode = kExitOk;
@@ -306,6 +337,13 @@ void AddErase(CLI::App& app, CliContext& context) {
             return;
         }
         context.out << "Memory erased\n";
+        if (!result.read.ran || !result.read.completed || !result.read.skippedSteps.empty()) {
+            // The figures from before the erase would be wrong now.
+            context.err
+                << "Error: the file table and memory figures could not be read again after the erase\n";
+            context.exitCode = kExitFailure;
+            return;
+        }
         PrintFileTable(context.out, BuildUploadList(config));
         PrintMemory(context.out, config);
         context.exitCode = kExitOk;

@@ -25,6 +25,10 @@ bool FullNotTide(const ProtocolContext& c) {
 bool WantsMemory(const ProtocolContext& c) {
     return c.Config().EraseMemory == 1;
 }
+// The re-read after an erase shows the memory figures again, so they are read again too.
+bool FullOrWantsMemory(const ProtocolContext& c) {
+    return IsFullRead(c) || WantsMemory(c);
+}
 
 void LoggerVersion(ProtocolContext& c, const std::string& reply) {
     c.Config().LoggerVersion = reply;
@@ -150,7 +154,7 @@ constexpr std::array<ReadStep, 23> kSteps = {{
     {21, "#138",  "Getting Salinity Parameters",     "Received DOI, MOI, YOI",           IsFullRead,        CalibrationDateReply},
     {22, "$OCLK", "Getting Logger Date Time",        "Received RTC Time",                IsFullRead,        LoggerDateTime},
     {23, "$VOLT", "Getting Logger Volts",            "Received PSU Volts",               IsFullRead,        LoggerVolts},
-    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             IsFullRead,        MemoryFree},
+    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             FullOrWantsMemory, MemoryFree},
     {25, "$DIR",  "Getting File Table",              "Received File Table",              WantsMemory,       FileTable},
 }};
 // clang-format on

@@ -65,6 +65,13 @@ MemoryUpload::MemoryUpload(ProtocolEngine& engine, UploadState& state, UploadQue
     : engine_(engine), ctx_(engine.Context()), state_(state), questions_(questions),
       translateQuestions_(translateQuestions), observer_(observer) {}
 
+std::int64_t TransferTimeLimitMs(std::uint64_t fileSize, int baudRate) {
+    constexpr std::int64_t kHandshakeWaitMs = 60000;
+    const std::uint64_t baud = static_cast<std::uint64_t>(std::max(baudRate, 300));
+    const std::uint64_t lineMs = fileSize * 10 * 1000 / baud;
+    return kHandshakeWaitMs + static_cast<std::int64_t>(std::min<std::uint64_t>(lineMs, 1ULL << 40) * 4);
+}
+
 UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std::set<int>& selected) {
     UploadResult result;
     const bool anySelected = std::any_of(selected.begin(), selected.end(), [&rows](int p) {
@@ -85,6 +92,7 @@ UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std
         return result;
     }
     result.folder = state_.UploadFolder;
+    AssignNames(rows, selected);
 
     for (int p = 0; p < static_cast<int>(rows.size()); ++p) {
         if (selected.count(p) == 0) {
@@ -107,7 +115,7 @@ UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std
             result.files.push_back(report);
             continue;
         }
-        const RowEnd end = UploadRow(row, p, report);
+        const RowEnd end = UploadRow(row, p, static_cast<std::uint64_t>(size), report);
         result.files.push_back(report);
         if (end == RowEnd::Cancel) {
             result.outcome = UploadOutcome::Cancelled;
@@ -115,9 +123,56 @@ UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std
             return result;
         }
     }
-    result.outcome = UploadOutcome::Completed;
-    ctx_.ui.ShowMessage("Upload Complete !", "Data Saved in " + PathText(state_.UploadFolder));
+    Finish(result);
     return result;
+}
+
+void MemoryUpload::AssignNames(const std::vector<UploadListRow>& rows, const std::set<int>& selected) {
+    // Every name this upload may write is known before the first transfer, so what an
+    // interrupted upload of these names left behind can go first.
+    names_.clear();
+    UploadNameBook book(ctx_.CompactFamily());
+    for (const int p : selected) {
+        if (p < 0 || p >= static_cast<int>(rows.size())) {
+            continue;
+        }
+        const UploadListRow& row = rows[static_cast<std::size_t>(p)];
+        long long size = 0;
+        if (!ParseFileSize(row.size, size) || size <= 0 || !UnsafeNameReason(row.name).empty()) {
+            continue;
+        }
+        const AssignedNames& assigned = names_[p] = book.Assign(row.name, state_.FilePrefix);
+        const std::filesystem::path header = assigned.names.header.empty()
+                                                 ? std::filesystem::path()
+                                                 : state_.UploadFolder / assigned.names.header;
+        RemoveStagedUploadFiles(state_.UploadFolder / assigned.names.upload, header);
+    }
+}
+
+void MemoryUpload::Finish(UploadResult& result) {
+    using Status = UploadFileReport::Status;
+    std::string failedNames;
+    for (const UploadFileReport& f : result.files) {
+        if (f.status == Status::TransferFailed || f.status == Status::Failed ||
+            f.status == Status::SkippedUnsafeName) {
+            ++result.failedFiles;
+            failedNames += (failedNames.empty() ? "" : ", ") + f.entryName;
+        }
+    }
+    result.outcome = UploadOutcome::Completed;
+    const std::string saved = "Data Saved in " + PathText(state_.UploadFolder);
+    if (result.failedFiles == 0) {
+        ctx_.ui.ShowMessage("Upload Complete !", saved);
+        return;
+    }
+    const int tried =
+        static_cast<int>(std::count_if(result.files.begin(), result.files.end(), [](const auto& f) {
+            return f.status != Status::SkippedEmpty && f.status != Status::SkippedExisting;
+        }));
+    result.message = "Upload incomplete: " + std::to_string(result.failedFiles) + " of " +
+                     std::to_string(tried) + (tried == 1 ? " file" : " files") + " failed (" + failedNames +
+                     "). " + saved;
+    ctx_.ui.ShowError(result.message);
 }
 
 bool MemoryUpload::PrepareFolder(UploadResult& result) {
@@ -146,7 +201,8 @@ bool MemoryUpload::PrepareFolder(UploadResult& result) {
     return true;
 }
 
-MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, UploadFileReport& report) {
+MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, std::uint64_t size,
+                                             UploadFileReport& report) {
     using Status = UploadFileReport::Status;
     TLinkState& link = ctx_.LinkState();
     const bool compact = ctx_.CompactFamily();
@@ -158,15 +214,20 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, Up
     if (reason.empty() && compact) {
         reason = UnsafeNameReason(row.instrumentName);
     }
-    const LocalNames names = UploadNamesFor(row.name, state_.FilePrefix, compact);
+    const auto assigned = names_.find(p);
+    if (reason.empty() && assigned == names_.end()) {
+        reason = "no local name could be given to it";
+    }
     if (reason.empty()) {
-        reason = UnsafeNameReason(names.upload);
+        reason = UnsafeNameReason(assigned->second.names.upload);
     }
     if (!reason.empty()) {
         Skip(report, Status::SkippedUnsafeName,
              "File \"" + (compact ? row.instrumentName : row.name) + "\" not uploaded: " + reason);
         return RowEnd::Next;
     }
+    const LocalNames& names = assigned->second.names;
+    report.nameNote = assigned->second.note;
     state_.CurrentUploadName = names.upload;
     state_.CurrentHeaderName = names.header;
     report.file = state_.UploadFolder / state_.CurrentUploadName;
@@ -174,29 +235,20 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, Up
         report.header = state_.UploadFolder / state_.CurrentHeaderName;
     }
 
-    // An existing file. With Yes to All (this time or earlier) it is replaced once the new
-    // one is complete, so a failed transfer does not lose it.
-    bool append = false;
+    // An existing file is kept, backed up, appended to or replaced only once the new one
+    // is whole, so a failed transfer leaves it as it was.
+    ExistingData existing = ExistingData::Replace;
     std::error_code ec;
     if (!overwriteAll_ && std::filesystem::exists(report.file, ec)) {
         engine_.KeepAlive().Start();
         const ExistingFileChoice choice = questions_.AskExistingFile(state_.CurrentUploadName);
         engine_.KeepAlive().Stop();
         switch (choice) {
-        case ExistingFileChoice::Overwrite: {
-            const std::filesystem::path backup = BackupPathFor(report.file);
-            std::filesystem::remove(backup, ec);
-            std::filesystem::rename(report.file, backup, ec);
-            if (ec) {
-                Skip(report, Status::Failed,
-                     "Cannot rename " + PathText(report.file) + " to " + PathText(backup) + ": " +
-                         ec.message());
-                return RowEnd::Next;
-            }
+        case ExistingFileChoice::Overwrite:
+            existing = ExistingData::Backup;
             break;
-        }
         case ExistingFileChoice::Append:
-            append = true;
+            existing = ExistingData::Append;
             break;
         case ExistingFileChoice::OverwriteAll:
             overwriteAll_ = true;
@@ -222,8 +274,9 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, Up
 
     if (!compact) {
         const std::string error =
-            WriteTextFile(report.header, HeaderFileText(p, ctx_.Config(), ctx_.Store()));
+            WriteTextFile(StagingPath(report.header), HeaderFileText(p, ctx_.Config(), ctx_.Store()));
         if (!error.empty()) {
+            RemoveStagedUploadFiles(report.file, report.header);
             Skip(report, Status::Failed, error);
             return RowEnd::Next;
         }
@@ -231,6 +284,7 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, Up
 
     link.AttemptCount = 1;
     if (TakeAbort()) {
+        RemoveStagedUploadFiles(report.file, report.header);
         Skip(report, Status::Cancelled, "Upload cancelled");
         return RowEnd::Cancel;
     }
@@ -240,13 +294,14 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, Up
     ctx_.Status(0, "Getting Data");
     if (!SendDownloadCommand(row, p)) {
         ctx_.FlushBoth();
+        RemoveStagedUploadFiles(report.file, report.header);
         Skip(report, Status::Failed, "Cannot send the download command: " + ctx_.port.LastError());
         return RowEnd::Next;
     }
     link.AttemptCount = 2;
 
     ctx_.pump.WaitWithMessages(ctx_.Config().LinkSettleDelayMs);
-    Receive(report, append);
+    Receive(report, size, existing);
     if (report.status == Status::Received && !compact) {
         Translate(report);
     }
@@ -277,15 +332,10 @@ bool MemoryUpload::SendDownloadCommand(const UploadListRow& row, int p) {
     return true;
 }
 
-void MemoryUpload::Receive(UploadFileReport& report, bool append) {
+void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, ExistingData existing) {
     using Status = UploadFileReport::Status;
     report.ordinal = ++ordinal_;
-    report.appended = append;
-    std::filesystem::path target = report.file;
-    if (append) {
-        target += ".append";
-    }
-    UploadFileSink sink(target, [this](std::uint64_t received, std::optional<std::uint64_t> total) {
+    UploadFileSink sink(report.file, [this](std::uint64_t received, std::optional<std::uint64_t> total) {
         if (observer_ != nullptr) {
             observer_->OnProgress(received, total);
         }
@@ -295,26 +345,50 @@ void MemoryUpload::Receive(UploadFileReport& report, bool append) {
     settings.settleDelayMs = ctx_.Config().LinkSettleDelayMs;
     ZmodemLinkReception reception(ctx_.port, ctx_.pump, ctx_.LinkState());
     TLinkState& link = ctx_.LinkState();
-    const ZmodemResult zmodem =
-        reception.Receive(sink, settings, [&link] { return link.AbortRequested != 0; });
+    const std::int64_t limitMs = TransferTimeLimitMs(size, ctx_.Config().BaudRate);
+    const std::int64_t deadline = ctx_.pump.TickMs() + limitMs;
+    bool timedOut = false;
+    const ZmodemResult zmodem = reception.Receive(sink, settings, [&] {
+        timedOut = ctx_.pump.TickMs() >= deadline;
+        return link.AbortRequested != 0 || timedOut;
+    });
 
     if (!sink.Stored()) {
+        RemoveStagedUploadFiles(report.file, report.header);
         report.status = Status::TransferFailed;
-        report.message = "Transfer of " + state_.CurrentUploadName + " failed: " +
-                         (zmodem.reason.empty() ? std::string("no file was sent") : zmodem.reason);
+        report.message =
+            TransferFailureText(sink, timedOut ? "it took longer than " + std::to_string(limitMs / 1000) +
+                                                     " s, the limit for its size"
+                                               : zmodem.reason);
         ctx_.Status(0, report.message);
         return;
     }
     report.bytes = sink.Size();
-    if (append) {
-        if (const std::string error = AppendAndRemove(target, report.file); !error.empty()) {
-            report.status = Status::Failed;
-            report.message = error;
-            ctx_.ui.ShowError(error);
-            return;
-        }
+    report.appended = existing == ExistingData::Append && std::filesystem::exists(report.file);
+    if (const std::string error = CommitUpload(report.file, report.header, existing); !error.empty()) {
+        report.status = Status::Failed;
+        report.message = error;
+        ctx_.ui.ShowError(error);
+        return;
     }
     report.status = Status::Received;
+}
+
+std::string MemoryUpload::TransferFailureText(const UploadFileSink& sink, const std::string& reason) const {
+    // Says how far the file got, so a failure after the last byte is not mistaken for
+    // one at the start, nor a full progress bar for a stored file.
+    std::string text = "Transfer of " + state_.CurrentUploadName + " failed";
+    const std::uint64_t received = sink.Received();
+    const std::optional<std::uint64_t> total = sink.Announced();
+    if (total && *total > 0 && received >= *total) {
+        text += " after all " + std::to_string(*total) + " bytes had arrived";
+    } else if (total) {
+        text += " after " + std::to_string(received) + " of " + std::to_string(*total) + " bytes";
+    } else if (received > 0) {
+        text += " after " + std::to_string(received) + " bytes";
+    }
+    text += ": " + (reason.empty() ? std::string("no file was sent") : reason);
+    return text;
 }
 
 void MemoryUpload::Translate(UploadFileReport& report) {

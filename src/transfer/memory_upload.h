@@ -12,12 +12,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "protocol/protocol_engine.h"
+#include "transfer/upload_file_sink.h"
+#include "transfer/upload_names.h"
 #include "transfer/upload_questions.h"
 #include "transfer/zmodem_sink.h"
 #include "translate/translate_file.h"
@@ -68,6 +71,8 @@ struct UploadFileReport {
     std::string message; // why, for everything but Received
     std::filesystem::path file;
     std::filesystem::path header; // family A
+    // Why the file got another name than the prefixed one (it was taken in this upload).
+    std::string nameNote;
     bool appended = false;
     std::uint64_t bytes = 0;
     int ordinal = 0; // 1 for the first file transferred in this upload
@@ -75,7 +80,7 @@ struct UploadFileReport {
 };
 
 enum class UploadOutcome {
-    Completed,       // every selected row was dealt with; "Upload Complete !" was shown
+    Completed,       // every selected row was dealt with ("Upload Complete !" only when none failed)
     NothingSelected, // empty list or no selection: nothing done
     Cancelled,       // the operator cancelled (no completion notice)
     Failed,          // the folder could not be made, or a size was no number
@@ -86,6 +91,9 @@ struct UploadResult {
     std::string message;
     std::filesystem::path folder;
     std::vector<UploadFileReport> files;
+    // Files that were to be fetched but are not stored (transfer or storage failed, or an
+    // unusable name); "Upload Complete !" is shown only when this is 0.
+    int failedFiles = 0;
 };
 
 class UploadObserver {
@@ -106,6 +114,12 @@ std::string CompactDownloadCommand(const std::string& instrumentName);
 // Family A with FskMode not "ON" uses 8 KB blocks; FSK links and the compact series 1 KB.
 bool UsesLargeBlocks(const TInstrumentConfig& config);
 
+// The longest one transfer may take before it is abandoned: 60 s (the handshake wait)
+// plus four times the time the file's bytes need on the line at `baudRate` (10 bits a
+// byte). A damaged link makes the sender repeat data and the receiver wait for it; this
+// keeps the whole transfer bounded however the errors fall. 4 KB at 115200 baud: 61 s.
+std::int64_t TransferTimeLimitMs(std::uint64_t fileSize, int baudRate);
+
 class MemoryUpload {
 public:
     MemoryUpload(ProtocolEngine& engine, UploadState& state, UploadQuestions& questions,
@@ -118,9 +132,12 @@ private:
     enum class RowEnd { Next, Cancel };
 
     bool PrepareFolder(UploadResult& result);
-    RowEnd UploadRow(const UploadListRow& row, int p, UploadFileReport& report);
+    void AssignNames(const std::vector<UploadListRow>& rows, const std::set<int>& selected);
+    RowEnd UploadRow(const UploadListRow& row, int p, std::uint64_t size, UploadFileReport& report);
     bool SendDownloadCommand(const UploadListRow& row, int p);
-    void Receive(UploadFileReport& report, bool append);
+    void Receive(UploadFileReport& report, std::uint64_t size, ExistingData existing);
+    void Finish(UploadResult& result);
+    std::string TransferFailureText(const UploadFileSink& sink, const std::string& reason) const;
     void Translate(UploadFileReport& report);
     void Skip(UploadFileReport& report, UploadFileReport::Status status, std::string message);
     bool TakeAbort();
@@ -133,6 +150,7 @@ private:
     UploadObserver* observer_;
     bool overwriteAll_ = false;
     int ordinal_ = 0;
+    std::map<int, AssignedNames> names_; // by row
 };
 
 } // namespace halvane

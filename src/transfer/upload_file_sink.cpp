@@ -1,11 +1,13 @@
 #include "transfer/upload_file_sink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
 #include <vector>
 
 #include "core/open_file.h"
+#include "transfer/upload_names.h"
 
 namespace halvane {
 namespace {
@@ -17,13 +19,14 @@ std::string Reason() {
 } // namespace
 
 UploadFileSink::UploadFileSink(std::filesystem::path target, Progress progress)
-    : file_(std::move(target)), progress_(std::move(progress)) {}
+    : file_(std::move(target), ZmodemFileSink::WhenComplete::KeepStaged), progress_(std::move(progress)) {}
 
 ZmodemOfferReply UploadFileSink::OnFileOffered(const ZmodemFileOffer& offer) {
     if (offered_) {
         return ZmodemOfferReply::Skip();
     }
     offered_ = true;
+    announced_ = offer.size;
     return file_.OnFileOffered(offer);
 }
 
@@ -32,6 +35,7 @@ ZmodemSinkStatus UploadFileSink::OnFileData(std::uint64_t offset, std::span<cons
 }
 
 void UploadFileSink::OnProgress(std::uint64_t received, std::optional<std::uint64_t> total) {
+    received_ = std::max(received_, received);
     if (progress_) {
         progress_(received, total);
     }
@@ -52,6 +56,105 @@ void UploadFileSink::OnFileAbandoned() {
 
 void UploadFileSink::OnFinished(const ZmodemResult& result) {
     file_.OnFinished(result);
+}
+
+std::filesystem::path StagingPath(const std::filesystem::path& file) {
+    return ZmodemFileSink::PartialPath(file);
+}
+
+namespace {
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path path = file;
+    path += suffix;
+    return path;
+}
+
+// Where an appended file is put together before it replaces the old one.
+std::filesystem::path JoinPath(const std::filesystem::path& data) {
+    return WithSuffix(data, ".append");
+}
+
+void RemoveQuietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+std::string RenameError(const std::filesystem::path& from, const std::filesystem::path& to,
+                        const std::error_code& ec) {
+    return "Cannot store " + to.string() + " (from " + from.filename().string() + "): " + ec.message();
+}
+
+// Makes the new content of `data` whole under a temporary name and returns that name.
+std::string PrepareData(const std::filesystem::path& data, ExistingData existing,
+                        std::filesystem::path& ready) {
+    const std::filesystem::path staged = StagingPath(data);
+    ready = staged;
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(data, ec);
+    if (existing == ExistingData::Append && exists) {
+        const std::filesystem::path joined = JoinPath(data);
+        std::filesystem::copy_file(data, joined, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            return "Cannot copy " + data.string() + " to append to it: " + ec.message();
+        }
+        if (std::string error = AppendAndRemove(staged, joined); !error.empty()) {
+            return error;
+        }
+        ready = joined;
+    }
+    if (existing == ExistingData::Backup && exists) {
+        // A copy, so the old file stays under its own name until the new one replaces it.
+        const std::filesystem::path backup = BackupPathFor(data);
+        const std::filesystem::path stagedBackup = StagingPath(backup);
+        std::filesystem::copy_file(data, stagedBackup, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            return "Cannot copy " + data.string() + " to " + backup.string() + ": " + ec.message();
+        }
+        std::filesystem::rename(stagedBackup, backup, ec);
+        if (ec) {
+            return RenameError(stagedBackup, backup, ec);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+void RemoveStagedUploadFiles(const std::filesystem::path& data, const std::filesystem::path& header) {
+    RemoveQuietly(StagingPath(data));
+    RemoveQuietly(JoinPath(data));
+    RemoveQuietly(StagingPath(BackupPathFor(data)));
+    if (!header.empty()) {
+        RemoveQuietly(StagingPath(header));
+    }
+}
+
+std::string CommitUpload(const std::filesystem::path& data, const std::filesystem::path& header,
+                         ExistingData existing) {
+    std::filesystem::path ready;
+    std::string error = PrepareData(data, existing, ready);
+    std::error_code ec;
+    if (error.empty()) {
+        std::filesystem::rename(ready, data, ec);
+        if (ec) {
+            error = RenameError(ready, data, ec);
+        }
+    }
+    if (!error.empty()) {
+        RemoveStagedUploadFiles(data, header);
+        return error;
+    }
+    if (!header.empty()) {
+        const std::filesystem::path staged = StagingPath(header);
+        std::filesystem::rename(staged, header, ec);
+        if (ec) {
+            RemoveQuietly(staged);
+            return data.filename().string() +
+                   " was stored but its header file was not: " + RenameError(staged, header, ec);
+        }
+    }
+    return {};
 }
 
 std::string AppendAndRemove(const std::filesystem::path& from, const std::filesystem::path& to) {

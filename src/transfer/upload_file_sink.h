@@ -1,8 +1,13 @@
 #pragma once
-// Where one uploaded file goes: the file the upload chose, whatever name the instrument
-// offers. Only the first file of a session is taken (the instrument was asked for one);
-// progress is passed on. The data is written beside the target and replaces it only once
-// complete, so a failed transfer leaves an older file as it was.
+// Where one uploaded file goes, and how it and its header file are put in place.
+//
+// The data arrives under a temporary name ("<name>.part" beside its final name), whatever
+// name the instrument offers; only the first file of a session is taken (the instrument
+// was asked for one). The header is written under its own temporary name before the
+// transfer. Only when the data is whole is the pair put in place, each by renaming a
+// complete file: the data first, its header after it. A failed, cancelled or killed
+// upload therefore leaves an older pair whole, and the next upload of the same names
+// removes what an interrupted one left behind.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +23,7 @@ class UploadFileSink final : public ZmodemSink {
 public:
     using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
+    // `target` is the final name; the data is kept whole at StagingPath(target).
     UploadFileSink(std::filesystem::path target, Progress progress);
 
     ZmodemOfferReply OnFileOffered(const ZmodemFileOffer& offer) override;
@@ -27,8 +33,12 @@ public:
     void OnFileAbandoned() override;
     void OnFinished(const ZmodemResult& result) override;
 
+    // The whole file is at StagingPath(target).
     bool Stored() const { return stored_; }
     std::uint64_t Size() const { return size_; }
+    // The most bytes of the file that arrived intact, and the size the sender announced.
+    std::uint64_t Received() const { return received_; }
+    std::optional<std::uint64_t> Announced() const { return announced_; }
 
 private:
     ZmodemFileSink file_;
@@ -36,7 +46,30 @@ private:
     bool offered_ = false;
     bool stored_ = false;
     std::uint64_t size_ = 0;
+    std::uint64_t received_ = 0;
+    std::optional<std::uint64_t> announced_;
 };
+
+// The temporary name of an upload's file until it is whole: "<name>.part".
+std::filesystem::path StagingPath(const std::filesystem::path& file);
+
+// Removes the temporary files an interrupted upload of `data` (and its `header`, when not
+// empty) may have left beside them; the files themselves are not touched.
+void RemoveStagedUploadFiles(const std::filesystem::path& data, const std::filesystem::path& header);
+
+// What becomes of a data file that is already there.
+enum class ExistingData {
+    Replace, // the new file takes its place
+    Backup,  // it is kept as ".BAK" (an older ".BAK" is replaced), then replaced
+    Append,  // the new data is added to its end
+};
+
+// Puts the staged data file (and then the staged header, when `header` is not empty) in
+// place. Returns an error naming the file and the reason, or an empty text; on an error
+// the staged files are removed and the older files stay as they were, except when only
+// the header's last rename failed (the message says so).
+std::string CommitUpload(const std::filesystem::path& data, const std::filesystem::path& header,
+                         ExistingData existing);
 
 // Adds the bytes of `from` to the end of `to` and removes `from`. Returns an error naming
 // the file and the reason, or an empty text.

@@ -1,5 +1,6 @@
 #include "transfer/upload_names.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace halvane {
@@ -55,6 +56,61 @@ LocalNames UploadNamesFor(std::string_view entryName, std::string_view prefix, b
         return {base, {}};
     }
     return {base + ".BIN", base + ".HDR"};
+}
+
+namespace {
+
+std::string FoldedKey(std::string_view upload, bool compact) {
+    std::string key(compact ? upload : upload.substr(0, upload.find('.')));
+    for (char& c : key) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+// "FILE0001" -> "FILE0001_2"; a compact-series name keeps its extension last
+// ("FILE0001.TXT" -> "FILE0001_2.TXT").
+std::string Numbered(const std::string& upload, int n, bool compact) {
+    const std::string suffix = "_" + std::to_string(n);
+    const std::size_t dot = compact ? upload.rfind('.') : upload.find('.');
+    if (dot == std::string::npos || dot == 0) {
+        return upload + suffix;
+    }
+    return upload.substr(0, dot) + suffix + upload.substr(dot);
+}
+
+} // namespace
+
+bool UploadNameBook::Free(const std::string& upload) const {
+    return taken_.count(FoldedKey(upload, compact_)) == 0;
+}
+
+AssignedNames UploadNameBook::Take(LocalNames names, std::string note) {
+    taken_.insert(FoldedKey(names.upload, compact_));
+    return {std::move(names), std::move(note)};
+}
+
+AssignedNames UploadNameBook::Assign(std::string_view entryName, std::string_view prefix) {
+    LocalNames prefixed = UploadNamesFor(entryName, prefix, compact_);
+    if (Free(prefixed.upload)) {
+        return Take(std::move(prefixed), {});
+    }
+    const std::string because = prefixed.upload + " is taken by an earlier file of this upload";
+    LocalNames own =
+        UploadNamesFor(entryName, entryName.substr(0, std::min<std::size_t>(4, entryName.size())), compact_);
+    if (UnsafeNameReason(own.upload).empty() && Free(own.upload)) {
+        return Take(std::move(own), because + "; the instrument's name is kept");
+    }
+    for (int n = 2;; ++n) {
+        LocalNames numbered{Numbered(prefixed.upload, n, compact_), {}};
+        if (!compact_) {
+            const std::string base = numbered.upload.substr(0, numbered.upload.size() - 4); // ".BIN"
+            numbered.header = base + ".HDR";
+        }
+        if (Free(numbered.upload)) {
+            return Take(std::move(numbered), because + "; numbered on");
+        }
+    }
 }
 
 std::filesystem::path BackupPathFor(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 // name: no path separators, no "..", no control characters or line breaks.
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,33 @@ struct LocalNames {
 
 // Family A: name + ".BIN" and name + ".HDR"; compact series: the name itself.
 LocalNames UploadNamesFor(std::string_view entryName, std::string_view prefix, bool compactFamily);
+
+// Names given to the files of one upload. Two entries of the file table can map to the
+// same local name (the prefix replaces the part that told them apart: CAST0001 and
+// DIVE0001 both become FILE0001), and a later file must never replace one received
+// earlier in the same upload. The first entry in list order keeps the prefixed name; a
+// later one keeps its own name from the instrument when that is safe and still free,
+// otherwise the prefixed name is numbered on ("FILE0001_2"). Names are compared with
+// letter case ignored (as Windows does) and, for family A, by the part before the first
+// dot, from which the translation names its text files and finds the HDR file.
+struct AssignedNames {
+    LocalNames names;
+    std::string note; // empty for the prefixed name; otherwise why another name was used
+};
+
+class UploadNameBook {
+public:
+    explicit UploadNameBook(bool compactFamily) : compact_(compactFamily) {}
+    // `entryName` must be safe (UnsafeNameReason empty).
+    AssignedNames Assign(std::string_view entryName, std::string_view prefix);
+
+private:
+    bool Free(const std::string& upload) const;
+    AssignedNames Take(LocalNames names, std::string note);
+
+    bool compact_;
+    std::set<std::string> taken_;
+};
 
 // The same path with the extension ".BAK" (SITE0001.BIN gives SITE0001.BAK).
 std::filesystem::path BackupPathFor(const std::filesystem::path& file);

@@ -23,11 +23,12 @@ std::string ErrnoText() {
 
 } // namespace
 
-ZmodemFileSink::ZmodemFileSink(std::filesystem::path target)
-    : ZmodemFileSink([target = std::move(target)](const ZmodemFileOffer&) { return std::optional(target); }) {
-}
+ZmodemFileSink::ZmodemFileSink(std::filesystem::path target, WhenComplete whenComplete)
+    : ZmodemFileSink([target = std::move(target)](const ZmodemFileOffer&) { return std::optional(target); },
+                     whenComplete) {}
 
-ZmodemFileSink::ZmodemFileSink(ChoosePath choosePath) : choosePath_(std::move(choosePath)) {}
+ZmodemFileSink::ZmodemFileSink(ChoosePath choosePath, WhenComplete whenComplete)
+    : choosePath_(std::move(choosePath)), whenComplete_(whenComplete) {}
 
 ZmodemFileSink::~ZmodemFileSink() {
     CloseAndRemovePartial();
@@ -88,7 +89,7 @@ ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
             error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
         }
     }
-    if (error.empty()) {
+    if (error.empty() && whenComplete_ == WhenComplete::Rename) {
         std::error_code renameError;
         std::filesystem::rename(partial_, target_, renameError);
         if (renameError) {
@@ -99,8 +100,8 @@ ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
         CloseAndRemovePartial();
         return ZmodemSinkStatus::Failure(std::move(error));
     }
+    stored_.push_back(whenComplete_ == WhenComplete::Rename ? target_ : partial_);
     partial_.clear();
-    stored_.push_back(target_);
     return ZmodemSinkStatus::Success();
 }
 

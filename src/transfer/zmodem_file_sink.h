@@ -2,7 +2,8 @@
 // A ZmodemSink that stores each accepted file on disk under a name the caller chooses,
 // never the sender's. Data goes to "<name>.part" beside the target; only a complete file
 // replaces the target, so a failed or cancelled transfer leaves no partial file and an
-// older file of the same name untouched.
+// older file of the same name untouched. A caller that must put several files in place
+// together keeps the complete file under its ".part" name and renames it itself.
 
 #include "transfer/zmodem_sink.h"
 
@@ -19,9 +20,14 @@ public:
     // Local path for an offered file; no value skips the file.
     using ChoosePath = std::function<std::optional<std::filesystem::path>(const ZmodemFileOffer&)>;
 
+    enum class WhenComplete {
+        Rename,    // the complete file replaces the target
+        KeepStaged // the complete file stays whole at PartialPath(target)
+    };
+
     // Every offered file is stored as `target`, whatever name the sender gives.
-    explicit ZmodemFileSink(std::filesystem::path target);
-    explicit ZmodemFileSink(ChoosePath choosePath);
+    explicit ZmodemFileSink(std::filesystem::path target, WhenComplete whenComplete = WhenComplete::Rename);
+    explicit ZmodemFileSink(ChoosePath choosePath, WhenComplete whenComplete = WhenComplete::Rename);
     ~ZmodemFileSink() override;
 
     ZmodemFileSink(const ZmodemFileSink&) = delete;
@@ -33,6 +39,7 @@ public:
     void OnFileAbandoned() override;
     void OnFinished(const ZmodemResult& result) override;
 
+    // Where each complete file is (the partial path with KeepStaged).
     const std::vector<std::filesystem::path>& StoredFiles() const { return stored_; }
     const std::optional<ZmodemResult>& Result() const { return result_; }
 
@@ -43,6 +50,7 @@ private:
     void CloseAndRemovePartial();
 
     ChoosePath choosePath_;
+    WhenComplete whenComplete_;
     std::FILE* file_ = nullptr;
     std::filesystem::path target_;
     std::filesystem::path partial_;

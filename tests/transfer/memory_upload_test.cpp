@@ -136,6 +136,40 @@ TEST(UploadNames, LocalNamesReplaceTheFirstFourCharactersByThePrefix) {
     EXPECT_EQ(DayFolderName(EncodeDate(2027, 3, 5)), "05032027");
 }
 
+TEST(UploadNames, NoTwoFilesOfOneUploadGetTheSameLocalName) {
+    struct Case {
+        bool compact;
+        std::vector<std::string> entries;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {false, {"CAST0001", "DIVE0001"}, {"FILE0001.BIN", "DIVE0001.BIN"}},
+        {false,
+         {"CAST0001", "DIVE0001", "FILE0001", "file0001"},
+         {"FILE0001.BIN", "DIVE0001.BIN", "FILE0001_2.BIN", "FILE0001_3.BIN"}},
+        // The translation names its text file after the part before the first dot.
+        {false, {"ABCD.X", "ABCD.Y"}, {"FILE.X.BIN", "ABCD.Y.BIN"}},
+        {false, {"FILE.X", "FILE.Y"}, {"FILE.X.BIN", "FILE_2.Y.BIN"}},
+        {true, {"LOG00001.TXT", "LOG10001.TXT"}, {"FILE0001.TXT", "LOG10001.TXT"}},
+        {true,
+         {"LOG00001.TXT", "FILE0001.TXT", "LOG10001.TXT"},
+         {"FILE0001.TXT", "FILE0001_2.TXT", "LOG10001.TXT"}},
+    };
+    for (const Case& c : cases) {
+        UploadNameBook book(c.compact);
+        std::vector<std::string> got;
+        for (const auto& entry : c.entries) {
+            const AssignedNames a = book.Assign(entry, "FILE");
+            got.push_back(a.names.upload);
+            if (!c.compact) {
+                EXPECT_EQ(a.names.header, a.names.upload.substr(0, a.names.upload.size() - 4) + ".HDR");
+            }
+            EXPECT_EQ(a.note.empty(), got.size() == 1) << a.names.upload;
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
 TEST(UploadNames, FileSizesAreWholeNumbers) {
     long long size = -1;
     EXPECT_TRUE(ParseFileSize("4096", size));
@@ -255,8 +289,11 @@ TEST(FamilyAUpload, EmptyAndUnsafeEntriesAreSkippedWithoutACommand) {
     EXPECT_EQ(result.files[1].status, Status::SkippedUnsafeName);
     EXPECT_EQ(result.files[2].status, Status::SkippedUnsafeName);
     EXPECT_EQ(result.files[3].status, Status::Received);
-    EXPECT_EQ(u.ui.errors.size(), 2u);
+    EXPECT_EQ(result.failedFiles, 2);
+    ASSERT_EQ(u.ui.errors.size(), 3u);
     EXPECT_THAT(u.ui.errors.at(0), HasSubstr("../../EVIL"));
+    EXPECT_THAT(u.ui.errors.at(2), HasSubstr("Upload incomplete: 2 of 3 files failed"));
+    EXPECT_THAT(u.ui.messages, IsEmpty());
     EXPECT_EQ(FilesBelow(u.home.Path()).size(), 3u); // BIN, HDR and translation of row 4
 }
 
@@ -374,26 +411,100 @@ TEST(FamilyAUpload, YesToAllReplacesLaterFilesWithoutAsking) {
     EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "FILE0002.BAK"));
 }
 
-TEST(FamilyAUpload, FailedTransfersKeepTheOldFileAndTheUploadGoesOn) {
-    Upload u(Recipe("ctd", 3));
+// Whatever the answer to "overwrite?", a transfer that fails leaves the old data file and
+// its header as they were, and no temporary file; the upload goes on with the next file
+// and does not end with "Upload Complete !".
+TEST(FamilyAUpload, FailedTransfersKeepTheOldPairWholeAndTheUploadGoesOn) {
+    for (const Answer answer : {Answer::YesToAll, Answer::Yes}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        Upload u(Recipe("ctd", 3));
+        u.Connect();
+        u.model.behaviours = {ZmodemSendingModel::Behaviour::Cancel,
+                              ZmodemSendingModel::Behaviour::Truncated};
+        std::filesystem::create_directories(u.DayFolder());
+        WriteFileBytes(u.DayFolder() / "FILE0001.BIN", "OLD");
+        WriteFileBytes(u.DayFolder() / "FILE0001.HDR", "OLD HEADER");
+        u.ui.answers = {answer};
+        const UploadResult result = u.Run({0, 1, 2});
+
+        ASSERT_EQ(result.outcome, UploadOutcome::Completed);
+        EXPECT_THAT(u.DownloadCommands(), ElementsAre("#051;1;1;8", "#051;2;1;8", "#051;3;1;8"));
+        EXPECT_EQ(result.files[0].status, Status::TransferFailed);
+        EXPECT_EQ(result.files[1].status, Status::TransferFailed);
+        EXPECT_THAT(result.files[1].message, HasSubstr(" bytes: ")); // how far it got
+        EXPECT_EQ(result.files[2].status, Status::Received);
+        EXPECT_FALSE(result.files[0].translation.has_value());
+        EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.BIN"), "OLD");
+        EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.HDR"), "OLD HEADER");
+        EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "FILE0001.BAK"));
+        EXPECT_TRUE(ReadFileBytes(u.DayFolder() / "FILE0003.BIN") == u.Content(2));
+        EXPECT_EQ(result.files[2].ordinal, 3);
+        EXPECT_THAT(FilesBelow(u.DayFolder()), ElementsAre("FILE0001.BIN", "FILE0001.HDR", "FILE0003.000",
+                                                           "FILE0003.BIN", "FILE0003.HDR"));
+        EXPECT_EQ(result.failedFiles, 2);
+        EXPECT_THAT(u.ui.messages, IsEmpty());
+        EXPECT_THAT(u.ui.errors, ::testing::Contains(HasSubstr("Upload incomplete: 2 of 3 files failed "
+                                                               "(FILE0001, FILE0002)")));
+    }
+}
+
+TEST(FamilyAUpload, TwoEntriesThatMapToOneLocalNameAreBothKept) {
+    sim::InstrumentRecipe recipe = Recipe("ctd", 3);
+    recipe.loggerFileNames = {"CAST0001", "DIVE0001", "FILE0001"};
+    Upload u(recipe);
     u.Connect();
-    u.model.behaviours = {ZmodemSendingModel::Behaviour::Cancel, ZmodemSendingModel::Behaviour::Truncated};
-    std::filesystem::create_directories(u.DayFolder());
-    WriteFileBytes(u.DayFolder() / "FILE0001.BIN", "OLD");
-    u.ui.answers = {Answer::YesToAll};
     const UploadResult result = u.Run({0, 1, 2});
 
-    ASSERT_EQ(result.outcome, UploadOutcome::Completed);
-    EXPECT_THAT(u.DownloadCommands(), ElementsAre("#051;1;1;8", "#051;2;1;8", "#051;3;1;8"));
-    EXPECT_EQ(result.files[0].status, Status::TransferFailed);
-    EXPECT_EQ(result.files[1].status, Status::TransferFailed);
-    EXPECT_EQ(result.files[2].status, Status::Received);
-    EXPECT_FALSE(result.files[0].translation.has_value());
-    EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.BIN"), "OLD");
-    EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "FILE0002.BIN"));
-    EXPECT_TRUE(ReadFileBytes(u.DayFolder() / "FILE0003.BIN") == u.Content(2));
-    EXPECT_EQ(result.files[2].ordinal, 3);
-    EXPECT_EQ(u.ui.messages.size(), 1u);
+    ASSERT_EQ(result.outcome, UploadOutcome::Completed) << result.message;
+    ASSERT_EQ(result.files.size(), 3u);
+    EXPECT_EQ(result.files[0].file.filename(), "FILE0001.BIN");
+    EXPECT_EQ(result.files[0].nameNote, "");
+    EXPECT_EQ(result.files[1].file.filename(), "DIVE0001.BIN");
+    EXPECT_THAT(result.files[1].nameNote, HasSubstr("FILE0001.BIN is taken"));
+    EXPECT_EQ(result.files[2].file.filename(), "FILE0001_2.BIN");
+    for (int row = 0; row < 3; ++row) {
+        const UploadFileReport& f = result.files[static_cast<std::size_t>(row)];
+        EXPECT_EQ(f.status, Status::Received) << f.message;
+        EXPECT_TRUE(ReadFileBytes(f.file) == u.Content(row)) << f.file;
+        EXPECT_THAT(ReadFileBytes(f.header), ::testing::StartsWith("File Number\r\n" + std::to_string(row)));
+        ASSERT_TRUE(f.translation.has_value());
+        EXPECT_EQ(f.translation->outcome, TranslateOutcome::Completed) << f.translation->message;
+    }
+    EXPECT_EQ(FilesBelow(u.DayFolder()).size(), 9u);
+    EXPECT_THAT(u.ui.questions, IsEmpty()); // nothing of this upload is "existing"
+}
+
+TEST(FamilyAUpload, TemporaryFilesLeftByAnInterruptedUploadOfTheSameNamesAreRemoved) {
+    Upload u(Recipe("ctd", 2));
+    u.Connect();
+    u.model.behaviours = {ZmodemSendingModel::Behaviour::Cancel};
+    std::filesystem::create_directories(u.DayFolder());
+    for (const char* stale :
+         {"FILE0001.BIN.part", "FILE0001.HDR.part", "FILE0002.BIN.part", "FILE0002.HDR.part",
+          "FILE0002.BIN.append", "FILE0002.BAK.part", "OTHER.BIN.part"}) {
+        WriteFileBytes(u.DayFolder() / stale, "");
+    }
+    const UploadResult result = u.Run({0, 1});
+    EXPECT_EQ(result.files.at(0).status, Status::TransferFailed);
+    EXPECT_EQ(result.files.at(1).status, Status::Received);
+    // Another upload's file is not ours to remove.
+    EXPECT_THAT(FilesBelow(u.DayFolder()),
+                ElementsAre("FILE0002.000", "FILE0002.BIN", "FILE0002.HDR", "OTHER.BIN.part"));
+}
+
+// A transfer whose every byte arrived but whose end the sender never confirmed is a
+// failure, and says how far it got; the progress shown was what had arrived.
+TEST(FamilyAUpload, TransferThatFailsAfterItsLastByteSaysSo) {
+    Upload u(Recipe("ctd", 1));
+    u.Connect();
+    u.model.behaviours = {ZmodemSendingModel::Behaviour::NoEof};
+    const UploadResult result = u.Run({0});
+    const std::string size = std::to_string(u.Content(0).size());
+    ASSERT_EQ(result.files.at(0).status, Status::TransferFailed);
+    EXPECT_THAT(result.files[0].message, HasSubstr("failed after all " + size + " bytes had arrived: "));
+    ASSERT_FALSE(u.observer.progress.empty());
+    EXPECT_EQ(u.observer.progress.back(), u.Content(0).size());
+    EXPECT_THAT(FilesBelow(u.home.Path()), IsEmpty());
 }
 
 TEST(FamilyAUpload, SilentSenderEndsTheTransferAfterTheHandshakeWait) {
@@ -470,6 +581,45 @@ TEST(CompactUpload, NamesThatWouldChangeTheCommandAreNeverSent) {
     EXPECT_EQ(result.files[1].status, Status::SkippedUnsafeName);
 }
 
+TEST(CompactUpload, TwoNamesThatMapToOneLocalNameAreBothKept) {
+    sim::InstrumentRecipe recipe = Recipe("vesk-svp", 2);
+    recipe.loggerFileNames = {"LOG00001.TXT", "LOG10001.TXT"};
+    Upload u(recipe);
+    u.Connect();
+    const UploadResult result = u.Run({0, 1});
+    ASSERT_EQ(result.outcome, UploadOutcome::Completed) << result.message;
+    EXPECT_THAT(FilesBelow(u.DayFolder()), ElementsAre("FILE0001.TXT", "LOG10001.TXT"));
+    EXPECT_TRUE(ReadFileBytes(u.DayFolder() / "FILE0001.TXT") == u.Content(0));
+    EXPECT_TRUE(ReadFileBytes(u.DayFolder() / "LOG10001.TXT") == u.Content(1));
+    EXPECT_EQ(result.failedFiles, 0);
+}
+
+// A sender that keeps the session alive without ever finishing is cut off at the time
+// limit for the file's size; the upload goes on.
+TEST(CompactUpload, DamagedTransferEndsWithinItsTimeLimit) {
+    Upload u(Recipe("vesk-svp", 2));
+    u.Connect();
+    u.model.behaviours = {ZmodemSendingModel::Behaviour::Endless};
+    const std::int64_t start = u.clock.NowMs();
+    const UploadResult result = u.Run({0, 1});
+    const std::int64_t limit = TransferTimeLimitMs(std::stoull(u.rows[0].size), u.state.Config.BaudRate);
+    ASSERT_EQ(result.files.size(), 2u);
+    EXPECT_EQ(result.files[0].status, Status::TransferFailed);
+    EXPECT_THAT(result.files[0].message,
+                HasSubstr("took longer than " + std::to_string(limit / 1000) + " s"));
+    EXPECT_EQ(result.files[1].status, Status::Received) << result.files[1].message;
+    // Both commands are paced (2 s each) and the second transfer is quick.
+    EXPECT_LT(u.clock.NowMs() - start, limit + 15000);
+    EXPECT_GE(u.clock.NowMs() - start, limit);
+}
+
+TEST(UploadTimeLimit, GrowsWithTheFileAndShrinksWithTheLineSpeed) {
+    EXPECT_EQ(TransferTimeLimitMs(0, 115200), 60000);
+    EXPECT_EQ(TransferTimeLimitMs(4096, 115200), 60000 + 4 * (4096 * 10 * 1000 / 115200));
+    EXPECT_EQ(TransferTimeLimitMs(4096, 2400), 60000 + 4 * (4096 * 10 * 1000 / 2400));
+    EXPECT_GT(TransferTimeLimitMs(16 << 20, 115200), TransferTimeLimitMs(4096, 115200));
+}
+
 // --- erase --------------------------------------------------------------------------
 
 TEST(MemoryErase, ProgressIntervalGrowsWithTheMemoryInUse) {
@@ -514,6 +664,9 @@ TEST(MemoryErase, NeedsBothConfirmationsAndReadsTheFileTableBack) {
         EXPECT_EQ(u.state.Config.FileCount, 0);
         EXPECT_EQ(u.state.Config.EraseMemory, 0);
         EXPECT_EQ(BuildUploadList(u.state.Config).size(), 0u);
+        // The memory figures shown afterwards are read again, not those from before.
+        EXPECT_EQ(u.state.Config.MemoryFree, u.state.Config.MemoryTotal);
+        EXPECT_EQ(u.state.Config.MemoryUsed, 0);
     }
 }
 

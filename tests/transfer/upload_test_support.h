@@ -27,7 +27,12 @@ public:
         Cancel,    // the sender cancels at once
         Silent,    // the sender never says anything
         Truncated, // the data stops half-way and the sender goes quiet
+        NoEof,     // every byte of the file arrives, then the sender goes quiet
+        Endless,   // the sender repeats its file offer every few seconds, never sending data
     };
+
+    // Endless: the pause between offers.
+    static constexpr std::int64_t kOfferRepeatMs = 5000;
 
     explicit ZmodemSendingModel(sim::InstrumentModel& inner) : inner_(inner) {}
 
@@ -47,7 +52,8 @@ public:
             }
             // The file goes out once the receiver has announced itself (the rest of the
             // command line may still arrive first).
-            if (!streaming_ && Current() != Behaviour::Silent && bytes.find('*') != std::string_view::npos) {
+            if (!streaming_ && !streamed_ && Current() != Behaviour::Silent &&
+                bytes.find('*') != std::string_view::npos) {
                 streaming_ = true;
                 streamAtMs_ = nowMs + 10;
             }
@@ -58,7 +64,7 @@ public:
     }
     void Advance(std::int64_t nowMs) override {
         inner_.Advance(nowMs);
-        if (active_ && Current() == Behaviour::Silent && nowMs >= silentUntilMs_) {
+        if (active_ && !streaming_ && Quiet() && nowMs >= silentUntilMs_) {
             EndTransfer(nowMs);
         }
         CheckForRequest(nowMs);
@@ -67,7 +73,15 @@ public:
         std::string out = inner_.TakeOutput(nowMs);
         if (active_ && streaming_ && nowMs >= streamAtMs_) {
             out += stream_;
-            EndTransfer(nowMs);
+            streamed_ = true;
+            if (Current() == Behaviour::Endless) {
+                streamAtMs_ = nowMs + kOfferRepeatMs;
+            } else if (Current() != Behaviour::NoEof) {
+                EndTransfer(nowMs);
+            } else {
+                streaming_ = false;
+                silentUntilMs_ = nowMs + 90000;
+            }
         }
         return out;
     }
@@ -77,7 +91,7 @@ public:
         if (active_ && streaming_) {
             consider(streamAtMs_);
         }
-        if (active_ && Current() == Behaviour::Silent) {
+        if (active_ && !streaming_ && Quiet()) {
             consider(silentUntilMs_);
         }
         return next;
@@ -85,6 +99,8 @@ public:
     int BaudRate() const override { return inner_.BaudRate(); }
 
 private:
+    // Behaviours after which the sender says nothing more and finally gives up.
+    bool Quiet() const { return Current() == Behaviour::Silent || Current() == Behaviour::NoEof; }
     Behaviour Current() const {
         const std::size_t n = requests.size() - 1;
         return n < behaviours.size() ? behaviours[n] : Behaviour::Send;
@@ -101,6 +117,7 @@ private:
         receivedDuringTransfer.emplace_back();
         active_ = true;
         streaming_ = false;
+        streamed_ = false;
         // A sender that never speaks gives up after a while, as sz does.
         silentUntilMs_ = nowMs + 90000;
         const ScriptedSender sender;
@@ -114,6 +131,14 @@ private:
             break;
         case Behaviour::Silent:
             stream_.clear();
+            break;
+        case Behaviour::NoEof:
+            stream_ = "rz\r" + sender.Header(zmodem::FrameType::RQInit) +
+                      sender.FileOffer(request->fileName, request->content.size()) +
+                      sender.DataFrame(0, request->content, block);
+            break;
+        case Behaviour::Endless:
+            stream_ = sender.FileOffer(request->fileName, request->content.size());
             break;
         case Behaviour::Truncated: {
             const std::string whole = sender.WholeFile(request->fileName, request->content, block);
@@ -131,6 +156,7 @@ private:
     sim::InstrumentModel& inner_;
     bool active_ = false;
     bool streaming_ = false;
+    bool streamed_ = false;
     std::int64_t streamAtMs_ = 0;
     std::int64_t silentUntilMs_ = 0;
     std::string stream_;
