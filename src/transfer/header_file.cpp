@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "core/open_file.h"
+#include "transfer/zmodem_file_sink.h"
 
 namespace halvane {
 
@@ -55,7 +56,8 @@ std::string WriteTextFile(const std::filesystem::path& path, const std::string& 
     if (!file) {
         return "Cannot write " + path.string() + ": " + std::generic_category().message(errno);
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && FlushToDisk(file.get());
     const int writeErrno = errno;
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {

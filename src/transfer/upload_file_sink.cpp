@@ -181,6 +181,9 @@ std::string AppendAndRemove(const std::filesystem::path& from, const std::filesy
         }
     }
     in.reset();
+    if (error.empty() && !FlushToDisk(out.get())) {
+        error = "Cannot append to " + to.string() + ": " + Reason();
+    }
     if (std::fclose(out.release()) != 0 && error.empty()) {
         error = "Cannot append to " + to.string() + ": " + Reason();
     }

@@ -4,6 +4,12 @@
 #include <fmt/format.h>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace halvane {
 namespace {
 
@@ -22,6 +28,17 @@ std::string ErrnoText() {
 }
 
 } // namespace
+
+bool FlushToDisk(std::FILE* file) {
+    if (std::fflush(file) != 0 || std::ferror(file) != 0) {
+        return false;
+    }
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
 
 ZmodemFileSink::ZmodemFileSink(std::filesystem::path target, WhenComplete whenComplete)
     : ZmodemFileSink([target = std::move(target)](const ZmodemFileOffer&) { return std::optional(target); },
@@ -78,7 +95,7 @@ ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
         error = fmt::format("{} is incomplete", target_.string());
     } else {
         errno = 0;
-        const bool flushed = std::fflush(file_) == 0 && std::ferror(file_) == 0;
+        const bool flushed = FlushToDisk(file_);
         if (!flushed) {
             error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
         }

@@ -15,6 +15,10 @@
 
 namespace halvane {
 
+// Flushes `file` and asks the operating system to put its bytes on the disk, so that a
+// rename that follows cannot outlive them in a power cut. False on an error (errno set).
+bool FlushToDisk(std::FILE* file);
+
 class ZmodemFileSink : public ZmodemSink {
 public:
     // Local path for an offered file; no value skips the file.
