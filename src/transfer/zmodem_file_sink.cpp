@@ -95,7 +95,11 @@ ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
         error = fmt::format("{} is incomplete", target_.string());
     } else {
         errno = 0;
-        const bool flushed = FlushToDisk(file_);
+        // A staged file is renamed into place later by its owner, together with other
+        // files: its bytes go to the disk first, so that rename cannot outlive them.
+        const bool flushed = whenComplete_ == WhenComplete::KeepStaged
+                                 ? FlushToDisk(file_)
+                                 : std::fflush(file_) == 0 && std::ferror(file_) == 0;
         if (!flushed) {
             error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
         }
