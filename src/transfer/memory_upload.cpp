@@ -145,7 +145,10 @@ void MemoryUpload::AssignNames(const std::vector<UploadListRow>& rows, const std
         const std::filesystem::path header = assigned.names.header.empty()
                                                  ? std::filesystem::path()
                                                  : state_.UploadFolder / assigned.names.header;
-        RemoveStagedUploadFiles(state_.UploadFolder / assigned.names.upload, header);
+        if (FinishInterruptedUpload(state_.UploadFolder / assigned.names.upload, header)) {
+            ctx_.Status(0,
+                        "Finished putting the interrupted upload of " + assigned.names.upload + " in place");
+        }
     }
 }
 

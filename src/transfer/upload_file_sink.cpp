@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
 #include "core/open_file.h"
+#include "transfer/header_file.h"
 #include "transfer/upload_names.h"
 
 namespace halvane {
@@ -75,6 +77,12 @@ std::filesystem::path JoinPath(const std::filesystem::path& data) {
     return WithSuffix(data, ".append");
 }
 
+// Written once the data and its header are both whole, before the first rename; it names
+// the file that becomes the data file, so a later run can finish renames cut short.
+std::filesystem::path CommitMarkerPath(const std::filesystem::path& data) {
+    return WithSuffix(data, ".commit");
+}
+
 void RemoveQuietly(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -122,6 +130,7 @@ std::string PrepareData(const std::filesystem::path& data, ExistingData existing
 } // namespace
 
 void RemoveStagedUploadFiles(const std::filesystem::path& data, const std::filesystem::path& header) {
+    RemoveQuietly(CommitMarkerPath(data));
     RemoveQuietly(StagingPath(data));
     RemoveQuietly(JoinPath(data));
     RemoveQuietly(StagingPath(BackupPathFor(data)));
@@ -130,11 +139,38 @@ void RemoveStagedUploadFiles(const std::filesystem::path& data, const std::files
     }
 }
 
+bool FinishInterruptedUpload(const std::filesystem::path& data, const std::filesystem::path& header) {
+    const std::filesystem::path marker = CommitMarkerPath(data);
+    std::error_code ec;
+    bool finished = false;
+    if (!header.empty() && std::filesystem::is_regular_file(marker, ec)) {
+        std::string readyName;
+        std::ifstream in(marker, std::ios::binary);
+        std::getline(in, readyName);
+        // Only one of our own temporary names is taken from the marker.
+        for (const std::filesystem::path& ready : {StagingPath(data), JoinPath(data)}) {
+            if (ready.filename().string() == readyName && std::filesystem::exists(ready, ec)) {
+                std::filesystem::rename(ready, data, ec);
+            }
+        }
+        const std::filesystem::path stagedHeader = StagingPath(header);
+        if (!ec && std::filesystem::exists(stagedHeader, ec)) {
+            std::filesystem::rename(stagedHeader, header, ec);
+        }
+        finished = !ec;
+    }
+    RemoveStagedUploadFiles(data, header);
+    return finished;
+}
+
 std::string CommitUpload(const std::filesystem::path& data, const std::filesystem::path& header,
                          ExistingData existing) {
     std::filesystem::path ready;
     std::string error = PrepareData(data, existing, ready);
     std::error_code ec;
+    if (error.empty() && !header.empty()) {
+        error = WriteTextFile(CommitMarkerPath(data), ready.filename().string());
+    }
     if (error.empty()) {
         std::filesystem::rename(ready, data, ec);
         if (ec) {
@@ -150,9 +186,11 @@ std::string CommitUpload(const std::filesystem::path& data, const std::filesyste
         std::filesystem::rename(staged, header, ec);
         if (ec) {
             RemoveQuietly(staged);
+            RemoveQuietly(CommitMarkerPath(data));
             return data.filename().string() +
                    " was stored but its header file was not: " + RenameError(staged, header, ec);
         }
+        RemoveQuietly(CommitMarkerPath(data));
     }
     return {};
 }

@@ -5,9 +5,10 @@
 // name the instrument offers; only the first file of a session is taken (the instrument
 // was asked for one). The header is written under its own temporary name before the
 // transfer. Only when the data is whole is the pair put in place, each by renaming a
-// complete file: the data first, its header after it. A failed, cancelled or killed
-// upload therefore leaves an older pair whole, and the next upload of the same names
-// removes what an interrupted one left behind.
+// complete file: the data first, its header after it, with a marker ("<data>.commit")
+// written before the first rename and removed after the second. A failed, cancelled or
+// killed upload therefore leaves an older pair whole, and the next upload of the same
+// names finishes renames a kill cut short or removes what an interrupted one left.
 
 #include <cstdint>
 #include <filesystem>
@@ -56,6 +57,12 @@ std::filesystem::path StagingPath(const std::filesystem::path& file);
 // Removes the temporary files an interrupted upload of `data` (and its `header`, when not
 // empty) may have left beside them; the files themselves are not touched.
 void RemoveStagedUploadFiles(const std::filesystem::path& data, const std::filesystem::path& header);
+
+// Run before `data` and `header` are written again: an upload killed between renaming its
+// data file and its header into place (both were whole by then) is finished, so the pair
+// matches; every other temporary file of these names is removed. True when renames were
+// finished.
+bool FinishInterruptedUpload(const std::filesystem::path& data, const std::filesystem::path& header);
 
 // What becomes of a data file that is already there.
 enum class ExistingData {

@@ -492,6 +492,45 @@ TEST(FamilyAUpload, TemporaryFilesLeftByAnInterruptedUploadOfTheSameNamesAreRemo
                 ElementsAre("FILE0002.000", "FILE0002.BIN", "FILE0002.HDR", "OTHER.BIN.part"));
 }
 
+// A kill between the data file's rename and its header's leaves the marker written before
+// them: the next upload of that name finishes the renames, so the pair matches, whatever
+// then happens to its own transfer.
+TEST(FamilyAUpload, RenamesAKillCutShortAreFinishedByTheNextUpload) {
+    struct Case {
+        const char* name;
+        bool dataRenamed;
+    };
+    for (const Case c : {Case{"killed before both renames", false}, Case{"killed between them", true}}) {
+        SCOPED_TRACE(c.name);
+        Upload u(Recipe("ctd", 1));
+        u.Connect();
+        u.model.behaviours = {ZmodemSendingModel::Behaviour::Cancel};
+        const std::filesystem::path day = u.DayFolder();
+        std::filesystem::create_directories(day);
+        WriteFileBytes(day / (c.dataRenamed ? "FILE0001.BIN" : "FILE0001.BIN.part"), "NEW DATA");
+        if (!c.dataRenamed) {
+            WriteFileBytes(day / "FILE0001.BIN", "OLD DATA");
+        }
+        WriteFileBytes(day / "FILE0001.HDR", "OLD HEADER");
+        WriteFileBytes(day / "FILE0001.HDR.part", "NEW HEADER");
+        WriteFileBytes(day / "FILE0001.BIN.commit", "FILE0001.BIN.part");
+        u.ui.answers = {Answer::No, Answer::No, Answer::Cancel};
+        u.Run({0});
+        EXPECT_EQ(ReadFileBytes(day / "FILE0001.BIN"), "NEW DATA");
+        EXPECT_EQ(ReadFileBytes(day / "FILE0001.HDR"), "NEW HEADER");
+        EXPECT_THAT(FilesBelow(day), ElementsAre("FILE0001.BIN", "FILE0001.HDR"));
+    }
+    // Without the marker the data was not whole: the temporary files are only removed.
+    Upload u(Recipe("ctd", 1));
+    u.Connect();
+    std::filesystem::create_directories(u.DayFolder());
+    WriteFileBytes(u.DayFolder() / "FILE0001.BIN.part", "HALF");
+    WriteFileBytes(u.DayFolder() / "FILE0001.HDR.part", "NEW HEADER");
+    u.model.behaviours = {ZmodemSendingModel::Behaviour::Cancel};
+    u.Run({0});
+    EXPECT_THAT(FilesBelow(u.DayFolder()), IsEmpty());
+}
+
 // A transfer whose every byte arrived but whose end the sender never confirmed is a
 // failure, and says how far it got; the progress shown was what had arrived.
 TEST(FamilyAUpload, TransferThatFailsAfterItsLastByteSaysSo) {
