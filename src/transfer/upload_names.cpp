@@ -60,8 +60,11 @@ LocalNames UploadNamesFor(std::string_view entryName, std::string_view prefix, b
 
 namespace {
 
+// What must differ between two files of one upload: family A by the part before the first
+// dot (the translation's and the header's name come from it), the compact series by the
+// name without its extension (its ".BAK" is named from that); letter case ignored.
 std::string FoldedKey(std::string_view upload, bool compact) {
-    std::string key(compact ? upload : upload.substr(0, upload.find('.')));
+    std::string key(upload.substr(0, compact ? upload.rfind('.') : upload.find('.')));
     for (char& c : key) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }

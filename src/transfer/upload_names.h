@@ -45,8 +45,9 @@ LocalNames UploadNamesFor(std::string_view entryName, std::string_view prefix, b
 // earlier in the same upload. The first entry in list order keeps the prefixed name; a
 // later one keeps its own name from the instrument when that is safe and still free,
 // otherwise the prefixed name is numbered on ("FILE0001_2"). Names are compared with
-// letter case ignored (as Windows does) and, for family A, by the part before the first
-// dot, from which the translation names its text files and finds the HDR file.
+// letter case ignored (as Windows does), for family A by the part before the first dot
+// (the translation names its text files and finds the HDR file from it), for the compact
+// series without the extension (so no two files share a ".BAK").
 struct AssignedNames {
     LocalNames names;
     std::string note; // empty for the prefixed name; otherwise why another name was used

@@ -151,6 +151,8 @@ TEST(UploadNames, NoTwoFilesOfOneUploadGetTheSameLocalName) {
         {false, {"ABCD.X", "ABCD.Y"}, {"FILE.X.BIN", "ABCD.Y.BIN"}},
         {false, {"FILE.X", "FILE.Y"}, {"FILE.X.BIN", "FILE_2.Y.BIN"}},
         {true, {"LOG00001.TXT", "LOG10001.TXT"}, {"FILE0001.TXT", "LOG10001.TXT"}},
+        // Both would be backed up as FILE0001.BAK.
+        {true, {"LOG00001.TXT", "LOG00001.DAT"}, {"FILE0001.TXT", "LOG00001.DAT"}},
         {true,
          {"LOG00001.TXT", "FILE0001.TXT", "LOG10001.TXT"},
          {"FILE0001.TXT", "FILE0001_2.TXT", "LOG10001.TXT"}},
