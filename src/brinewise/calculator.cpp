@@ -95,7 +95,7 @@ private:
     }
 
     double Its90(double typed) const {
-        return view_.temperatureScale() == TemperatureScale::Ipts68 ? typed / 1.00024 : typed;
+        return view_.temperatureScale() == TemperatureScale::Ipts68 ? halvane::Its90FromIpts68(typed) : typed;
     }
 
     bool Show(ResultPanel panel, double value) {

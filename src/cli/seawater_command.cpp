@@ -21,7 +21,7 @@ struct SeawaterOptions {
     // Temperature for the equations, which take ITS-90.
     double Its90Temperature() const {
         const double typed = NumberValue(temperature);
-        return ipts68 ? typed / 1.00024 : typed;
+        return ipts68 ? Its90FromIpts68(typed) : typed;
     }
 };
 

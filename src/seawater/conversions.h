@@ -18,6 +18,13 @@ inline constexpr double Ipts68FromIts90(double t90) {
     return 1.00024 * t90;
 }
 
+// Converts an IPTS-68 temperature, as older instruments and tables give it, to ITS-90.
+//   t68 : temperature, degC (IPTS-68), any value
+// Returns the ITS-90 temperature in degC (t68 / 1.00024).
+inline constexpr double Its90FromIpts68(double t68) {
+    return t68 / 1.00024;
+}
+
 // Local gravity at sea level (UNESCO 1983 form of the international gravity formula).
 //   lat : latitude, decimal degrees, -90 .. 90
 // Returns g in m/s^2.

@@ -26,7 +26,7 @@ TEST(DensityAnomaly, ReproducesEos80CheckValues) {
         {35, 25, 0, 1023.34306},    {35, 25, 10000, 1062.53817},
     };
     for (const auto& check : table) {
-        const double t90 = check.t68 / 1.00024;
+        const double t90 = Its90FromIpts68(check.t68);
         EXPECT_NEAR(DensityAnomaly(t90, check.pressure, check.salinity), check.density - 1000.0,
                     kCheckTolerance)
             << "S " << check.salinity << ", T68 " << check.t68 << ", " << check.pressure << " dbar";
@@ -34,8 +34,12 @@ TEST(DensityAnomaly, ReproducesEos80CheckValues) {
 }
 
 TEST(DensityAnomaly, TreatsNegativeSalinityAsHavingNoSquareRoot) {
-    // The S^1.5 terms vanish instead of producing NaN.
-    EXPECT_TRUE(std::isfinite(DensityAnomaly(10.0, 100.0, -0.002)));
+    // The S^1.5 terms vanish instead of producing NaN; the linear terms still count, so a
+    // reading just below zero lies just below fresh water's density.
+    const double fresh = DensityAnomaly(10.0, 100.0, 0.0);
+    const double slightlyNegative = DensityAnomaly(10.0, 100.0, -0.002);
+    EXPECT_LT(slightlyNegative, fresh);
+    EXPECT_NEAR(slightlyNegative, fresh, 0.005);
 }
 
 // Pressure just below the pole where 1 - p / K changes sign, found by bisection.

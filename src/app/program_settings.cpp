@@ -1,0 +1,56 @@
+#include "app/program_settings.h"
+
+#include <utility>
+
+namespace halvane::app {
+
+ProgramSettings::ProgramSettings(std::filesystem::path file, MainWindowState& state,
+                                 TInstrumentConfig& config, std::function<void()> emptyStore)
+    : file_(std::move(file)), state_(state), config_(config), emptyStore_(std::move(emptyStore)) {}
+
+IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
+    IniReadResult result;
+    if (state_.ResetStorePending == 1 && emptyStore_) {
+        emptyStore_();
+    }
+    const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
+    result.Error = read.Error;
+    const HalvaneSettings& s = read.Settings;
+    if (!instrumentKeysRead_) {
+        state_.UserDisplayIndex = s.UserDisplayIndex;
+        config_.SerialNo = s.SerialNo;
+        config_.ComPort = s.ComPort;
+        config_.BaudRate = s.BaudRate;
+        config_.CommsMode = s.CommsMode;
+        state_.HalvaneReady = s.HalvaneReady;
+        state_.PortName = s.PortName;
+    }
+    if (state_.LoadUserDisplayPending == 1) {
+        result.Restore = RestoreUserDisplay(state_, s, host);
+    }
+    instrumentKeysRead_ = true;
+    state_.LoadUserDisplayPending = 0;
+    return result;
+}
+
+std::string ProgramSettings::WriteIniFile(const DisplayHost& host) {
+    // Start from the file as it is, so the other user display survives the write.
+    const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
+    if (!read.Error.empty()) {
+        return read.Error + "; the settings were not saved, so the file is left as it is";
+    }
+    HalvaneSettings s = read.Settings;
+    const int index = state_.UserDisplayIndex == 2 ? 2 : 1;
+    s.UserDisplayIndex = index;
+    s.SerialNo = config_.SerialNo;
+    s.ComPort = config_.ComPort;
+    s.BaudRate = config_.BaudRate;
+    s.CommsMode = config_.CommsMode;
+    s.HalvaneReady = state_.HalvaneReady;
+    s.PortName = state_.PortName;
+    s.Displays[index - 1] =
+        UserDisplayFromChildren(host.UserDisplayCaption(index), host.ChildWindowsBackToFront());
+    return WriteSettingsFile(file_, s);
+}
+
+} // namespace halvane::app

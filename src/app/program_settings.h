@@ -1,0 +1,48 @@
+#pragma once
+// The settings file as the main window reads and writes it: the instrument keys once per
+// run, the user displays whenever one is loaded or saved, and the program's state kept in
+// step with both.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/main_window_state.h"
+#include "app/user_display.h"
+#include "core/instrument_config.h"
+
+namespace halvane::app {
+
+struct IniReadResult {
+    std::string Error;     // the file exists but could not be read: defaults were used
+    RestoreResult Restore; // what a pending user-display restore opened
+};
+
+class ProgramSettings {
+public:
+    // emptyStore empties the channel store (the store and its clock belong to the caller).
+    ProgramSettings(std::filesystem::path file, MainWindowState& state, TInstrumentConfig& config,
+                    std::function<void()> emptyStore);
+
+    // Empties the store while ResetStorePending is 1, reads the "Display" and "Instrument"
+    // keys on the first call of the run only, restores the current user display while
+    // LoadUserDisplayPending is 1, and always clears LoadUserDisplayPending.
+    IniReadResult ReadIniFile(DisplayHost& host);
+
+    // Writes the instrument keys and the open child windows as the current user display,
+    // keeping the other user display and every key this program does not know. Returns an
+    // error naming the file and the reason, or an empty text; on error the old file stays.
+    std::string WriteIniFile(const DisplayHost& host);
+
+    bool InstrumentKeysRead() const { return instrumentKeysRead_; }
+    const std::filesystem::path& File() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    MainWindowState& state_;
+    TInstrumentConfig& config_;
+    std::function<void()> emptyStore_;
+    bool instrumentKeysRead_ = false;
+};
+
+} // namespace halvane::app
