@@ -26,6 +26,8 @@ extern char** environ;
 #endif
 
 #include "acquisition/data_file_reader.h"
+#include "acquisition/file_io.h"
+#include "acquisition/line_reader.h"
 #include "core/channel_store.h"
 #include "core/instrument_config.h"
 
@@ -150,6 +152,25 @@ double ReadSeconds(const char* name, const std::filesystem::path& path, long lin
     return seconds;
 }
 
+// Seconds the line reader alone takes over the file (no parsing); best of three runs.
+double LineReadingSeconds(const std::filesystem::path& path, long lines) {
+    return BestSeconds(3, [&] {
+        UniqueFile file = OpenFile(path, "rb");
+        LineReader reader(file.get());
+        std::string_view line;
+        long count = 0;
+        std::size_t bytes = 0;
+        while (reader.Next(line)) {
+            ++count;
+            bytes += line.size();
+        }
+        if (count < lines || bytes == 0) {
+            std::fprintf(stderr, "line reader: %ld lines\n", count);
+            std::exit(1);
+        }
+    });
+}
+
 bool Verdict(const char* what, double ratio, double limit) {
     const bool met = ratio <= limit;
     std::printf("%-44s %5.2f x (target <= %.1f x): %s\n", what, ratio, limit, met ? "MET" : "NOT MET");
@@ -169,14 +190,18 @@ int main(int argc, char** argv) {
     WriteCompactFile(compact, lines);
     const double compactSeconds = ReadSeconds("compact", compact, lines);
     const double compactWc = WcSeconds(compact);
+    const double compactLines = LineReadingSeconds(compact, lines);
     std::filesystem::remove(compact);
     const auto familyA = dir / "family_a.000";
     WriteFamilyAFile(familyA, lines);
     const double crLfSeconds = ReadSeconds("family A, CR LF", familyA, lines);
     const double familyAWc = WcSeconds(familyA);
+    const double familyALines = LineReadingSeconds(familyA, lines);
     std::filesystem::remove(familyA);
 #ifndef _WIN32
-    std::printf("wc -l: compact %.3f s, family A %.3f s\n", compactWc, familyAWc);
+    std::printf("wc -l: compact %.3f s, family A %.3f s; the line reader alone: compact %.3f s (%.2f x wc -l), "
+                "family A %.3f s (%.2f x wc -l)\n",
+                compactWc, familyAWc, compactLines, compactLines / compactWc, familyALines, familyALines / familyAWc);
     met = Verdict("compact (recorder) / wc -l", compactSeconds / compactWc, 2.5) && met;
     met = Verdict("family A (recorder) / wc -l", crLfSeconds / familyAWc, 2.5) && met;
 #endif
