@@ -59,7 +59,9 @@ bool PartWriter::WriteOut() {
 bool PartWriter::ClosePart() {
     const bool written = WriteOut();
     if (!file_.Close() && written) {
+        // What the system failed to store on closing is lost: the part is not whole.
         error_ = file_.Error();
+        writeFailed_ = true;
         return false;
     }
     return written;
