@@ -199,14 +199,23 @@ int main(int argc, char** argv) {
     const int valuesPerLine = FieldsPerLine(result.parts.front());
     Runs floor;
     std::uintmax_t floorBytes = 0;
+    double floorCpu = 0;
     for (int run = 0; run < runs; ++run) {
+        const std::clock_t c0 = std::clock();
         floor.seconds.push_back(
             FormattingFloor(copies / "floor.txt", result.records, valuesPerLine, floorBytes));
+        const double cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+        floorCpu = run == 0 ? cpu : std::min(floorCpu, cpu);
     }
     const double floorRate = floorBytes / 1e6 / floor.Best();
-    std::printf("formatting floor:     %lld lines of %d values, %.1f MB text: %.1f MB/s (runs %s)\n",
+    std::printf("formatting floor:     %lld lines of %d values, %.1f MB text: %.1f MB/s (runs %s; processor "
+                "time %.2f us per line)\n",
                 static_cast<long long>(result.records), valuesPerLine, floorBytes / 1e6, floorRate,
-                floor.List().c_str());
+                floor.List().c_str(), floorCpu * 1e6 / records);
+    // On a busy machine the wall times depend on the share of processor each run got;
+    // rates from processor time make the same comparison without that.
+    std::printf("by processor time:    translate %.1f MB/s, floor %.1f MB/s, ratio %.3f\n", mb / bestCpu,
+                floorBytes / 1e6 / floorCpu, (mb / bestCpu) / (floorBytes / 1e6 / floorCpu));
     const double target = 0.5;
     const double ratio = translateRate / floorRate;
     std::printf("ratio translate / formatting floor: %.3f (target >= %.3f): %s\n", ratio, target,
