@@ -181,8 +181,12 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     // A translation cut short keeps the lines it wrote, in whole lines; with none, it
     // leaves nothing.
     bool committed = false;
+    std::string commitError;
     if (wholeFile || writer.LinesWritten() > 0) {
         committed = writer.Commit(wholeFile);
+        if (!committed) {
+            commitError = "; " + writer.Error();
+        }
     } else {
         writer.Discard();
     }
@@ -190,10 +194,10 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     switch (loop.status) {
     case RecordStatus::Aborted:
         result.outcome = TranslateOutcome::Aborted;
-        result.message = "Translation cancelled";
+        result.message = "Translation cancelled" + commitError;
         return result;
     case RecordStatus::Failed:
-        return Fail(result, env.status, loop.message);
+        return Fail(result, env.status, loop.message + commitError);
     default:
         if (!committed) {
             return Fail(result, env.status, writer.Error());
