@@ -199,9 +199,10 @@ int main(int argc, char** argv) {
     const double familyALines = LineReadingSeconds(familyA, lines);
     std::filesystem::remove(familyA);
 #ifndef _WIN32
-    std::printf("wc -l: compact %.3f s, family A %.3f s; the line reader alone: compact %.3f s (%.2f x wc -l), "
-                "family A %.3f s (%.2f x wc -l)\n",
-                compactWc, familyAWc, compactLines, compactLines / compactWc, familyALines, familyALines / familyAWc);
+    std::printf(
+        "wc -l: compact %.3f s, family A %.3f s; the line reader alone: compact %.3f s (%.2f x wc -l), "
+        "family A %.3f s (%.2f x wc -l)\n",
+        compactWc, familyAWc, compactLines, compactLines / compactWc, familyALines, familyALines / familyAWc);
     met = Verdict("compact (recorder) / wc -l", compactSeconds / compactWc, 2.5) && met;
     met = Verdict("family A (recorder) / wc -l", crLfSeconds / familyAWc, 2.5) && met;
 #endif
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
         const auto path = dir / "family_a_ends.000";
         WriteFamilyAFile(path, lines, kind.ends);
         kind.seconds = ReadSeconds(kind.name, path, lines);
+        std::printf("%-16s the line reader alone %.3f s\n", "", LineReadingSeconds(path, lines));
         std::filesystem::remove(path);
     }
     const double lf = kinds[0].seconds;
