@@ -207,7 +207,7 @@ bool MeasureMode(const std::string& title, const std::vector<std::string>& szOpt
 
 int main(int argc, char** argv) {
     std::size_t megabytes = 50;
-    int runs = 3;
+    int runs = 5;
     std::vector<std::string> szOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

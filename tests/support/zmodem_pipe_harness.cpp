@@ -210,7 +210,7 @@ void ReceiverPump::WritePending() {
 
 namespace {
 constexpr std::size_t kGatherBelowBytes = 16 * 1024;
-constexpr int kGatherMicroseconds = 500;
+constexpr int kGatherMicroseconds = 250;
 } // namespace
 
 PumpReport ReceiverPump::Run(ZmodemReceiver& receiver, const PumpOptions& options) {
