@@ -3,6 +3,13 @@
 // short, failed or killed leaves behind.
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "translate_fixture.h"
 
@@ -136,6 +143,35 @@ TEST_F(TranslateOutputs, PartThatCannotBeCreatedIsNamedWithTheReasonAndFinishedP
     EXPECT_EQ(test::SplitCrLf(DataLines(Output("FILE0001.000"))).size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir / "FILE0001.001"));
 }
+
+#ifndef _WIN32
+TEST_F(TranslateOutputs, WriteThatFailsNamesThePartAndDropsItButKeepsTheFinishedOnes) {
+    // Values 1 to 100 fill the first part with shorter lines than 101 to 200 the second:
+    // a file size limit of the first part's size lets it through and stops the second.
+    SplitInto(100);
+    const auto bin = Put(OneChannel(), Counting(200));
+    ASSERT_EQ(Run(bin).outcome, TranslateOutcome::Completed);
+    const std::string first = Output("FILE0001.000");
+    ASSERT_GT(Output("FILE0001.001").size(), first.size());
+    std::filesystem::remove(dir / "FILE0001.000");
+    std::filesystem::remove(dir / "FILE0001.001");
+
+    const auto limitedRun = [&] {
+        std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = first.size();
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const TranslateResult r = Run(bin);
+        std::fprintf(stderr, "outcome %d, %zu part(s): %s\n", static_cast<int>(r.outcome), r.parts.size(),
+                     r.message.c_str());
+        std::exit(0);
+    };
+    EXPECT_EXIT(limitedRun(), ::testing::ExitedWithCode(0),
+                "outcome 3, 1 part\\(s\\): Cannot write .*FILE0001\\.001: File too large");
+    EXPECT_EQ(Output("FILE0001.000"), first);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FILE0001.000", "FILE0001.HDR", "FILE0001.bin"}));
+}
+#endif
 
 TEST_F(TranslateOutputs, TemporaryFilesLeftByAKilledTranslationGoWithTheNextOne) {
     PutOldParts(1);
