@@ -1,9 +1,12 @@
-// Opening a day of high-rate data: a generated 1,000,000-line compact-series file and a
-// 1,000,000-line family-A file are read as "Open File" reads them. Prints lines per
-// second and MB/s, and the time `wc -l` takes on the same file in the same run as a
-// baseline for the disk and cache. Target: at least a million lines per second.
+// Opening a day of high-rate data: generated compact-series and family-A files (as the
+// recorder writes them, CR LF line ends) are read as "Open File" reads them, and the
+// family-A data again with LF, lone-CR and mixed line ends. Prints lines per second and
+// MB/s, the time `wc -l` takes on the same file in the same run (run directly, no shell)
+// as a baseline for the disk and cache, and the rate of each line-end kind against LF.
+// Targets: at least a million lines per second; every line-end kind within 1.2 x the
+// time of LF; the recorder's files within 2.5 x `wc -l`.
 //
-// Usage: bench_acquisition [lines]
+// Usage: bench_acquisition [lines, default 4000000]
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 
 #include "acquisition/data_file_reader.h"
+#include "acquisition/file_io.h"
+#include "acquisition/line_reader.h"
 #include "core/channel_store.h"
 #include "core/instrument_config.h"
 
@@ -35,24 +49,52 @@ void WriteCompactFile(const std::filesystem::path& path, long lines) {
     }
 }
 
-void WriteFamilyAFile(const std::filesystem::path& path, long lines) {
+enum class LineEnds { CrLf, Lf, Cr, Mixed };
+
+// The line end of line `i`: mixed files take LF, CR LF and CR in turn.
+const char* LineEnd(LineEnds kind, long i) {
+    switch (kind) {
+    case LineEnds::Lf:
+        return "\n";
+    case LineEnds::Cr:
+        return "\r";
+    case LineEnds::Mixed:
+        return i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r";
+    default:
+        return "\r\n";
+    }
+}
+
+void WriteFamilyAFile(const std::filesystem::path& path, long lines, LineEnds ends = LineEnds::CrLf) {
     std::ofstream out(path, std::ios::binary);
-    out << "Previous File Location :\t0\r\nNo of Bytes Stored in Previous File :\t0\r\nModel Name :\tKORVA "
-           "CTD\r\n"
-           "Time Stamp :\t15/03/2024\r\nExternal PSU Voltage :\t12\r\n"
-           "Date / Time\tPRESSURE;DBAR\tTEMPERATURE;C\tCONDUCTIVITY;MS/CM\tCalc. SALINITY; PSU\t"
-           "Calc. DENSITY ANOMALY; KG/M3 [EOS-80]\tCalc. SOS; M/SEC\t\r\n";
+    const char* const headerLines[] = {
+        "Previous File Location :\t0",
+        "No of Bytes Stored in Previous File :\t0",
+        "Model Name :\tKORVA CTD",
+        "Time Stamp :\t15/03/2024",
+        "External PSU Voltage :\t12",
+        "Date / Time\tPRESSURE;DBAR\tTEMPERATURE;C\tCONDUCTIVITY;MS/CM\tCalc. SALINITY; PSU\t"
+        "Calc. DENSITY ANOMALY; KG/M3 [EOS-80]\tCalc. SOS; M/SEC\t"};
+    for (const char* text : headerLines) {
+        out << text << LineEnd(ends, 0);
+    }
     char line[160];
+    std::string block;
     for (long i = 0; i < lines; ++i) {
         const long s = i / 16;
         const int n =
             std::snprintf(line, sizeof line,
-                          "15/03/2024 %02ld:%02ld:%02ld\t%ld.%03ld\t12.%03ld\t42.%03ld\t35.%03ld\t26.%03ld\t"
-                          "1500.%02ld\t\r\n",
+                          "15/03/2024 %02ld:%02ld:%02ld\t%ld.%03ld\t12.%03ld\t42.%03ld\t35.%03ld\t26.%"
+                          "03ld\t1500.%02ld\t%s",
                           (s / 3600) % 24, (s / 60) % 60, s % 60, i % 500, i % 1000, (i * 7) % 1000,
-                          (i * 3) % 1000, (i * 11) % 1000, (i * 5) % 1000, i % 100);
-        out.write(line, n);
+                          (i * 3) % 1000, (i * 11) % 1000, (i * 5) % 1000, i % 100, LineEnd(ends, i));
+        block.append(line, static_cast<std::size_t>(n));
+        if (block.size() > (1u << 20)) {
+            out << block;
+            block.clear();
+        }
     }
+    out << block;
 }
 
 template <typename F> double BestSeconds(int runs, F&& f) {
@@ -65,45 +107,127 @@ template <typename F> double BestSeconds(int runs, F&& f) {
     return best;
 }
 
-void Measure(const char* name, const std::filesystem::path& path, long lines) {
-    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+// Seconds `wc -l FILE` takes, started directly (no shell), output to /dev/null.
+double WcSeconds(const std::filesystem::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return 0;
+#else
+    return BestSeconds(3, [&] {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const std::string file = path.string();
+        char* argv[] = {const_cast<char*>("wc"), const_cast<char*>("-l"), const_cast<char*>(file.c_str()),
+                        nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::fprintf(stderr, "wc -l failed\n");
+            std::exit(1);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    });
+#endif
+}
+
+// Reads the file as "Open File" does; best of three runs.
+double ReadSeconds(const char* name, const std::filesystem::path& path, long lines) {
     long samples = 0;
     const double seconds = BestSeconds(3, [&] {
         ChannelStore store;
         TInstrumentConfig config;
         const DataFileResult result = ReadDataFile(path, store, config, 45366.0);
         samples = static_cast<long>(result.SamplesRead);
-        if (store.SampleCount() != SampleCapacity - 1 || !result.Warnings.empty()) {
-            std::fprintf(stderr, "%s: unexpected result (%d samples kept, %zu warnings)\n", name,
-                         store.SampleCount(), result.Warnings.size());
+        if (store.SampleCount() != SampleCapacity - 1 || !result.Warnings.empty() || samples != lines) {
+            std::fprintf(stderr, "%s: unexpected result (%ld samples read, %d kept, %zu warnings)\n", name,
+                         samples, store.SampleCount(), result.Warnings.size());
             std::exit(1);
         }
     });
-    std::printf("%-12s %8ld lines %7.1f MB  %6.3f s  %6.2f M lines/s  %7.1f MB/s\n", name, samples, megabytes,
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::printf("%-16s %8ld lines %7.1f MB  %6.3f s  %6.2f M lines/s  %7.1f MB/s\n", name, samples, megabytes,
                 seconds, lines / seconds / 1e6, megabytes / seconds);
-#ifndef _WIN32
-    const std::string command = "wc -l '" + path.string() + "' > /dev/null";
-    const double wc = BestSeconds(3, [&] {
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "wc failed\n");
+    return seconds;
+}
+
+// Seconds the line reader alone takes over the file (no parsing); best of three runs.
+double LineReadingSeconds(const std::filesystem::path& path, long lines) {
+    return BestSeconds(3, [&] {
+        UniqueFile file = OpenFile(path, "rb");
+        LineReader reader(file.get());
+        std::string_view line;
+        long count = 0;
+        std::size_t bytes = 0;
+        while (reader.Next(line)) {
+            ++count;
+            bytes += line.size();
+        }
+        if (count < lines || bytes == 0) {
+            std::fprintf(stderr, "line reader: %ld lines\n", count);
+            std::exit(1);
         }
     });
-    std::printf("%-12s wc -l %6.3f s; reading takes %.1f x wc -l\n", "", wc, seconds / wc);
-#endif
+}
+
+bool Verdict(const char* what, double ratio, double limit) {
+    const bool met = ratio <= limit;
+    std::printf("%-44s %5.2f x (target <= %.1f x): %s\n", what, ratio, limit, met ? "MET" : "NOT MET");
+    return met;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const long lines = argc > 1 ? std::atol(argv[1]) : 1'000'000;
+    const long lines = argc > 1 ? std::atol(argv[1]) : 4'000'000;
     const auto dir = std::filesystem::temp_directory_path() / "halvane_bench_acquisition";
     std::filesystem::create_directories(dir);
+    bool met = true;
+
+    // The recorder's two layouts against wc -l, one file on disk at a time.
     const auto compact = dir / "compact.txt";
-    const auto familyA = dir / "family_a.000";
     WriteCompactFile(compact, lines);
+    const double compactSeconds = ReadSeconds("compact", compact, lines);
+    const double compactWc = WcSeconds(compact);
+    const double compactLines = LineReadingSeconds(compact, lines);
+    std::filesystem::remove(compact);
+    const auto familyA = dir / "family_a.000";
     WriteFamilyAFile(familyA, lines);
-    Measure("compact", compact, lines);
-    Measure("family A", familyA, lines);
+    const double crLfSeconds = ReadSeconds("family A, CR LF", familyA, lines);
+    const double familyAWc = WcSeconds(familyA);
+    const double familyALines = LineReadingSeconds(familyA, lines);
+    std::filesystem::remove(familyA);
+#ifndef _WIN32
+    std::printf(
+        "wc -l: compact %.3f s, family A %.3f s; the line reader alone: compact %.3f s (%.2f x wc -l), "
+        "family A %.3f s (%.2f x wc -l)\n",
+        compactWc, familyAWc, compactLines, compactLines / compactWc, familyALines, familyALines / familyAWc);
+    met = Verdict("compact (recorder) / wc -l", compactSeconds / compactWc, 2.5) && met;
+    met = Verdict("family A (recorder) / wc -l", crLfSeconds / familyAWc, 2.5) && met;
+#endif
+
+    // The same family-A data with every kind of line end, against LF.
+    struct Kind {
+        const char* name;
+        LineEnds ends;
+        double seconds;
+    };
+    std::vector<Kind> kinds = {{"family A, LF", LineEnds::Lf, 0},
+                               {"family A, CR", LineEnds::Cr, 0},
+                               {"family A, mixed", LineEnds::Mixed, 0}};
+    for (Kind& kind : kinds) {
+        const auto path = dir / "family_a_ends.000";
+        WriteFamilyAFile(path, lines, kind.ends);
+        kind.seconds = ReadSeconds(kind.name, path, lines);
+        std::printf("%-16s the line reader alone %.3f s\n", "", LineReadingSeconds(path, lines));
+        std::filesystem::remove(path);
+    }
+    const double lf = kinds[0].seconds;
+    met = Verdict("CR LF / LF", crLfSeconds / lf, 1.2) && met;
+    met = Verdict("lone CR / LF", kinds[1].seconds / lf, 1.2) && met;
+    met = Verdict("mixed / LF", kinds[2].seconds / lf, 1.2) && met;
+    std::printf("all targets: %s\n", met ? "MET" : "NOT MET");
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -2,10 +2,14 @@
 //
 //   zmodem_receive_bench [--size MB] [--runs N] [sz options...]
 //
-// Each run sends the same random file (fixed seed) twice: once to our receiver pumping
-// the pipes in this process, once to rz (sz and rz joined by a pipe pair). It prints wall
-// time and CPU seconds of the receiving side (this process for ours, the rz child for
-// rz), the sender's CPU for reference, and the ratios ours / rz (below 1 is better).
+// Without sz options it measures sz's default 1 KB blocks and then 8 KB blocks
+// (--start-8k); with options, those alone. Each run sends the same random file (fixed
+// seed) twice: once to our receiver pumping the pipes in this process, once to rz (sz and
+// rz joined by a pipe pair). It prints wall time and CPU seconds of the receiving side
+// (this process for ours, the rz child for rz), the sender's CPU for reference, and the
+// ratios ours / rz (below 1 is better). A transfer that fails, or a received file that
+// differs, makes the result "failed" instead of a ratio. Target: wall and CPU at most
+// 1.0 x rz for both block sizes.
 
 #include "transfer/zmodem_file_sink.h"
 #include "transfer/zmodem_receiver.h"
@@ -70,15 +74,18 @@ Measurement ReceiveWithOurs(const fs::path& sendFolder, const fs::path& target, 
     PipedChild sender(SzCommand(szOptions, "SOURCE.BIN"), sendFolder);
     ReceiverPump pump(sender);
     ZmodemFileSink sink(target);
-    ZmodemReceiver receiver({}, sink, pump.Outlet());
+    ZmodemReceiverOptions receiverOptions;
+    receiverOptions.giveUpAfterMs = 20'000; // a sender that never starts fails the run soon
+    ZmodemReceiver receiver(receiverOptions, sink, pump.Outlet());
     PumpOptions options;
-    options.timeoutMs = 600'000;
+    options.timeoutMs = 300'000;
     const PumpReport report = pump.Run(receiver, options);
     Measurement m;
     m.wallSeconds = static_cast<double>(MonotonicMs() - start) / 1000.0;
     m.receiverCpuSeconds = CpuSeconds(SelfUsage()) - CpuSeconds(before);
     m.senderCpuSeconds = report.senderExit ? CpuSeconds(report.senderExit->usage) : 0.0;
-    m.identical = receiver.Result().outcome == ZmodemOutcome::Completed && SameContent(target, content);
+    m.identical = !report.timedOut && receiver.Result().outcome == ZmodemOutcome::Completed &&
+                  receiver.Result().filesReceived == 1 && SameContent(target, content);
     return m;
 }
 
@@ -141,11 +148,66 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// True when sz takes these options: it rejects an unknown one before it looks at --help.
+bool SzAccepts(const std::vector<std::string>& szOptions, const fs::path& folder) {
+    std::vector<std::string> argv = {"sz"};
+    argv.insert(argv.end(), szOptions.begin(), szOptions.end());
+    argv.push_back("--help");
+    const int null = ::open("/dev/null", O_RDWR);
+    const pid_t pid = Spawn(argv, folder, null, null);
+    ::close(null);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Ratio(double ratio, bool ok) {
+    return ok ? fmt::format("{:.2f}", ratio) : std::string("failed");
+}
+
+// Runs one block size; true when every transfer succeeded and the target was met.
+bool MeasureMode(const std::string& title, const std::vector<std::string>& szOptions, int runs,
+                 std::size_t megabytes, const fs::path& sendFolder, const fs::path& oursFolder,
+                 const fs::path& rzFolder, const std::string& content) {
+    fmt::print("\n{}: receiving {} MB from sz{}{}, {} run(s)\n", title, megabytes,
+               szOptions.empty() ? "" : " ", fmt::join(szOptions, " "), runs);
+    if (!SzAccepts(szOptions, sendFolder)) {
+        fmt::print("sz rejects the options \"{}\": failed\n", fmt::join(szOptions, " "));
+        return false;
+    }
+    fmt::print("{:>4} {:>10} {:>10} {:>10} {:>10} {:>10} {:>10}\n", "run", "ours wall", "rz wall", "ours cpu",
+               "rz cpu", "sz cpu(o)", "sz cpu(rz)");
+    std::vector<double> oursWall, rzWall, oursCpu, rzCpu;
+    bool allOk = true;
+    for (int run = 1; run <= runs; ++run) {
+        const Measurement ours = ReceiveWithOurs(sendFolder, oursFolder / "RECEIVED.BIN", content, szOptions);
+        const Measurement rz = ReceiveWithRz(sendFolder, rzFolder, content, szOptions);
+        allOk = allOk && ours.identical && rz.identical;
+        oursWall.push_back(ours.wallSeconds);
+        rzWall.push_back(rz.wallSeconds);
+        oursCpu.push_back(ours.receiverCpuSeconds);
+        rzCpu.push_back(rz.receiverCpuSeconds);
+        fmt::print("{:>4} {:>9.3f}s {:>9.3f}s {:>9.3f}s {:>9.3f}s {:>9.3f}s {:>9.3f}s{}{}\n", run,
+                   ours.wallSeconds, rz.wallSeconds, ours.receiverCpuSeconds, rz.receiverCpuSeconds,
+                   ours.senderCpuSeconds, rz.senderCpuSeconds, ours.identical ? "" : "  (ours failed)",
+                   rz.identical ? "" : "  (rz failed)");
+    }
+    const double wallRatio = Median(oursWall) / Median(rzWall);
+    const double cpuRatio = Median(oursCpu) / std::max(Median(rzCpu), 1e-6);
+    fmt::print("median wall: ours {:.3f}s, rz {:.3f}s, ratio ours/rz {} ({:.1f} MB/s)\n", Median(oursWall),
+               Median(rzWall), Ratio(wallRatio, allOk), static_cast<double>(megabytes) / Median(oursWall));
+    fmt::print("median receiver cpu: ours {:.3f}s, rz {:.3f}s, ratio ours/rz {}\n", Median(oursCpu),
+               Median(rzCpu), Ratio(cpuRatio, allOk));
+    const bool met = allOk && wallRatio <= 1.0 && cpuRatio <= 1.0;
+    fmt::print("target (no slower, no more CPU than rz): {}\n", !allOk ? "failed" : met ? "met" : "NOT met");
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::size_t megabytes = 50;
-    int runs = 3;
+    int runs = 5;
     std::vector<std::string> szOptions;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -172,33 +234,17 @@ int main(int argc, char** argv) {
     const std::string content = RandomBytes(megabytes << 20, 20240611);
     test::WriteFileBytes(sendFolder / "SOURCE.BIN", content);
 
-    fmt::print("Receiving {} MB from sz{}{}, {} run(s)\n", megabytes, szOptions.empty() ? "" : " ",
-               fmt::join(szOptions, " "), runs);
-    fmt::print("{:>4} {:>10} {:>10} {:>10} {:>10} {:>10} {:>10}\n", "run", "ours wall", "rz wall", "ours cpu",
-               "rz cpu", "sz cpu(o)", "sz cpu(rz)");
-    std::vector<double> oursWall, rzWall, oursCpu, rzCpu;
-    bool allIdentical = true;
-    for (int run = 1; run <= runs; ++run) {
-        const Measurement ours = ReceiveWithOurs(sendFolder, oursFolder / "RECEIVED.BIN", content, szOptions);
-        const Measurement rz = ReceiveWithRz(sendFolder, rzFolder, content, szOptions);
-        allIdentical = allIdentical && ours.identical && rz.identical;
-        oursWall.push_back(ours.wallSeconds);
-        rzWall.push_back(rz.wallSeconds);
-        oursCpu.push_back(ours.receiverCpuSeconds);
-        rzCpu.push_back(rz.receiverCpuSeconds);
-        fmt::print("{:>4} {:>9.3f}s {:>9.3f}s {:>9.3f}s {:>9.3f}s {:>9.3f}s {:>9.3f}s{}\n", run,
-                   ours.wallSeconds, rz.wallSeconds, ours.receiverCpuSeconds, rz.receiverCpuSeconds,
-                   ours.senderCpuSeconds, rz.senderCpuSeconds,
-                   ours.identical && rz.identical ? "" : "  (file differs!)");
+    bool met = true;
+    if (szOptions.empty()) {
+        met =
+            MeasureMode("1 KB blocks", {}, runs, megabytes, sendFolder, oursFolder, rzFolder, content) && met;
+        met = MeasureMode("8 KB blocks", {"--start-8k"}, runs, megabytes, sendFolder, oursFolder, rzFolder,
+                          content) &&
+              met;
+    } else {
+        met =
+            MeasureMode("sz options", szOptions, runs, megabytes, sendFolder, oursFolder, rzFolder, content);
     }
-    const double wallRatio = Median(oursWall) / Median(rzWall);
-    const double cpuRatio = Median(oursCpu) / std::max(Median(rzCpu), 1e-6);
-    fmt::print("median wall: ours {:.3f}s, rz {:.3f}s, ratio ours/rz {:.2f} ({:.1f} MB/s)\n",
-               Median(oursWall), Median(rzWall), wallRatio,
-               static_cast<double>(megabytes) / Median(oursWall));
-    fmt::print("median receiver cpu: ours {:.3f}s, rz {:.3f}s, ratio ours/rz {:.2f}\n", Median(oursCpu),
-               Median(rzCpu), cpuRatio);
-    fmt::print("target (no slower, no more CPU than rz): {}\n",
-               wallRatio <= 1.0 && cpuRatio <= 1.0 ? "met" : "NOT met");
-    return allIdentical ? 0 : 1;
+    fmt::print("\nall targets: {}\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

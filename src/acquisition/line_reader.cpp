@@ -1,10 +1,62 @@
 #include "acquisition/line_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define HALVANE_LINE_END_SSE2 1
+#endif
+
 namespace halvane {
+namespace {
+
+// The first CR or LF in [p, end), or end: one pass over the bytes whatever the kind of
+// line end, so lone-CR, LF and CR LF files read at the same rate.
+const char* FindLineEnd(const char* p, const char* end) {
+#ifdef HALVANE_LINE_END_SSE2
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (mask != 0) {
+            return p + std::countr_zero(mask);
+        }
+        p += 16;
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: a byte equal to CR or LF becomes zero after the XOR, and
+        // the lowest flagged byte of the zero test is always a true one.
+        constexpr std::uint64_t ones = 0x0101010101010101u;
+        constexpr std::uint64_t highs = 0x8080808080808080u;
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t a = word ^ (ones * '\r');
+            const std::uint64_t b = word ^ (ones * '\n');
+            const std::uint64_t found = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
+            if (found != 0) {
+                return p + std::countr_zero(found) / 8;
+            }
+            p += 8;
+        }
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            return p;
+        }
+    }
+    return end;
+}
+
+} // namespace
 
 LineReader::LineReader(std::string_view text, std::size_t maxLineLength)
     : data_(text.data()), size_(text.size()), eof_(true),
@@ -72,11 +124,9 @@ bool LineReader::Refill() {
 bool LineReader::SkipRestOfLongLine() {
     for (;;) {
         const char* start = data_ + pos_;
-        const std::size_t n = size_ - pos_;
-        const void* lf = std::memchr(start, '\n', n);
-        const void* cr = std::memchr(start, '\r', lf ? static_cast<const char*>(lf) - start : n);
-        const char* end = static_cast<const char*>(cr ? cr : lf);
-        if (end) {
+        const char* const stop = data_ + size_;
+        const char* end = FindLineEnd(start, stop);
+        if (end != stop) {
             pos_ = static_cast<std::size_t>(end - data_) + 1;
             if (*end == '\r') {
                 if (pos_ == size_ && !eof_) {
@@ -106,35 +156,29 @@ bool LineReader::Next(std::string_view& line) {
         const char* start = data_ + pos_;
         const std::size_t n = size_ - pos_;
         const std::size_t scan = std::min(n, maxLineLength_ + 1);
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', scan));
-        const char* cr = static_cast<const char*>(std::memchr(start, '\r', lf ? lf - start : scan));
-        if (cr) {
-            const std::size_t crPos = static_cast<std::size_t>(cr - data_);
-            if (crPos + 1 == size_ && !eof_) {
-                // Whether an LF follows is in the next chunk.
-                if (Refill() || errorCode_ == 0) {
-                    continue;
+        // Within `scan`, a line end leaves a line no longer than the limit.
+        const char* const end = FindLineEnd(start, start + scan);
+        if (end != start + scan) {
+            const std::size_t length = static_cast<std::size_t>(end - start);
+            if (*end == '\r') {
+                if (pos_ + length + 1 == size_ && !eof_) {
+                    // Whether an LF follows is in the next chunk.
+                    if (Refill() || errorCode_ == 0) {
+                        continue;
+                    }
+                    return false;
                 }
-                return false;
-            }
-            const std::size_t length = crPos - pos_;
-            if (length <= maxLineLength_) {
-                line = std::string_view(data_ + pos_, length);
-                pos_ = crPos + 1;
+                line = std::string_view(start, length);
+                pos_ += length + 1;
                 if (pos_ < size_ && data_[pos_] == '\n') {
                     ++pos_;
                 }
-                ++lineNumber_;
-                return true;
-            }
-        } else if (lf) {
-            const std::size_t length = static_cast<std::size_t>(lf - start);
-            if (length <= maxLineLength_) {
+            } else {
                 line = std::string_view(start, length);
                 pos_ += length + 1;
-                ++lineNumber_;
-                return true;
             }
+            ++lineNumber_;
+            return true;
         }
         if (n > maxLineLength_) {
             line = std::string_view(start, maxLineLength_);

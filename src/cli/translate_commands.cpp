@@ -122,7 +122,10 @@ void RunTranslate(const TranslateOptions& o, CliContext& context) {
             }
             break;
         case TranslateOutcome::Cancelled:
-            context.err << file << ": " << ReplaceExtensionAfterFirstDot(binary, "000").string()
+            context.err << file << ": "
+                        << (r.existingOutput.empty() ? ReplaceExtensionAfterFirstDot(binary, "000")
+                                                     : r.existingOutput)
+                               .string()
                         << " exists and was not replaced (use --yes to replace it)\n";
             context.exitCode = kExitFailure;
             break;

@@ -36,4 +36,40 @@ OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesyst
     return OutputChoice::Free;
 }
 
+OutputChoice ChooseTranslationOutput(std::filesystem::path& output, const std::filesystem::path& dataFolder,
+                                     TranslateQuestions& questions,
+                                     const std::vector<std::filesystem::path>& inputs, std::string& error,
+                                     std::filesystem::path& lastAsked) {
+    for (;;) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> existing;
+        if (std::filesystem::exists(output, ec)) {
+            existing.push_back(output);
+        }
+        for (auto& part : ExistingParts(output)) {
+            existing.push_back(std::move(part));
+        }
+        if (existing.empty()) {
+            return OutputChoice::Free;
+        }
+        for (const auto& input : inputs) {
+            if (std::filesystem::equivalent(output, input, ec)) {
+                error = output.string() + " is an input of this operation and cannot be its output";
+                return OutputChoice::Failed;
+            }
+        }
+        lastAsked = existing.front();
+        if (questions.ConfirmOverwrite(OverwriteQuestion(lastAsked))) {
+            return OutputChoice::Free;
+        }
+        questions.SetBusy(false);
+        const auto chosen = questions.ChooseSaveName(dataFolder, output);
+        if (!chosen) {
+            return OutputChoice::Cancelled;
+        }
+        questions.SetBusy(true);
+        output = *chosen;
+    }
+}
+
 } // namespace halvane

@@ -20,4 +20,13 @@ OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesyst
                               TranslateQuestions& questions, const std::vector<std::filesystem::path>& inputs,
                               std::string& error);
 
+// The same question for a translation, which writes `output` and its numbered parts:
+// it is asked while any of them exists (naming the first that does). Yes keeps the old
+// files until the new translation takes their place; No and the save dialog work as above.
+// `lastAsked` receives the file the last question named.
+OutputChoice ChooseTranslationOutput(std::filesystem::path& output, const std::filesystem::path& dataFolder,
+                                     TranslateQuestions& questions,
+                                     const std::vector<std::filesystem::path>& inputs, std::string& error,
+                                     std::filesystem::path& lastAsked);
+
 } // namespace halvane

@@ -1,5 +1,10 @@
 #include "translate/output_names.h"
 
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+#include <utility>
+
 namespace halvane {
 
 std::filesystem::path ReplaceExtensionAfterFirstDot(const std::filesystem::path& path,
@@ -19,6 +24,86 @@ std::string PartExtension(int partNumber) {
         return "0" + std::to_string(partNumber);
     }
     return std::to_string(partNumber);
+}
+
+namespace {
+
+constexpr std::string_view kTemporarySuffix = ".partial";
+
+// The name before the extension and the dot: "FILE." of "FILE.000".
+std::string NameStem(const std::filesystem::path& firstPart) {
+    return ReplaceExtensionAfterFirstDot(firstPart, "").filename().string();
+}
+
+// The part number of an extension that PartExtension makes, or 0.
+int PartNumberOfExtension(std::string_view extension) {
+    if (extension.size() < 3 || extension.size() > 9 ||
+        !std::all_of(extension.begin(), extension.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return 0;
+    }
+    int number = 0;
+    std::from_chars(extension.data(), extension.data() + extension.size(), number);
+    return number >= 1 && PartExtension(number) == extension ? number : 0;
+}
+
+} // namespace
+
+int PartNumberOf(const std::filesystem::path& path, const std::filesystem::path& firstPart) {
+    if (path.parent_path() != firstPart.parent_path()) {
+        return 0;
+    }
+    const std::string stem = NameStem(firstPart);
+    const std::string name = path.filename().string();
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) {
+        return 0;
+    }
+    return PartNumberOfExtension(std::string_view(name).substr(stem.size()));
+}
+
+std::vector<std::filesystem::path> ExistingParts(const std::filesystem::path& firstPart) {
+    std::vector<std::pair<int, std::filesystem::path>> found;
+    const std::filesystem::path folder = firstPart.parent_path().empty() ? "." : firstPart.parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path candidate = firstPart.parent_path() / it->path().filename();
+        if (const int number = PartNumberOf(candidate, firstPart); number > 0) {
+            found.emplace_back(number, candidate);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> parts;
+    for (auto& [number, path] : found) {
+        parts.push_back(std::move(path));
+    }
+    return parts;
+}
+
+std::filesystem::path TemporaryPartName(const std::filesystem::path& part) {
+    std::filesystem::path temporary = part;
+    temporary += std::string(kTemporarySuffix);
+    return temporary;
+}
+
+void RemoveTemporaryParts(const std::filesystem::path& firstPart) {
+    const std::filesystem::path folder = firstPart.parent_path().empty() ? "." : firstPart.parent_path();
+    std::vector<std::filesystem::path> leftovers;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= kTemporarySuffix.size() ||
+            name.compare(name.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kTemporarySuffix) !=
+                0) {
+            continue;
+        }
+        const std::filesystem::path part =
+            firstPart.parent_path() / name.substr(0, name.size() - kTemporarySuffix.size());
+        if (part.filename() == firstPart.filename() || PartNumberOf(part, firstPart) > 0) {
+            leftovers.push_back(it->path());
+        }
+    }
+    for (const auto& path : leftovers) {
+        std::filesystem::remove(path, ec);
+    }
 }
 
 std::string OverwriteQuestion(const std::filesystem::path& path) {

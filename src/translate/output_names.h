@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halvane {
 
@@ -16,6 +17,21 @@ std::filesystem::path ReplaceExtensionAfterFirstDot(const std::filesystem::path&
 // Extension of split part n (1, 2, ...): "001" ... "009", "010" ... "099", then the
 // number itself ("100", "1000").
 std::string PartExtension(int partNumber);
+
+// The number of the part `path` is, when it is part 1, 2, ... of a translation whose first
+// part is `firstPart` (same folder, same name before the first ".", the part's extension);
+// 0 otherwise. The first part itself is not counted.
+int PartNumberOf(const std::filesystem::path& path, const std::filesystem::path& firstPart);
+
+// Numbered parts (1, 2, ...) of `firstPart` that exist, by ascending number.
+std::vector<std::filesystem::path> ExistingParts(const std::filesystem::path& firstPart);
+
+// The name a part is written under until it is complete: "FILE.001" -> "FILE.001.partial".
+std::filesystem::path TemporaryPartName(const std::filesystem::path& part);
+
+// Removes what a translation to `firstPart` cut short by a crash or a kill left under
+// temporary names (first part and numbered parts). Files that cannot be removed stay.
+void RemoveTemporaryParts(const std::filesystem::path& firstPart);
 
 // "Do you really want to overwrite NAME?" with the file name alone, without its folder.
 std::string OverwriteQuestion(const std::filesystem::path& path);

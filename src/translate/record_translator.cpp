@@ -60,11 +60,14 @@ bool AppendChannelValue(const LoggedChannel& channel, double raw, bool isPressur
     int step = 0;
     std::string earlier;
     auto format = [&](double value) {
+        double shown = 0;
         if (++step == steps) {
-            return AppendFixed(value, kTranslatedPrecision, kTranslatedDecimals, out);
+            AppendFixed73(value, out, shown);
+        } else {
+            earlier.clear();
+            AppendFixed73(value, earlier, shown);
         }
-        earlier.clear();
-        return AppendFixed(value, kTranslatedPrecision, kTranslatedDecimals, earlier);
+        return shown;
     };
     double shown = format((raw - channel.offset) / channel.gain);
     if (isPressure) {
@@ -187,7 +190,8 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
                 return RecordStatus::EndOfFile;
             }
             const std::size_t sdStart = line_.size();
-            AppendFixed(*sd, kTranslatedPrecision, kTranslatedDecimals, line_);
+            double shown = 0;
+            AppendFixed73(*sd, line_, shown);
             store_.SetStagingSD(c, std::string_view(line_).substr(sdStart));
             line_ += '\t';
         }

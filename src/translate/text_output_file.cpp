@@ -15,7 +15,8 @@ TextOutputFile::~TextOutputFile() {
 }
 
 void TextOutputFile::SetError(const char* what, int error) {
-    error_ = std::string(what) + " " + path_.string() + ": " + std::generic_category().message(error);
+    error_ = std::string(what) + " " + (shownName_.empty() ? path_ : shownName_).string() + ": " +
+             std::generic_category().message(error);
 }
 
 #ifdef _WIN32
@@ -24,9 +25,10 @@ bool TextOutputFile::IsOpen() const {
     return file_ != nullptr;
 }
 
-bool TextOutputFile::Create(const std::filesystem::path& path) {
+bool TextOutputFile::Create(const std::filesystem::path& path, const std::filesystem::path& shownName) {
     Close();
     path_ = path;
+    shownName_ = shownName;
     error_.clear();
     file_ = _wfopen(path.c_str(), L"wb");
     if (!file_) {
@@ -65,9 +67,10 @@ bool TextOutputFile::IsOpen() const {
     return fd_ >= 0;
 }
 
-bool TextOutputFile::Create(const std::filesystem::path& path) {
+bool TextOutputFile::Create(const std::filesystem::path& path, const std::filesystem::path& shownName) {
     Close();
     path_ = path;
+    shownName_ = shownName;
     error_.clear();
     do {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -17,8 +17,9 @@ public:
     TextOutputFile(const TextOutputFile&) = delete;
     TextOutputFile& operator=(const TextOutputFile&) = delete;
 
-    // Creates the file, replacing one of the same name.
-    bool Create(const std::filesystem::path& path);
+    // Creates the file, replacing one of the same name. Messages name it `shownName` when
+    // that is given (a file written under a temporary name).
+    bool Create(const std::filesystem::path& path, const std::filesystem::path& shownName = {});
     bool Write(std::string_view text);
     bool Close();
     bool IsOpen() const;
@@ -34,6 +35,7 @@ private:
     int fd_ = -1;
 #endif
     std::filesystem::path path_;
+    std::filesystem::path shownName_;
     std::string error_;
 };
 

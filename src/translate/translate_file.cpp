@@ -76,8 +76,8 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     const std::filesystem::path hdrPath = ReplaceExtensionAfterFirstDot(binaryPath, "HDR");
     std::filesystem::path output = ReplaceExtensionAfterFirstDot(binaryPath, "000");
     std::string error;
-    const OutputChoice choice =
-        ChooseOutputName(output, env.dataFolder, env.questions, {binaryPath, hdrPath}, error);
+    const OutputChoice choice = ChooseTranslationOutput(output, env.dataFolder, env.questions,
+                                                        {binaryPath, hdrPath}, error, result.existingOutput);
     if (choice == OutputChoice::Failed) {
         return Fail(result, env.status, error);
     }
@@ -87,19 +87,19 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
         return result;
     }
 
-    // The inputs are opened before the output is created, so a missing input leaves no
-    // empty translation behind.
     BinaryInput binary;
     HdrLineReader hdr;
     if (!binary.Open(binaryPath, error) || !hdr.Open(hdrPath, error)) {
         return Fail(result, env.status, error);
     }
     env.status.SetStatus(1, output.string());
-    PartWriter writer(output);
+    // The parts take their names only when the translation ends with data lines written
+    // (or with the whole file read): a translation that fails earlier leaves the files of
+    // an earlier one as they were and no new file at all.
+    PartWriter writer(output, {binaryPath, hdrPath});
     if (!writer.CreateFirst()) {
         return Fail(result, env.status, writer.Error());
     }
-    result.parts = writer.Parts();
     env.status.SetStatus(0, std::to_string(binary.Size()));
 
     LoggedFileHeader header;
@@ -175,18 +175,33 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     RecordLoopContext loopContext{env.status, env.questions, env.abortRequested};
     RecordTranslator translator(header, store, env.config, loopContext, binary, writer);
     const RecordLoopResult loop = translator.Run();
-    writer.Close();
-    result.parts = writer.Parts();
     result.records = loop.records;
     result.lastRecordCutShort = loop.cutShort;
+    const bool wholeFile = loop.status == RecordStatus::EndOfFile;
+    // A translation cut short keeps the lines it wrote, in whole lines; with none, it
+    // leaves nothing.
+    bool committed = false;
+    std::string commitError;
+    if (wholeFile || writer.LinesWritten() > 0) {
+        committed = writer.Commit(wholeFile);
+        if (!committed) {
+            commitError = "; " + writer.Error();
+        }
+    } else {
+        writer.Discard();
+    }
+    result.parts = writer.Parts();
     switch (loop.status) {
     case RecordStatus::Aborted:
         result.outcome = TranslateOutcome::Aborted;
-        result.message = "Translation cancelled";
+        result.message = "Translation cancelled" + commitError;
         return result;
     case RecordStatus::Failed:
-        return Fail(result, env.status, loop.message);
+        return Fail(result, env.status, loop.message + commitError);
     default:
+        if (!committed) {
+            return Fail(result, env.status, writer.Error());
+        }
         result.outcome = TranslateOutcome::Completed;
         return result;
     }

@@ -50,6 +50,8 @@ struct TranslateResult {
     std::string message;
     // Every part written, the translated file first.
     std::vector<std::filesystem::path> parts;
+    // The existing output the overwrite question last named (the one kept when Cancelled).
+    std::filesystem::path existingOutput;
     std::int64_t records = 0;
     std::int64_t estimatedBytes = 0;
     bool lastRecordCutShort = false;

@@ -1,11 +1,15 @@
 #include "acquisition/line_reader.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "acquisition/data_file_reader.h"
 #include "acquisition/file_io.h"
+#include "core/channel_store.h"
+#include "core/instrument_config.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -85,6 +89,80 @@ TEST(LineReader, OverlongLinesAreCutAndTheirRestSkipped) {
         EXPECT_EQ(truncated, (std::vector<bool>{true, false, true, false}));
         EXPECT_EQ(reader->LineNumber(), 4);
     }
+}
+
+// Lines of every length around the 16- and 8-byte steps of the search, each ended by a
+// randomly chosen kind of line end, read from memory and from files in several chunk
+// sizes, against a plain byte-by-byte split.
+TEST(LineReader, RandomLineEndsAtEveryOffsetMatchAPlainSplit) {
+    std::mt19937 random(1215);
+    std::string text;
+    std::vector<std::string> expected;
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int i = 0; i < 600; ++i) {
+        std::string line;
+        const int length = static_cast<int>(random() % 41);
+        for (int k = 0; k < length; ++k) {
+            line += static_cast<char>('!' + random() % 90);
+        }
+        expected.push_back(line);
+        // A lone CR followed by an empty LF line would be one CR LF.
+        const bool afterCr = !text.empty() && text.back() == '\r';
+        text += line + ends[afterCr && line.empty() ? 1 + random() % 2 : random() % 3];
+    }
+    LineReader fromMemory(text);
+    EXPECT_EQ(AllLines(fromMemory), expected);
+    test::TempFolder dir;
+    test::WriteFileBytes(dir / "f", text);
+    for (const std::size_t chunk : {16u, 17u, 64u, 1u << 20}) {
+        SCOPED_TRACE(chunk);
+        UniqueFile file = OpenFile(dir / "f", "rb");
+        LineReader fromFile(file.get(), 1 << 20, chunk);
+        EXPECT_EQ(AllLines(fromFile), expected);
+    }
+}
+
+// A recorded family-A file gives the same samples whatever its line ends.
+TEST(LineReader, RecordedFileWithAnyLineEndsGivesTheSameSamples) {
+    std::vector<std::string> lines = {
+        "Previous File Location :\t0", "No of Bytes Stored in Previous File :\t0",
+        "Model Name :\tKORVA CTD",     "Time Stamp :\t15/03/2024 10:00:00",
+        "External PSU Voltage :\t12",  "Date / Time\tPRESSURE;DBAR\tTEMPERATURE;C\tCONDUCTIVITY;MS/CM\t"};
+    for (int i = 0; i < 40; ++i) {
+        lines.push_back("15/03/2024 10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\t" +
+                        std::to_string(i) + ".250\t12.5" + std::to_string(i % 10) + "\t42.00" +
+                        std::to_string(i % 7) + "\t");
+    }
+    auto samples = [&](const char* const* ends, int endCount) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += lines[i] + ends[i % static_cast<std::size_t>(endCount)];
+        }
+        test::TempFolder dir;
+        test::WriteFileBytes(dir / "f.000", text);
+        ChannelStore store;
+        TInstrumentConfig config;
+        const DataFileResult result = ReadDataFile(dir / "f.000", store, config, 45366.0);
+        EXPECT_TRUE(result.Warnings.empty());
+        std::vector<std::string> values;
+        for (int row = 0; row < store.SampleCount(); ++row) {
+            std::string sample = std::to_string(store.SampleTime(row));
+            for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+                sample += " " + store.Value(slot, row);
+            }
+            values.push_back(sample);
+        }
+        return values;
+    };
+    const char* const lf[] = {"\n"};
+    const char* const crLf[] = {"\r\n"};
+    const char* const cr[] = {"\r"};
+    const char* const mixed[] = {"\n", "\r", "\r\n", "\r"};
+    const auto expected = samples(lf, 1);
+    ASSERT_EQ(expected.size(), 40u);
+    EXPECT_EQ(samples(crLf, 1), expected);
+    EXPECT_EQ(samples(cr, 1), expected);
+    EXPECT_EQ(samples(mixed, 4), expected);
 }
 
 } // namespace

@@ -208,6 +208,11 @@ void ReceiverPump::WritePending() {
     }
 }
 
+namespace {
+constexpr std::size_t kGatherBelowBytes = 16 * 1024;
+constexpr int kGatherMicroseconds = 250;
+} // namespace
+
 PumpReport ReceiverPump::Run(ZmodemReceiver& receiver, const PumpOptions& options) {
     options_ = &options;
     PumpReport report;
@@ -263,6 +268,11 @@ PumpReport ReceiverPump::Run(ZmodemReceiver& receiver, const PumpOptions& option
                 receiver.Feed(chunk, MonotonicMs());
                 if (options.afterChunk) {
                     options.afterChunk(report.bytesFromSender);
+                }
+                if (static_cast<std::size_t>(n) < kGatherBelowBytes && !receiver.Finished()) {
+                    // As a serial driver's receive timer does: let a streaming sender's
+                    // next blocks gather rather than waking for each one.
+                    std::this_thread::sleep_for(std::chrono::microseconds(kGatherMicroseconds));
                 }
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 sender_.CloseFromChild();

@@ -57,5 +57,36 @@ TEST(FixedText, MatchesTheGeneralFormatOnRandomValues) {
     }
 }
 
+// Half-way points of the 7th significant digit and of the 3rd decimal in every decade the
+// fast path takes, their neighbours, and the decade borders themselves.
+TEST(FixedText, MatchesTheGeneralFormatAtRoundingAndDecadeBorders) {
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<std::int64_t> sevenDigits(1'000'000, 9'999'999);
+    for (int k = -4; k <= 7; ++k) {
+        const double unit = std::pow(10.0, k - 6);
+        for (int i = 0; i < 20000; ++i) {
+            const double half = (static_cast<double>(sevenDigits(random)) + 0.5) * unit;
+            const double thirdDecimal = (std::floor(half * 1e3) + 0.5) / 1e3;
+            for (const double v : {half, thirdDecimal}) {
+                ExpectSameAsGeneralFormat(v);
+                ExpectSameAsGeneralFormat(-v);
+                ExpectSameAsGeneralFormat(std::nextafter(v, 0.0));
+                ExpectSameAsGeneralFormat(std::nextafter(v, 1e300));
+            }
+        }
+        double border = std::pow(10.0, k);
+        for (int step = 0; step < 4; ++step) {
+            border = std::nextafter(border, 0.0);
+        }
+        for (int step = 0; step < 9; ++step) {
+            ExpectSameAsGeneralFormat(border);
+            ExpectSameAsGeneralFormat(-border);
+            border = std::nextafter(border, 1e300);
+        }
+        ExpectSameAsGeneralFormat(std::pow(10.0, k) - 0.0005);
+        ExpectSameAsGeneralFormat(std::pow(10.0, k) - 0.0004999999);
+    }
+}
+
 } // namespace
 } // namespace halvane

@@ -56,9 +56,10 @@ TEST_F(TranslateParts, ExactMultipleLeavesNoHeaderOnlyPart) {
     EXPECT_FALSE(std::filesystem::exists(dir / "FILE0001.002"));
 }
 
-TEST_F(TranslateParts, ElevenPartsEndWithExtensionTenAndOldPartsAreReplacedWithoutAsking) {
+TEST_F(TranslateParts, ElevenPartsEndWithExtensionTenAndAnOldPartIsReplacedAfterAsking) {
     settings.sizeChoice = 2;
     questions.linesAnswer = 1;
+    questions.overwriteAnswers = {true};
     test::WriteFileBytes(dir / "FILE0001.010", "old contents");
     const TranslateResult r = Run(Put(OnePressureChannel(), Counting(11)));
     ASSERT_EQ(r.outcome, TranslateOutcome::Completed);
@@ -66,7 +67,8 @@ TEST_F(TranslateParts, ElevenPartsEndWithExtensionTenAndOldPartsAreReplacedWitho
     EXPECT_EQ(r.parts[9], dir / "FILE0001.009");
     EXPECT_EQ(r.parts[10], dir / "FILE0001.010");
     EXPECT_EQ(Output("FILE0001.010"), HeaderOf(Output()) + Line(11));
-    EXPECT_TRUE(questions.overwriteQuestions.empty());
+    EXPECT_EQ(questions.overwriteQuestions,
+              std::vector<std::string>{"Do you really want to overwrite FILE0001.010?"});
 }
 
 TEST_F(TranslateParts, PartsStayBesideTheFileInAFolderWithADot) {

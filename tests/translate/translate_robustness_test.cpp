@@ -241,11 +241,13 @@ TEST_F(TranslateEdges, AbortFlagEndsTheTranslationAndIsCleared) {
     EXPECT_EQ(abortRequested, 0);
     EXPECT_EQ(test::SplitCrLf(DataLines(Output())).size(), 256u);
 
+    // Cancelled before its first line, a translation leaves the earlier one as it was.
+    const std::string earlier = Output();
     abortRequested = 1;
     questions.overwriteAnswers = {true};
     EXPECT_EQ(Run(bin).outcome, TranslateOutcome::Aborted);
     EXPECT_EQ(abortRequested, 0);
-    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(Output(), earlier);
 }
 
 } // namespace
