@@ -364,6 +364,9 @@ void TMainForm::StartUp() {
     if (state_.Window.HalvaneReady == 1) {
         readyNotice_->ShowNextTime()->setChecked(true);
         dialogs_.RunModal(*readyNotice_);
+        if (closing_) {
+            return; // the program was closed while the notice was up
+        }
     }
     if (hooks_.StartPage) {
         hooks_.StartPage(*this);

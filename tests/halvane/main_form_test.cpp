@@ -87,8 +87,9 @@ private:
     }
 
     // A started main window: shown, the start-up dialogue run.
-    void Start() {
+    void Start(const QString& fileToOpen = QString()) {
         gui::MainFormOptions options;
+        options.FileToOpen = fileToOpen;
         options.Folders = folders_;
         options.ScanPorts = false;
         options.StartDelayMs = 0;
@@ -262,6 +263,43 @@ private slots:
         QCOMPARE(Children().size(), 2);
         QCOMPARE(Children().at(0)->geometry().topLeft(), QPoint(40, 30));
         QCOMPARE(Children().at(0)->size(), QSize(320, 240));
+    }
+
+    void pagesThatAreNoDisplaysAreCountedButNotReopened() {
+        Start();
+        Action("GraphDisplay")->trigger();
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Selection1"));
+        QMdiSubWindow* child = form_->AddChildWindow(page);
+        child->setGeometry(100, 50, 400, 300);
+        Action("UserDisplay1Save")->trigger();
+        const auto entries = StoredSettings().Displays[0].Entries;
+        QCOMPARE(entries.size(), std::size_t(2));
+        QCOMPARE(entries[1].at("Form Style "), std::string("Selection1"));
+        QCOMPARE(entries[1].at("Form Top "), std::string("50"));
+        QCOMPARE(entries[1].at("Form Width "), std::string("400"));
+        QCOMPARE(entries[1].at("Action Flag "), entries[0].at("Action Flag ")); // repeats the entry before
+
+        // A Load closes display windows only; the page stays and nothing opens for it.
+        Action("UserDisplay1Load")->trigger();
+        QCOMPARE(Children().size(), 2);
+        QCOMPARE(Children().at(0)->widget()->objectName(), QStringLiteral("Selection1"));
+        QCOMPARE(Children().at(1)->widget()->objectName(), QStringLiteral("MDIGraph"));
+    }
+
+    void profileFileSwitchesOffTheTimeSeriesDisplays() {
+        std::string file = CompactCtdFile(0);
+        file.replace(file.find("Mode: M1"), 8, "Mode: P0.5");
+        const std::filesystem::path data = folders_.Data() / "cast.txt";
+        test::WriteFileBytes(data, file + "10\t15.2\t42.9\r\n");
+        Start(QString::fromStdString(data.string())); // as "halvane FILE" does
+        QCOMPARE(form_->PanelText(1), QString::fromStdString(data.string()));
+        QCOMPARE(form_->State().Instrument.Store.SampleCount(), 1);
+        for (const char* name : {"SimpleDisplay", "GraphDisplay", "LastDataDisplay"}) {
+            QVERIFY2(!Action(name)->isEnabled(), name);
+        }
+        QVERIFY(Action("ScrollDisplay")->isEnabled());
+        QVERIFY(Action("ProfileDisplay")->isEnabled());
     }
 
     void closeWithNoWindowsEmptiesTheUserDisplay() {

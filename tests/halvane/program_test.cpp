@@ -100,6 +100,27 @@ private slots:
         QCOMPARE(stored.Settings.Displays[0].Entries.size(), std::size_t(0));
         QVERIFY(std::filesystem::is_directory(home.Path() / "Data"));
         QVERIFY(test::ReadFileBytes(home.Path() / "Manuals" / "Halvane.pdf").starts_with("%PDF"));
+
+        // SIGTERM (a desktop logging out, the main job ending) is a clean close as well.
+        std::filesystem::remove(settings);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(xvfb, {QStringLiteral("-a"), Program()});
+        QVERIFY(process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(home.Path() / "Setup"), 20000);
+        QTest::qWait(3000); // the notice is up by now
+        const QString pids = [&] {
+            QProcess pgrep;
+            pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(process.processId()),
+                                                  QStringLiteral("-f"), Program()});
+            pgrep.waitForFinished(5000);
+            return QString::fromLatin1(pgrep.readAllStandardOutput()).trimmed();
+        }();
+        QVERIFY2(!pids.isEmpty(), "halvane was not found under xvfb-run");
+        QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-TERM"), pids.split('\n').first()});
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(std::filesystem::exists(settings));
     }
 };
 
