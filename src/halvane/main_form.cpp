@@ -16,6 +16,7 @@
 #include "app/clock_reading.h"
 #include "app/display_opening.h"
 #include "app/manuals.h"
+#include "halvane/comms_monitor.h"
 #include "halvane/sea_chart.h"
 #include "platform/port_discovery.h"
 
@@ -76,7 +77,9 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     ui_ = std::make_unique<DialogUi>(
         [this](int panel, const std::string& text) { SetPanelText(panel, QString::fromStdString(text)); },
         dialogs_);
-    engine_ = std::make_unique<ProtocolEngine>(state_.Instrument, pump_, pump_, port_, *ui_, clock_);
+    monitoredPort_ = std::make_unique<app::MonitoredLink>(port_);
+    engine_ =
+        std::make_unique<ProtocolEngine>(state_.Instrument, pump_, pump_, *monitoredPort_, *ui_, clock_);
     chain_ = std::make_unique<RealTimeChain>(state_.Instrument.Store, state_.Instrument.Config,
                                              state_.Acquisition, clock_, *ui_);
     dataLines_ = std::make_unique<DataLineAdapter<DataLineHandler>>(*chain_);
@@ -112,6 +115,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
         SetUserDisplayCaption(state_.Window.UserDisplayIndex, displayNameDlg_->Edit1()->text().toStdString());
     });
     readyNotice_ = new TSelection3(this);
+    commsMonitor_ = new TCommsMonitor(*monitoredPort_, this);
     connect(readyNotice_->ShowNextTime(), &QCheckBox::toggled, this,
             [this](bool checked) { state_.Window.HalvaneReady = checked ? 1 : 0; });
 
@@ -127,6 +131,8 @@ TMainForm::~TMainForm() {
     timer1_.stop();
     timer5_.stop();
     // Children go before the engines they may use.
+    delete commsMonitor_;
+    commsMonitor_ = nullptr;
     delete mdi_;
     mdi_ = nullptr;
     chain_->FanOut().RemoveDisplay(displayFanOut_.get());
@@ -298,6 +304,15 @@ void TMainForm::BuildMenus() {
                                          child->showMinimized();
                                      }
                                  }));
+    window->addSeparator();
+    window->addAction(MakeAction(
+        "CommsMonitor", QStringLiteral("Communications Monitor"),
+        QStringLiteral("Communications Monitor|Shows what is sent to and received from the instrument"),
+        [this] {
+            commsMonitor_->show();
+            commsMonitor_->raise();
+            commsMonitor_->activateWindow();
+        }));
 
     QMenu* manuals = menuBar()->addMenu(QStringLiteral("&Manuals"));
     manuals->setObjectName(QStringLiteral("ManualsMenu"));

@@ -19,6 +19,7 @@
 
 #include "acquisition/realtime_chain.h"
 #include "app/file_menu.h"
+#include "app/link_monitor.h"
 #include "app/program_settings.h"
 #include "app/program_state.h"
 #include "app/user_display.h"
@@ -36,6 +37,7 @@ class QMdiSubWindow;
 namespace halvane::gui {
 
 class SeaChartArea;
+class TCommsMonitor;
 
 struct MainFormOptions {
     ProgramFolders Folders;
@@ -101,6 +103,8 @@ public:
     TAboutBox& AboutBox() { return *aboutBox_; }
     TDisplayNameDlg& DisplayNameDialog() { return *displayNameDlg_; }
     TSelection3& ReadyNotice() { return *readyNotice_; }
+    TCommsMonitor& CommsMonitor() { return *commsMonitor_; }
+    app::MonitoredLink& MonitoredPort() { return *monitoredPort_; }
 
     // --- DisplayHost ----------------------------------------------------------------
     void CloseDisplayWindows() override;
@@ -140,6 +144,7 @@ private:
     SystemClock clock_;
     QtEventPump pump_;
     QtSerialLink port_;
+    std::unique_ptr<app::MonitoredLink> monitoredPort_; // what the engine talks through
     std::unique_ptr<DialogUi> ui_;
     std::unique_ptr<ProtocolEngine> engine_;
     std::unique_ptr<RealTimeChain> chain_;
@@ -169,6 +174,7 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     TDisplayNameDlg* displayNameDlg_ = nullptr;
     TSelection3* readyNotice_ = nullptr;
+    TCommsMonitor* commsMonitor_ = nullptr;
 };
 
 } // namespace halvane::gui

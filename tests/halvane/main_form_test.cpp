@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/manuals.h"
+#include "halvane/comms_monitor.h"
 #include "halvane/main_form.h"
 #include "settings/settings_file.h"
 #include "support/crlf_lines.h"
@@ -169,7 +170,8 @@ private slots:
                               "Last Data Display"}));
         QCOMPARE(MenuTexts(Menu("UserDisplayMenu")), (QStringList{"User Display 1", "User Display 2"}));
         QCOMPARE(MenuTexts(Menu("UserDisplay2")), (QStringList{"Load", "Save", "Rename"}));
-        QCOMPARE(MenuTexts(Menu("WindowMenu")), (QStringList{"Close", "Tile", "Minimize All"}));
+        QCOMPARE(MenuTexts(Menu("WindowMenu")),
+                 (QStringList{"Close", "Tile", "Minimize All", "", "Communications Monitor"}));
         QStringList manuals;
         for (const auto& entry : app::kManuals) {
             manuals << QString::fromLatin1(entry.MenuText);
@@ -495,6 +497,22 @@ private slots:
         Action("FileRun1")->trigger();
         QCOMPARE(fileRequests_.at(0).Filters, QStringList{QStringLiteral("Data Files (*.*)")});
         QCOMPARE(handed, QStringLiteral("/data/svp.000"));
+    }
+
+    void commsMonitorShowsTheLineWithTimesUnlessPaused() {
+        Start();
+        gui::TCommsMonitor& monitor = form_->CommsMonitor();
+        QVERIFY(!monitor.isVisible());             // closed by default
+        form_->MonitoredPort().SetBaudRate(19200); // noted while closed: shown on opening
+        Action("CommsMonitor")->trigger();
+        QVERIFY(monitor.isVisible());
+        QVERIFY(monitor.View()->toPlainText().contains(QStringLiteral("baud rate 19200")));
+        form_->MonitoredPort().Send("#001\r\n"); // the port is closed: noted all the same
+        QVERIFY(monitor.View()->toPlainText().contains(QStringLiteral("PC  > #001<CR><LF>")));
+        monitor.findChild<QPushButton*>(QStringLiteral("PauseButton"))->click();
+        form_->MonitoredPort().Send("#002\r\n");
+        QVERIFY(!monitor.View()->toPlainText().contains(QStringLiteral("#002")));
+        QVERIFY(monitor.Paused());
     }
 
     void screenshotOfTheMainWindow() {
