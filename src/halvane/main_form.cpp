@@ -87,7 +87,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
     chain_->FanOut().AddDisplay(displayFanOut_.get());
     chain_->FanOut().SetMessagePump([this] {
-        SyncCommands();
+        RefreshCommands();
         QCoreApplication::processEvents();
     });
     chain_->Recording().SetMessagePump([] { QCoreApplication::processEvents(); });
@@ -106,7 +106,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     setCentralWidget(mdi_);
     BuildStatusBar();
     BuildMenus();
-    SyncCommands();
+    RefreshCommands();
 
     // The reused dialogs exist from the start and are only shown and hidden.
     aboutBox_ = new TAboutBox(this);
@@ -234,13 +234,13 @@ void TMainForm::BuildMenus() {
     stopSavingFile_ = MakeAction("StopSavingFile", QStringLiteral("Stop Saving File"),
                                  QStringLiteral("Stop Saving File|Ends the recording"), [this] {
                                      fileMenu_->StopSavingFile();
-                                     SyncCommands();
+                                     RefreshCommands();
                                  });
     realTimeDisplay_ =
         MakeAction("RealTimeDisplay", QStringLiteral("RealTime Display"),
                    QStringLiteral("RealTime Display|Leaves the file display for real-time data"), [this] {
                        fileMenu_->RealTimeDisplay();
-                       SyncCommands();
+                       RefreshCommands();
                    });
     QAction* modify = MakeAction("FileRun1", QStringLiteral("Modify File"),
                                  QStringLiteral("Modify File|Translates an existing file"),
@@ -334,7 +334,7 @@ void TMainForm::BuildMenus() {
         }));
 }
 
-void TMainForm::SyncCommands() {
+void TMainForm::RefreshCommands() {
     const FileCommands& c = state_.Acquisition.Commands;
     openFile_->setEnabled(c.OpenFile);
     saveFile_->setEnabled(c.SaveFile);
@@ -399,6 +399,9 @@ void TMainForm::ClockTick() {
     SetPanelText(2, QString::fromStdString(reading.PanelText));
     state_.PcClockMs = reading.PcClockMs;
     state_.Instrument.Config.InstrumentClock = reading.InstrumentClock;
+    if (hooks_.ClockTick) {
+        hooks_.ClockTick(*this);
+    }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -455,7 +458,7 @@ void TMainForm::OpenFileNamed(const QString& path) {
     if (!result.Restore.Error.empty()) {
         SetPanelText(0, QString::fromStdString(result.Restore.Error));
     }
-    SyncCommands();
+    RefreshCommands();
 }
 
 void TMainForm::SaveFileCommand() {
@@ -478,7 +481,7 @@ void TMainForm::SaveFileCommand() {
         return;
     }
     fileMenu_->SaveFile(PathFromText(chosen.toStdString()));
-    SyncCommands();
+    RefreshCommands();
 }
 
 void TMainForm::ModifyFileCommand() {

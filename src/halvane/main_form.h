@@ -56,6 +56,8 @@ struct MainFormHooks {
     std::function<void(class TMainForm&)> StartPage;   // "What Would You Like To Do?"
     std::function<void(class TMainForm&, const QString& file)> ModifyFile; // "File Conversion"
     std::function<void(class TMainForm&)> UploadScreen;
+    // Each clock tick, after InstrumentClock has moved on (the "Time Setup" page shows it).
+    std::function<void(class TMainForm&)> ClockTick;
 };
 
 class TMainForm final : public QMainWindow, public app::DisplayHost {
@@ -97,6 +99,9 @@ public:
     void OpenDisplayFromMenu(app::DisplayKind kind);
     // The fan-out after each counted sample reaches display windows back to front.
     void UpdateDisplays();
+    // Sets the enabled state of the file and display commands from the state (after a
+    // configuration read or anything else that changes it outside the menu).
+    void RefreshCommands();
 
     // True once the start-up dialogue (settings, notice, start page) has run.
     bool StartUpDone() const { return startUpDone_; }
@@ -125,7 +130,6 @@ private:
     void BuildMenus();
     QAction* MakeAction(const char* name, const QString& text, const QString& hint,
                         std::function<void()> onTrigger);
-    void SyncCommands();
     void StartUp();   // Timer5
     void ClockTick(); // Timer1
     void OpenFileCommand();
