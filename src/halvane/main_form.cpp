@@ -233,6 +233,9 @@ void TMainForm::BuildMenus() {
                    QStringLiteral("Save File|Records the data to a file"), [this] { SaveFileCommand(); });
     stopSavingFile_ = MakeAction("StopSavingFile", QStringLiteral("Stop Saving File"),
                                  QStringLiteral("Stop Saving File|Ends the recording"), [this] {
+                                     if (CommandRefused()) {
+                                         return;
+                                     }
                                      fileMenu_->StopSavingFile();
                                      RefreshCommands();
                                  });
@@ -296,8 +299,8 @@ void TMainForm::BuildMenus() {
                                  QStringLiteral("Close|Closes the active window"),
                                  [this] { mdi_->closeActiveSubWindow(); }));
     window->addAction(MakeAction("WindowTileHorizontal1", QStringLiteral("Tile"),
-                                 QStringLiteral("Tile|Arranges the windows side by side"),
-                                 [this] { mdi_->tileSubWindows(); }));
+                                 QStringLiteral("Tile|Arranges the windows one above the other"),
+                                 [this] { TileHorizontally(); }));
     window->addAction(MakeAction("WindowMinimizeAll1", QStringLiteral("Minimize All"),
                                  QStringLiteral("Minimize All|Minimizes all windows"), [this] {
                                      for (QMdiSubWindow* child : Children()) {
@@ -344,6 +347,38 @@ void TMainForm::RefreshCommands() {
         state_.Acquisition.PlainDisplaysEnabled && state_.Instrument.Flags.TimeSeriesDisplaysEnabled;
     for (const DisplayKind kind : {DisplayKind::Simple, DisplayKind::Graph, DisplayKind::LastData}) {
         displayActions_[static_cast<std::size_t>(kind)]->setEnabled(plain);
+    }
+}
+
+// A file or user-display command that comes while another one, or an instrument
+// sequence, is still running (they let messages run) waits for the operator to try again.
+bool TMainForm::CommandRefused() {
+    if (fileMenu_->Busy() || engine_->SequenceRunning()) {
+        SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        return true;
+    }
+    return false;
+}
+
+// Each window the full width of the area, one above the other, front window on top.
+void TMainForm::TileHorizontally() {
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : Children()) {
+        if (!child->isMinimized() && child->isVisible()) {
+            shown.push_back(child);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    const QSize area = mdi_->viewport()->size();
+    const int count = static_cast<int>(shown.size());
+    const int height = std::max(1, area.height() / count);
+    int top = 0;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        (*it)->showNormal();
+        (*it)->setGeometry(0, top, area.width(), height);
+        top += height;
     }
 }
 
@@ -434,7 +469,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 // --- file menu --------------------------------------------------------------------------
 
 void TMainForm::OpenFileCommand() {
-    if (fileMenu_->Busy()) {
+    if (CommandRefused()) {
         return;
     }
     FileDialogRequest request;
@@ -449,7 +484,7 @@ void TMainForm::OpenFileCommand() {
 }
 
 void TMainForm::OpenFileNamed(const QString& path) {
-    if (fileMenu_->Busy()) {
+    if (CommandRefused()) {
         return;
     }
     openFile_->setEnabled(false);
@@ -462,7 +497,7 @@ void TMainForm::OpenFileNamed(const QString& path) {
 }
 
 void TMainForm::SaveFileCommand() {
-    if (fileMenu_->Busy()) {
+    if (CommandRefused()) {
         return;
     }
     FileDialogRequest request;
@@ -503,7 +538,7 @@ void TMainForm::ModifyFileCommand() {
 // --- user displays ----------------------------------------------------------------------
 
 void TMainForm::LoadUserDisplay(int index) {
-    if (fileMenu_->Busy()) {
+    if (CommandRefused()) {
         return;
     }
     state_.Window.UserDisplayIndex = index == 2 ? 2 : 1;
@@ -597,10 +632,42 @@ QString TMainForm::UniqueFormName(const QString& base) const {
     }
 }
 
+// A minimised or maximised child is stored with the size it has when restored; Qt keeps
+// that for top-level windows only, so the main window notes it while the child is normal.
+namespace {
+constexpr const char* kNormalGeometry = "halvaneNormalGeometry";
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        if (auto* child = qobject_cast<QMdiSubWindow*>(watched);
+            child != nullptr && !child->isMinimized() && !child->isMaximized()) {
+            child->setProperty(kNormalGeometry, child->geometry());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QRect TMainForm::NormalGeometry(const QMdiSubWindow* child) {
+    if (child->isMinimized() || child->isMaximized()) {
+        const QRect noted = child->property(kNormalGeometry).toRect();
+        if (noted.isValid()) {
+            return noted;
+        }
+    }
+    return child->geometry();
+}
+
+QMdiSubWindow* TMainForm::WrapChild(QWidget* widget) {
+    QMdiSubWindow* child = mdi_->addSubWindow(widget);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->installEventFilter(this);
+    return child;
+}
+
 QMdiSubWindow* TMainForm::AddChildWindow(QWidget* page) {
     page->setObjectName(UniqueFormName(page->objectName()));
-    QMdiSubWindow* child = mdi_->addSubWindow(page);
-    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* child = WrapChild(page);
     child->show();
     return child;
 }
@@ -626,8 +693,7 @@ void TMainForm::OpenDisplayWindow(DisplayKind kind) {
     }
     window->setObjectName(UniqueFormName(
         QString::fromLatin1(app::FormName(kind).data(), static_cast<qsizetype>(app::FormName(kind).size()))));
-    QMdiSubWindow* child = mdi_->addSubWindow(window);
-    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* child = WrapChild(window);
     const QSize area = mdi_->viewport()->size();
     const app::WindowGeometry g =
         app::FitIntoArea(app::GeometryForOpening(state_.Window, kind), area.width(), area.height());
@@ -657,9 +723,7 @@ std::vector<app::ChildWindowInfo> TMainForm::ChildWindowsBackToFront() const {
             info.Values = display->StoredValues();
         }
         info.FormName = (widget != nullptr ? widget->objectName() : child->objectName()).toStdString();
-        const QRect g = (child->isMinimized() || child->isMaximized()) && child->normalGeometry().isValid()
-                            ? child->normalGeometry()
-                            : child->geometry();
+        const QRect g = NormalGeometry(child);
         info.Values.Top = g.top();
         info.Values.Left = g.left();
         info.Values.Height = g.height();

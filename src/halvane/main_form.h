@@ -122,6 +122,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class DisplayFanOut;
@@ -136,8 +137,12 @@ private:
     void SaveFileCommand();
     void ModifyFileCommand();
     void ShowStatusHint(const QString& hint);
+    bool CommandRefused();
+    void TileHorizontally();
     std::vector<QMdiSubWindow*> Children() const;
     QString UniqueFormName(const QString& base) const;
+    QMdiSubWindow* WrapChild(QWidget* widget);
+    static QRect NormalGeometry(const QMdiSubWindow* child);
 
     MainFormOptions options_;
     OperatorDialogs dialogs_;

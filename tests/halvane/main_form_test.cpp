@@ -304,6 +304,24 @@ private slots:
         QVERIFY(Action("ProfileDisplay")->isEnabled());
     }
 
+    void windowCommandsTileMinimizeAndClose() {
+        Start();
+        Action("GraphDisplay")->trigger();
+        Action("SimpleDisplay")->trigger();
+        Action("WindowTileHorizontal1")->trigger();
+        const QSize area = form_->MdiArea()->viewport()->size();
+        QCOMPARE(Children().at(1)->geometry(), QRect(0, 0, area.width(), area.height() / 2)); // front on top
+        QCOMPARE(Children().at(0)->geometry(), QRect(0, area.height() / 2, area.width(), area.height() / 2));
+        Action("WindowMinimizeAll1")->trigger();
+        QVERIFY(Children().at(0)->isMinimized() && Children().at(1)->isMinimized());
+        Action("UserDisplay1Save")->trigger(); // minimised windows keep their own size
+        QCOMPARE(QString::fromStdString(StoredSettings().Displays[0].Entries[0].at("Form Width ")),
+                 QString::number(area.width()));
+        form_->MdiArea()->setActiveSubWindow(Children().at(0));
+        Action("WindowClose1")->trigger();
+        QTRY_COMPARE(Children().size(), 1);
+    }
+
     void closeWithNoWindowsEmptiesTheUserDisplay() {
         test::WriteFileBytes(folders_.SettingsFile(),
                              "[Display 1]\r\nForm Screens=1\r\nForm Style 1=MDIGraph\r\n");
