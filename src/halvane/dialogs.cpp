@@ -30,7 +30,7 @@ QString ProgramVersionText() {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("About Halvane"));
     auto* layout = new QVBoxLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon().pixmap(48, 48));
@@ -102,7 +102,7 @@ TSelection3::TSelection3(QWidget* parent) : QDialog(parent) {
         Centred(QStringLiteral("Halvane Setup can be found in C:\\Program Files\\Halvane\\Setup."), this));
     layout->addSpacing(8);
     layout->addWidget(Centred(
-        QStringLiteral("Support: Ostrevan Software, see the Halvane manual for contact details."), this));
+        QStringLiteral("For support contact Ostrevan Software."), this));
     showNextTime_ = new QCheckBox(QStringLiteral("Show Next Time?"), this);
     showNextTime_->setObjectName(QStringLiteral("ShowNextTime"));
     showNextTime_->setChecked(true);

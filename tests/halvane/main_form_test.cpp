@@ -544,6 +544,11 @@ private slots:
         const QString file = folder + QStringLiteral("/halvane-main.png");
         QVERIFY(form_->grab().save(file));
         QVERIFY(QFileInfo(file).size() > 10000);
+        QVERIFY(form_->ReadyNotice().grab().save(folder + QStringLiteral("/halvane-ready.png")));
+        QVERIFY(form_->AboutBox().grab().save(folder + QStringLiteral("/halvane-about.png")));
+        Action("UserDisplay2Rename")->trigger();
+        QVERIFY(form_->DisplayNameDialog().grab().save(folder + QStringLiteral("/halvane-display-name.png")));
+        form_->DisplayNameDialog().reject();
     }
 };
 
