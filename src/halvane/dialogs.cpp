@@ -101,8 +101,7 @@ TSelection3::TSelection3(QWidget* parent) : QDialog(parent) {
     layout->addWidget(
         Centred(QStringLiteral("Halvane Setup can be found in C:\\Program Files\\Halvane\\Setup."), this));
     layout->addSpacing(8);
-    layout->addWidget(Centred(
-        QStringLiteral("For support contact Ostrevan Software."), this));
+    layout->addWidget(Centred(QStringLiteral("For support contact Ostrevan Software."), this));
     showNextTime_ = new QCheckBox(QStringLiteral("Show Next Time?"), this);
     showNextTime_->setObjectName(QStringLiteral("ShowNextTime"));
     showNextTime_->setChecked(true);
