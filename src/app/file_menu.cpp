@@ -1,0 +1,85 @@
+#include "app/file_menu.h"
+
+#include "acquisition/file_display.h"
+#include "acquisition/record_format.h"
+
+namespace halvane::app {
+namespace {
+
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyFlag() { flag_ = false; }
+    BusyFlag(const BusyFlag&) = delete;
+    BusyFlag& operator=(const BusyFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+FileMenu::FileMenu(ProgramState& state, ProgramSettings& settings, DisplayHost& host, Recorder& recorder,
+                   const Clock& clock, Ui& ui)
+    : state_(state), settings_(settings), host_(host), recorder_(recorder), clock_(clock), ui_(ui) {}
+
+IniReadResult FileMenu::RestoreUserDisplay() {
+    state_.Window.LoadUserDisplayPending = 1;
+    return settings_.ReadIniFile(host_);
+}
+
+OpenFileResult FileMenu::OpenFile(const std::filesystem::path& path, const MessagePump& pump) {
+    OpenFileResult result;
+    if (busy_) {
+        result.Refused = true;
+        return result;
+    }
+    BusyFlag busy(busy_);
+    state_.Window.FileDisplayMode = 1;
+    ui_.SetBusy(true);
+    // The store is emptied once, here; the restore below must not empty it again.
+    result.File = OpenDataFile(path, state_.Instrument.Store, state_.Instrument.Config, state_.Acquisition,
+                               &recorder_, clock_, ui_, {}, pump);
+    state_.Window.ResetStorePending = 0;
+    state_.Instrument.Flags.TimeSeriesDisplaysEnabled = state_.Acquisition.PlainDisplaysEnabled;
+    LetMessagesRun(pump);
+    result.Restore = RestoreUserDisplay();
+    ui_.SetBusy(false);
+    return result;
+}
+
+std::string FileMenu::ProposeSaveName() {
+    const ProposedName proposal = recorder_.ProposeFileName();
+    return proposal.Error.empty() ? WithDefaultExtension(proposal.Name) : std::string();
+}
+
+RecordingStart FileMenu::SaveFile(const std::filesystem::path& path) {
+    if (busy_) {
+        return {};
+    }
+    BusyFlag busy(busy_);
+    RecordingStart start = recorder_.StartRecording(path, state_.Instrument.Store);
+    state_.Instrument.Flags.TimeSeriesDisplaysEnabled = state_.Acquisition.PlainDisplaysEnabled;
+    if (start.CopyEndedAtMarker) {
+        RestoreUserDisplay();
+    }
+    return start;
+}
+
+void FileMenu::StopSavingFile() {
+    if (!busy_) {
+        recorder_.StopRecording();
+    }
+}
+
+void FileMenu::RealTimeDisplay() {
+    if (busy_) {
+        return;
+    }
+    BusyFlag busy(busy_);
+    LeaveFileDisplay(state_.Instrument.Store, state_.Acquisition, &recorder_, clock_, ui_);
+    state_.Window.FileDisplayMode = 0;
+    state_.Window.ResetStorePending = 0;
+}
+
+} // namespace halvane::app

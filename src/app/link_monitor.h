@@ -1,0 +1,65 @@
+#pragma once
+// A look at the serial line for the operator: a Link that passes everything through to
+// the real one and notes, with the time, what was sent and what came back. The
+// communications monitor window shows the notes; control characters are made readable.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "protocol/link.h"
+
+namespace halvane::app {
+
+enum class LineDirection { Sent, Received, Note };
+
+struct LineTraffic {
+    std::int64_t Ms = 0; // since the monitor was made
+    LineDirection Direction = LineDirection::Sent;
+    std::string Text; // readable: "#001<CR><LF>"
+};
+
+// "<CR>", "<LF>", "<TAB>", "<ESC>" and "<0xNN>" for the other control characters and
+// bytes above 126; printable characters unchanged.
+std::string ReadableBytes(std::string_view bytes);
+
+class MonitoredLink final : public Link, private ByteSink {
+public:
+    // `clockMs` gives the time of each note (a test passes its own).
+    explicit MonitoredLink(Link& line, std::function<std::int64_t()> clockMs = {});
+    ~MonitoredLink() override;
+
+    // Called for every note as it is made; the newest notes are also kept (at most
+    // kKeptNotes).
+    void SetListener(std::function<void(const LineTraffic&)> listener) { listener_ = std::move(listener); }
+    const std::deque<LineTraffic>& Notes() const { return notes_; }
+    static constexpr std::size_t kKeptNotes = 2000;
+
+    bool Open() override;
+    void Close() override;
+    bool IsOpen() const override { return line_.IsOpen(); }
+    bool SetBaudRate(int baud) override;
+    int BaudRate() const override { return line_.BaudRate(); }
+    bool Send(std::string_view bytes) override;
+    bool SendChar(char c) override;
+    void FlushInput() override;
+    void FlushOutput() override;
+    std::size_t OutputPending() const override { return line_.OutputPending(); }
+    std::string LastError() const override { return line_.LastError(); }
+
+private:
+    void OnBytes(std::string_view bytes) override;
+    void OnInputFlushed() override;
+    void Note(LineDirection direction, std::string text);
+
+    Link& line_;
+    std::function<std::int64_t()> clockMs_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::function<void(const LineTraffic&)> listener_;
+    std::deque<LineTraffic> notes_;
+};
+
+} // namespace halvane::app

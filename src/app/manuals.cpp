@@ -1,0 +1,44 @@
+#include "app/manuals.h"
+
+#include <system_error>
+
+#include "acquisition/file_io.h"
+
+namespace halvane::app {
+
+const std::array<ManualEntry, 8> kManuals = {{
+    {"Manual1", "Halvane", "Halvane.pdf", "Open|Opens Halvane Manual"},
+    {"Manual2", "KORVA CTD", "KORVA CTD.pdf", "Open|Opens KORVA CTD Manual"},
+    {"Manual3", "KORVA ECM", "KORVA ECM.pdf", "Open|Opens KORVA ECM Manual"},
+    {"Manual4", "KORVA SVP", "KORVA SVP.pdf", "Open|Opens KORVA SVP Manual"},
+    {"Manual7", "KORVA QRV2", "KORVA QRV2.pdf", "Open|Opens KORVA QRV2 Manual"},
+    {"Manual5", "TALVERN CTD", "TALVERN CTD.pdf", "Open|Opens TALVERN CTD Manual"},
+    {"Manual6", "TALVERN SVP", "TALVERN SVP.pdf", "Open|Opens Talvern SVP Manual"},
+    {"Manual8", "VESK Series", "vesk products.pdf", "Open|Opens Vesk Series Manual"},
+}};
+
+ManualLocation LocateManual(const ProgramFolders& folders, const ManualEntry& entry) {
+    ManualLocation location;
+    location.Path = folders.Manuals() / PathFromText(entry.File);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(location.Path, ec)) {
+        location.Error = "The manual \"" + std::string(entry.File) + "\" was not found in the folder \"" +
+                         PathText(folders.Manuals()) + "\".";
+    }
+    return location;
+}
+
+std::string InstallProgramManual(const ProgramFolders& folders, const std::filesystem::path& shippedGuide) {
+    std::error_code ec;
+    const std::filesystem::path target = folders.Manuals() / kProgramManualFile;
+    if (std::filesystem::exists(target, ec) || !std::filesystem::is_regular_file(shippedGuide, ec)) {
+        return {};
+    }
+    std::filesystem::create_directories(folders.Manuals(), ec);
+    if (!std::filesystem::copy_file(shippedGuide, target, ec)) {
+        return "Cannot copy the user guide to \"" + PathText(target) + "\": " + ec.message();
+    }
+    return {};
+}
+
+} // namespace halvane::app

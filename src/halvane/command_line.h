@@ -1,0 +1,26 @@
+#pragma once
+// The program's command line: "halvane [--port PATH]... [FILE]". FILE is a recorded or
+// translated data file, opened as "Open File" does, so a file manager can open data
+// files with Halvane.
+
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halvane::gui {
+
+struct CommandLine {
+    QString FileToOpen;
+    std::vector<std::string> Ports; // --port, then HALVANE_PORTS
+    std::optional<int> QuitAfterMs; // closes the window as the operator would (tests)
+    bool ShowHelp = false;
+    bool ShowVersion = false;
+    QString HelpText;
+    QString Error; // the arguments could not be understood
+};
+
+CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<std::string>& environmentPorts);
+
+} // namespace halvane::gui

@@ -1,0 +1,119 @@
+#include "halvane/dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QFormLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "halvane/sea_chart.h"
+
+#ifndef HALVANE_VERSION
+#define HALVANE_VERSION "0.1"
+#endif
+
+namespace halvane::gui {
+namespace {
+
+QLabel* Centred(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+QString ProgramVersionText() {
+    return QStringLiteral("Version %1 (%2)").arg(QStringLiteral(HALVANE_VERSION), QStringLiteral(__DATE__));
+}
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About Halvane"));
+    auto* layout = new QVBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(ProgramIcon().pixmap(48, 48));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    QLabel* product = Centred(QStringLiteral("Halvane"), this);
+    QFont big = product->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    product->setFont(big);
+    product->setObjectName(QStringLiteral("ProductName"));
+    layout->addWidget(product);
+    QLabel* version = Centred(ProgramVersionText(), this);
+    version->setObjectName(QStringLiteral("Version"));
+    layout->addWidget(version);
+    layout->addWidget(Centred(QStringLiteral("Correction for Salinity Calculation."), this));
+    auto* form = new QFormLayout;
+    firmware_ = new QLabel(QStringLiteral("Not interrogated"), this);
+    firmware_->setObjectName(QStringLiteral("FirmwareVersion"));
+    loggerFirmware_ = new QLabel(QStringLiteral("Not fitted"), this);
+    loggerFirmware_->setObjectName(QStringLiteral("LoggerFirmwareVersion"));
+    form->addRow(QStringLiteral("Firmware Version: "), firmware_);
+    form->addRow(QStringLiteral("Logger Firmware Version:"), loggerFirmware_);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+void TAboutBox::ShowInstrument(const TInstrumentConfig& config) {
+    const std::string firmware = config.SoftwareCode + config.SoftwareRevision + config.SoftwareSubRevision;
+    firmware_->setText(firmware.empty() ? QStringLiteral("Not interrogated")
+                                        : QString::fromStdString(firmware));
+    loggerFirmware_->setText(config.LoggerVersion.empty() ? QStringLiteral("Not fitted")
+                                                          : QString::fromStdString(config.LoggerVersion));
+}
+
+TDisplayNameDlg::TDisplayNameDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("DisplayNameDlg"));
+    setWindowTitle(QStringLiteral("Display Name Dialog"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Enter New Display Name:"), this));
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("Edit1"));
+    edit_->setMaxLength(60);
+    layout->addWidget(edit_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    setMinimumWidth(320);
+}
+
+TSelection3::TSelection3(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Selection3"));
+    setWindowTitle(QStringLiteral("Halvane Ready?"));
+    auto* layout = new QVBoxLayout(this);
+    QLabel* question = Centred(QStringLiteral("Is your instrument Halvane Ready?"), this);
+    QFont bold = question->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.25);
+    question->setFont(bold);
+    layout->addWidget(question);
+    layout->addWidget(
+        Centred(QStringLiteral("If it is not, or you are not sure then run Halvane Setup."), this));
+    layout->addWidget(
+        Centred(QStringLiteral("Halvane Setup can be found in C:\\Program Files\\Halvane\\Setup."), this));
+    layout->addSpacing(8);
+    layout->addWidget(Centred(QStringLiteral("For support contact Ostrevan Software."), this));
+    showNextTime_ = new QCheckBox(QStringLiteral("Show Next Time?"), this);
+    showNextTime_->setObjectName(QStringLiteral("ShowNextTime"));
+    showNextTime_->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(showNextTime_);
+    bottom->addStretch();
+    bottom->addWidget(buttons);
+    layout->addLayout(bottom);
+    setMinimumWidth(420);
+}
+
+} // namespace halvane::gui

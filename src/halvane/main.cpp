@@ -1,0 +1,83 @@
+// Halvane, the instrument program.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "acquisition/file_io.h"
+#include "app/manuals.h"
+#include "cli/stop_signals.h"
+#include "halvane/command_line.h"
+#include "halvane/dialogs.h"
+#include "halvane/main_form.h"
+#include "halvane/sea_chart.h"
+#include "platform/port_discovery.h"
+#include "settings/program_folders.h"
+
+namespace {
+
+// Ends the program as the operator's close does: an open modal page is closed first, so
+// the main window's close saves the settings and the event loop ends.
+void CloseProgram(QWidget& mainForm) {
+    for (int guard = 0; guard < 10 && QApplication::activeModalWidget() != nullptr; ++guard) {
+        QApplication::activeModalWidget()->close();
+    }
+    mainForm.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Halvane"));
+    QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
+    QApplication::setWindowIcon(halvane::gui::ProgramIcon());
+
+    const halvane::gui::CommandLine commandLine =
+        halvane::gui::ParseCommandLine(QApplication::arguments(), halvane::PortsFromEnvironment());
+    if (!commandLine.Error.isEmpty()) {
+        std::fprintf(stderr, "halvane: %s\n%s", qPrintable(commandLine.Error),
+                     qPrintable(commandLine.HelpText));
+        return 2;
+    }
+    if (commandLine.ShowHelp) {
+        std::fputs(qPrintable(commandLine.HelpText), stdout);
+        return 0;
+    }
+    if (commandLine.ShowVersion) {
+        std::printf("Halvane %s\n", qPrintable(halvane::gui::ProgramVersionText()));
+        return 0;
+    }
+
+    halvane::gui::MainFormOptions options;
+    options.Folders = halvane::ProgramFolders::Locate();
+    options.NamedPorts = commandLine.Ports;
+    if (!commandLine.FileToOpen.isEmpty()) {
+        options.FileToOpen = QDir::current().absoluteFilePath(commandLine.FileToOpen);
+    }
+    QStringList startProblems;
+    if (const std::string error = options.Folders.CreateMissing(); !error.empty()) {
+        startProblems << QString::fromStdString(error);
+    }
+    const QString shippedGuide = QApplication::applicationDirPath() + QStringLiteral("/Manuals/") +
+                                 QString::fromLatin1(halvane::app::kProgramManualFile);
+    if (const std::string error = halvane::app::InstallProgramManual(
+            options.Folders, halvane::PathFromText(shippedGuide.toStdString()));
+        !error.empty()) {
+        startProblems << QString::fromStdString(error);
+    }
+
+    halvane::gui::TMainForm mainForm(options);
+    mainForm.showMaximized();
+    if (!startProblems.isEmpty()) {
+        QMessageBox::warning(&mainForm, QStringLiteral("Halvane"), startProblems.join(QLatin1Char('\n')));
+    }
+    halvane::cli::StopSignals stopSignals([&mainForm] { CloseProgram(mainForm); });
+    if (commandLine.QuitAfterMs) {
+        QTimer::singleShot(*commandLine.QuitAfterMs, &mainForm, [&mainForm] { CloseProgram(mainForm); });
+    }
+    return QApplication::exec();
+}

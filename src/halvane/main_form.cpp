@@ -1,0 +1,400 @@
+#include "halvane/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include <cmath>
+
+#include "acquisition/file_io.h"
+#include "app/clock_reading.h"
+#include "app/display_opening.h"
+#include "app/manuals.h"
+#include "halvane/comms_monitor.h"
+#include "halvane/menu_texts.h"
+#include "halvane/sea_chart.h"
+#include "platform/port_discovery.h"
+
+namespace halvane::gui {
+
+using app::DisplayKind;
+
+// Reaches the display windows after each counted sample, from the one furthest back to
+// the front one; the recorder has been served before.
+class TMainForm::DisplayFanOut final : public SampleSink {
+public:
+    explicit DisplayFanOut(TMainForm& form) : form_(form) {}
+    void OnSample(const ChannelStore&) override { form_.UpdateDisplays(); }
+
+private:
+    TMainForm& form_;
+};
+
+TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), dialogs_(StandardDialogs(this)) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Halvane"));
+    setWindowIcon(ProgramIcon());
+
+    ui_ = std::make_unique<DialogUi>(
+        [this](int panel, const std::string& text) { SetPanelText(panel, QString::fromStdString(text)); },
+        dialogs_);
+    monitoredPort_ = std::make_unique<app::MonitoredLink>(port_);
+    engine_ =
+        std::make_unique<ProtocolEngine>(state_.Instrument, pump_, pump_, *monitoredPort_, *ui_, clock_);
+    chain_ = std::make_unique<RealTimeChain>(state_.Instrument.Store, state_.Instrument.Config,
+                                             state_.Acquisition, clock_, *ui_);
+    dataLines_ = std::make_unique<DataLineAdapter<DataLineHandler>>(*chain_);
+    engine_->SetDataLineHandler(dataLines_.get());
+    displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
+    chain_->FanOut().AddDisplay(displayFanOut_.get());
+    chain_->FanOut().SetMessagePump([this] {
+        RefreshCommands();
+        QCoreApplication::processEvents();
+    });
+    chain_->Recording().SetMessagePump([] { QCoreApplication::processEvents(); });
+    settings_ = std::make_unique<app::ProgramSettings>(options_.Folders.SettingsFile(), state_.Window,
+                                                       state_.Instrument.Config, [this] {
+                                                           const DateTime now = clock_.Now();
+                                                           const double day = std::floor(now);
+                                                           state_.Instrument.Store.Empty(day, now - day);
+                                                       });
+    fileMenu_ = std::make_unique<app::FileMenu>(state_, *settings_, *this, chain_->Recording(), clock_, *ui_);
+
+    mdi_ = new SeaChartArea(this);
+    mdi_->setObjectName(QStringLiteral("MdiArea"));
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdi_);
+    BuildStatusBar();
+    BuildMenus();
+    RefreshCommands();
+
+    // The reused dialogs exist from the start and are only shown and hidden.
+    aboutBox_ = new TAboutBox(this);
+    displayNameDlg_ = new TDisplayNameDlg(this);
+    connect(displayNameDlg_, &QDialog::accepted, this, [this] {
+        SetUserDisplayCaption(state_.Window.UserDisplayIndex, displayNameDlg_->Edit1()->text().toStdString());
+    });
+    readyNotice_ = new TSelection3(this);
+    commsMonitor_ = new TCommsMonitor(*monitoredPort_, this);
+    connect(readyNotice_->ShowNextTime(), &QCheckBox::toggled, this,
+            [this](bool checked) { state_.Window.HalvaneReady = checked ? 1 : 0; });
+
+    timer1_.setInterval(1000);
+    connect(&timer1_, &QTimer::timeout, this, [this] { ClockTick(); });
+    timer1_.start();
+    timer5_.setSingleShot(true);
+    connect(&timer5_, &QTimer::timeout, this, [this] { StartUp(); });
+    ClockTick();
+}
+
+TMainForm::~TMainForm() {
+    timer1_.stop();
+    timer5_.stop();
+    // Children go before the engines they may use.
+    delete commsMonitor_;
+    commsMonitor_ = nullptr;
+    delete mdi_;
+    mdi_ = nullptr;
+    chain_->FanOut().RemoveDisplay(displayFanOut_.get());
+}
+
+QMdiArea* TMainForm::MdiArea() const {
+    return mdi_;
+}
+
+void TMainForm::RegisterDisplay(DisplayKind kind, DisplayFactory factory) {
+    factories_[kind] = std::move(factory);
+}
+
+// --- status bar -----------------------------------------------------------------------
+
+void TMainForm::BuildStatusBar() {
+    const int widths[3] = {300, 300, 50};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setContentsMargins(4, 0, 4, 0);
+        if (i < 2) {
+            label->setFixedWidth(widths[i]);
+            statusBar()->addWidget(label);
+        } else {
+            // The last panel runs to the right edge, so the clock always fits.
+            label->setMinimumWidth(widths[i]);
+            statusBar()->addWidget(label, 1);
+        }
+        panels_[static_cast<std::size_t>(i)] = label;
+    }
+    statusBar()->setSizeGripEnabled(true);
+}
+
+void TMainForm::SetPanelText(int panel, const QString& text) {
+    if (panel < 0 || panel > 2) {
+        return;
+    }
+    if (panel == 0 && hintShown_) {
+        statusBeforeHint_ = text; // shown again when the hint goes
+        return;
+    }
+    QLabel* label = panels_[static_cast<std::size_t>(panel)];
+    label->setText(text);
+    label->setToolTip(text);
+}
+
+QString TMainForm::PanelText(int panel) const {
+    return panel >= 0 && panel <= 2 ? panels_[static_cast<std::size_t>(panel)]->text() : QString();
+}
+
+// Hints of menu items and controls: the long part goes to panel 0 while the pointer is on
+// the item; the message that was there comes back afterwards.
+void TMainForm::ShowStatusHint(const QString& hint) {
+    if (!hint.isEmpty()) {
+        if (!hintShown_) {
+            statusBeforeHint_ = panels_[0]->text();
+            hintShown_ = true;
+        }
+        panels_[0]->setText(hint);
+    } else if (hintShown_) {
+        hintShown_ = false;
+        panels_[0]->setText(statusBeforeHint_);
+    }
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip) {
+        ShowStatusHint(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+// --- start-up, clock and close ----------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shownOnce_) {
+        return;
+    }
+    shownOnce_ = true;
+    // Numbers and dates keep "." "/" ":" whatever the locale; only grouping follows it.
+    const QString group = QLocale().groupSeparator();
+    state_.Format = ProgramFormat{};
+    if (group.size() == 1 && group.at(0).unicode() < 0x80) {
+        state_.Format.ThousandSeparator = static_cast<char>(group.at(0).unicode());
+    }
+    if (options_.ScanPorts) {
+        state_.Window.AvailablePorts = ScanComPorts(options_.NamedPorts);
+    } else {
+        state_.Window.AvailablePorts = options_.NamedPorts;
+    }
+    state_.Instrument.Link.AvailablePorts = state_.Window.AvailablePorts;
+    timer5_.start(options_.StartDelayMs);
+}
+
+void TMainForm::StartUp() {
+    timer5_.stop();
+    const app::IniReadResult read = settings_->ReadIniFile(*this);
+    if (!read.Error.empty()) {
+        dialogs_.ShowError(QString::fromStdString(read.Error));
+    }
+    if (state_.Window.HalvaneReady == 1) {
+        readyNotice_->ShowNextTime()->setChecked(true);
+        dialogs_.RunModal(*readyNotice_);
+        if (closing_) {
+            return; // the program was closed while the notice was up
+        }
+    }
+    if (hooks_.StartPage) {
+        hooks_.StartPage(*this);
+    } else {
+        SetPanelText(0, QStringLiteral("Ready"));
+    }
+    startUpDone_ = true;
+    if (!options_.FileToOpen.isEmpty()) {
+        OpenFileNamed(options_.FileToOpen);
+    }
+}
+
+void TMainForm::ClockTick() {
+    const app::ClockReading reading = app::ReadClocks(clock_.Now(), state_.Instrument.Config.ClockOffsetMs);
+    SetPanelText(2, QString::fromStdString(reading.PanelText));
+    state_.PcClockMs = reading.PcClockMs;
+    state_.Instrument.Config.InstrumentClock = reading.InstrumentClock;
+    if (hooks_.ClockTick) {
+        hooks_.ClockTick(*this);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    closing_ = true;
+    timer1_.stop();
+    timer5_.stop();
+    state_.Instrument.Link.ExchangeStep = kStepStopped; // no handler re-arms the reply matcher
+    engine_->DisableMatchers();
+    engine_->KeepAlive().Stop();
+    engine_->ReplyGuard().Stop();
+    engine_->InterruptTick().Stop();
+    if (chain_->Recording().IsActive()) {
+        chain_->Recording().StopRecording(); // the recording ends complete
+    }
+    const std::string error = settings_->WriteIniFile(*this);
+    if (!error.empty()) {
+        dialogs_.ShowError(QString::fromStdString(error));
+    }
+    if (port_.IsOpen()) {
+        port_.Close();
+    }
+    state_.Window.AvailablePorts.clear();
+    event->accept();
+}
+
+// --- file menu --------------------------------------------------------------------------
+
+void TMainForm::OpenFileCommand() {
+    if (CommandRefused()) {
+        return;
+    }
+    FileDialogRequest request;
+    request.Caption = QStringLiteral("Open File");
+    request.Folder = FromPath(options_.Folders.Data());
+    request.Filters = {QStringLiteral("KORVA / RUNDA Data Files (*.0*)"),
+                       QStringLiteral("Vesk Data Files (*.txt)")};
+    const QString chosen = dialogs_.ChooseFile(request);
+    if (!chosen.isEmpty()) {
+        OpenFileNamed(chosen);
+    }
+}
+
+void TMainForm::OpenFileNamed(const QString& path) {
+    if (CommandRefused()) {
+        return;
+    }
+    openFile_->setEnabled(false);
+    const app::OpenFileResult result =
+        fileMenu_->OpenFile(PathFromText(path.toStdString()), [] { QCoreApplication::processEvents(); });
+    if (!result.Restore.Error.empty()) {
+        SetPanelText(0, QString::fromStdString(result.Restore.Error));
+    }
+    RefreshCommands();
+}
+
+void TMainForm::SaveFileCommand() {
+    if (CommandRefused()) {
+        return;
+    }
+    FileDialogRequest request;
+    request.Save = true;
+    request.Caption = QStringLiteral("Save File");
+    request.Folder = FromPath(options_.Folders.Data());
+    request.Filters = {QStringLiteral("Data Files (*.000)")};
+    request.DefaultSuffix = QStringLiteral("000");
+    const std::string proposal = fileMenu_->ProposeSaveName();
+    if (proposal.empty()) {
+        return; // the reason has been shown
+    }
+    request.ProposedName = FromPath(options_.Folders.Data() / PathFromText(proposal));
+    const QString chosen = dialogs_.ChooseFile(request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    fileMenu_->SaveFile(PathFromText(chosen.toStdString()));
+    RefreshCommands();
+}
+
+void TMainForm::ModifyFileCommand() {
+    FileDialogRequest request;
+    request.Caption = QStringLiteral("Modify File");
+    request.Folder = FromPath(options_.Folders.Data());
+    request.Filters = {QStringLiteral("Data Files (*.*)")};
+    const QString chosen = dialogs_.ChooseFile(request);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (hooks_.ModifyFile) {
+        hooks_.ModifyFile(*this, chosen);
+    } else {
+        SetPanelText(0, QStringLiteral("File Conversion is not part of this version"));
+    }
+}
+
+// --- user displays ----------------------------------------------------------------------
+
+void TMainForm::LoadUserDisplay(int index) {
+    if (CommandRefused()) {
+        return;
+    }
+    state_.Window.UserDisplayIndex = index == 2 ? 2 : 1;
+    state_.Window.LoadUserDisplayPending = 1;
+    const app::IniReadResult read = settings_->ReadIniFile(*this);
+    if (!read.Error.empty()) {
+        dialogs_.ShowError(QString::fromStdString(read.Error));
+    } else if (read.Restore.EntriesIgnored > 0) {
+        SetPanelText(0, QStringLiteral("Only the first %1 windows of the user display were opened")
+                            .arg(app::kMaxRestoredWindows));
+    }
+}
+
+void TMainForm::SaveUserDisplay(int index) {
+    state_.Window.UserDisplayIndex = index == 2 ? 2 : 1;
+    const std::string error = settings_->WriteIniFile(*this);
+    if (!error.empty()) {
+        dialogs_.ShowError(QString::fromStdString(error));
+    }
+}
+
+void TMainForm::RenameUserDisplay(int index) {
+    state_.Window.UserDisplayIndex = index == 2 ? 2 : 1;
+    displayNameDlg_->Edit1()->setText(QString::fromStdString(UserDisplayCaption(index)));
+    displayNameDlg_->Edit1()->selectAll();
+    displayNameDlg_->show();
+    displayNameDlg_->move(geometry().center() - displayNameDlg_->rect().center());
+    displayNameDlg_->raise();
+    displayNameDlg_->activateWindow();
+}
+
+std::string TMainForm::UserDisplayCaption(int index) const {
+    return userDisplayCaptions_[index == 2 ? 1 : 0];
+}
+
+void TMainForm::SetUserDisplayCaption(int index, const std::string& caption) {
+    const int i = index == 2 ? 1 : 0;
+    userDisplayCaptions_[i] = caption;
+    userDisplayMenus_[i]->setTitle(MenuText(caption));
+}
+
+// --- manuals and about ------------------------------------------------------------------
+
+void TMainForm::OpenManual(std::size_t entry) {
+    if (entry >= app::kManuals.size()) {
+        return;
+    }
+    const app::ManualLocation manual = app::LocateManual(options_.Folders, app::kManuals[entry]);
+    if (!manual.Error.empty()) {
+        dialogs_.ShowError(QString::fromStdString(manual.Error));
+        return;
+    }
+    const QString path = FromPath(manual.Path);
+    if (!dialogs_.OpenUrl(QUrl::fromLocalFile(path))) {
+        dialogs_.ShowError(QStringLiteral("No program to show \"%1\" could be started.").arg(path));
+    }
+}
+
+void TMainForm::ShowAboutBox() {
+    aboutBox_->ShowInstrument(state_.Instrument.Config);
+    dialogs_.RunModal(*aboutBox_);
+}
+
+} // namespace halvane::gui

@@ -1,0 +1,189 @@
+#pragma once
+// The frame of the instrument program: an MDI parent with the sea chart behind its
+// children, the status bar (what is being done / the line or file / the PC clock), the
+// main menu, the start-up dialogue, the clock, the settings file and the user displays.
+// Display windows, wizard pages and the upload window are added through the factories
+// and hooks below.
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "acquisition/realtime_chain.h"
+#include "app/file_menu.h"
+#include "app/link_monitor.h"
+#include "app/program_settings.h"
+#include "app/program_state.h"
+#include "app/user_display.h"
+#include "halvane/dialogs.h"
+#include "halvane/display_window.h"
+#include "halvane/operator_dialogs.h"
+#include "platform/qt_event_pump.h"
+#include "platform/qt_serial_link.h"
+#include "protocol/protocol_engine.h"
+#include "settings/program_folders.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace halvane::gui {
+
+class SeaChartArea;
+class TCommsMonitor;
+
+struct MainFormOptions {
+    ProgramFolders Folders;
+    // Ports named with --port or HALVANE_PORTS, listed before the ones found.
+    std::vector<std::string> NamedPorts;
+    bool ScanPorts = true;
+    // Timer5: the start-up dialogue runs this long after the window is first shown.
+    int StartDelayMs = 1000;
+    // A data file to open once the start-up dialogue is done (the command line's FILE).
+    QString FileToOpen;
+};
+
+// What later parts of the program plug in. An unset hook leaves a status text.
+struct MainFormHooks {
+    std::function<void(class TMainForm&)> CommsWizard; // "Exit Display Screen Warning!" first
+    std::function<void(class TMainForm&)> StartPage;   // "What Would You Like To Do?"
+    std::function<void(class TMainForm&, const QString& file)> ModifyFile; // "File Conversion"
+    std::function<void(class TMainForm&)> UploadScreen;
+    // Each clock tick, after InstrumentClock has moved on (the "Time Setup" page shows it).
+    std::function<void(class TMainForm&)> ClockTick;
+};
+
+class TMainForm final : public QMainWindow, public app::DisplayHost {
+public:
+    explicit TMainForm(MainFormOptions options, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // --- plugging in --------------------------------------------------------------
+    void SetDialogs(OperatorDialogs dialogs) { dialogs_ = std::move(dialogs); }
+    void SetHooks(MainFormHooks hooks) { hooks_ = std::move(hooks); }
+    void RegisterDisplay(app::DisplayKind kind, DisplayFactory factory);
+    // Adds a child window that is not a display (a wizard page, the upload window); it
+    // keeps its object name as its form name.
+    QMdiSubWindow* AddChildWindow(QWidget* page);
+
+    // --- shared state -------------------------------------------------------------
+    app::ProgramState& State() { return state_; }
+    ProtocolEngine& Engine() { return *engine_; }
+    QtSerialLink& Port() { return port_; }
+    RealTimeChain& Chain() { return *chain_; }
+    app::ProgramSettings& Settings() { return *settings_; }
+    app::FileMenu& Files() { return *fileMenu_; }
+    Ui& OperatorUi() { return *ui_; }
+    const ProgramFolders& Folders() const { return options_.Folders; }
+    QMdiArea* MdiArea() const;
+
+    // --- status bar ---------------------------------------------------------------
+    void SetPanelText(int panel, const QString& text);
+    QString PanelText(int panel) const;
+
+    // --- commands (the menu's actions call these) --------------------------------
+    void OpenFileNamed(const QString& path);
+    void LoadUserDisplay(int index);
+    void SaveUserDisplay(int index);
+    void RenameUserDisplay(int index);
+    void OpenManual(std::size_t entry);
+    void ShowAboutBox();
+    // OpenedFromMenu set: the "Display Type" items.
+    void OpenDisplayFromMenu(app::DisplayKind kind);
+    // The fan-out after each counted sample reaches display windows back to front.
+    void UpdateDisplays();
+    // Sets the enabled state of the file and display commands from the state (after a
+    // configuration read or anything else that changes it outside the menu).
+    void RefreshCommands();
+
+    // True once the start-up dialogue (settings, notice, start page) has run.
+    bool StartUpDone() const { return startUpDone_; }
+    TAboutBox& AboutBox() { return *aboutBox_; }
+    TDisplayNameDlg& DisplayNameDialog() { return *displayNameDlg_; }
+    TSelection3& ReadyNotice() { return *readyNotice_; }
+    TCommsMonitor& CommsMonitor() { return *commsMonitor_; }
+    app::MonitoredLink& MonitoredPort() { return *monitoredPort_; }
+
+    // --- DisplayHost ----------------------------------------------------------------
+    void CloseDisplayWindows() override;
+    void OpenDisplayWindow(app::DisplayKind kind) override;
+    std::vector<app::ChildWindowInfo> ChildWindowsBackToFront() const override;
+    std::string UserDisplayCaption(int index) const override;
+    void SetUserDisplayCaption(int index, const std::string& caption) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class DisplayFanOut;
+
+    void BuildStatusBar();
+    void BuildMenus();
+    QAction* MakeAction(const char* name, const QString& text, const QString& hint,
+                        std::function<void()> onTrigger);
+    void StartUp();   // Timer5
+    void ClockTick(); // Timer1
+    void OpenFileCommand();
+    void SaveFileCommand();
+    void ModifyFileCommand();
+    void ShowStatusHint(const QString& hint);
+    bool CommandRefused();
+    void TileHorizontally();
+    std::vector<QMdiSubWindow*> Children() const;
+    QString UniqueFormName(const QString& base) const;
+    QMdiSubWindow* WrapChild(QWidget* widget);
+    static QRect NormalGeometry(const QMdiSubWindow* child);
+
+    MainFormOptions options_;
+    OperatorDialogs dialogs_;
+    MainFormHooks hooks_;
+    DisplayFactories factories_;
+
+    app::ProgramState state_;
+    SystemClock clock_;
+    QtEventPump pump_;
+    QtSerialLink port_;
+    std::unique_ptr<app::MonitoredLink> monitoredPort_; // what the engine talks through
+    std::unique_ptr<DialogUi> ui_;
+    std::unique_ptr<ProtocolEngine> engine_;
+    std::unique_ptr<RealTimeChain> chain_;
+    std::unique_ptr<DataLineAdapter<DataLineHandler>> dataLines_;
+    std::unique_ptr<DisplayFanOut> displayFanOut_;
+    std::unique_ptr<app::ProgramSettings> settings_;
+    std::unique_ptr<app::FileMenu> fileMenu_;
+
+    SeaChartArea* mdi_ = nullptr;
+    std::array<QLabel*, 3> panels_{};
+    QString statusBeforeHint_;
+    bool hintShown_ = false;
+    QTimer timer1_;
+    QTimer timer5_;
+    bool shownOnce_ = false;
+    bool startUpDone_ = false;
+    bool closing_ = false;
+
+    std::string userDisplayCaptions_[2] = {"User Display 1", "User Display 2"};
+    QMenu* userDisplayMenus_[2] = {nullptr, nullptr};
+    QAction* openFile_ = nullptr;
+    QAction* saveFile_ = nullptr;
+    QAction* stopSavingFile_ = nullptr;
+    QAction* realTimeDisplay_ = nullptr;
+    std::array<QAction*, 5> displayActions_{}; // by DisplayKind
+
+    TAboutBox* aboutBox_ = nullptr;
+    TDisplayNameDlg* displayNameDlg_ = nullptr;
+    TSelection3* readyNotice_ = nullptr;
+    TCommsMonitor* commsMonitor_ = nullptr;
+};
+
+} // namespace halvane::gui

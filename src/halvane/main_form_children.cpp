@@ -1,0 +1,166 @@
+// The main window's child windows: display windows made by their factories, pages, and
+// what a user display stores of them.
+#include "halvane/main_form.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "app/display_opening.h"
+#include "halvane/comms_monitor.h"
+#include "halvane/menu_texts.h"
+#include "halvane/sea_chart.h"
+
+namespace halvane::gui {
+
+using app::DisplayKind;
+
+// --- child windows ----------------------------------------------------------------------
+
+std::vector<QMdiSubWindow*> TMainForm::Children() const {
+    std::vector<QMdiSubWindow*> children;
+    if (mdi_ != nullptr) {
+        for (QMdiSubWindow* child : mdi_->subWindowList(QMdiArea::StackingOrder)) {
+            children.push_back(child);
+        }
+    }
+    return children;
+}
+
+QString TMainForm::UniqueFormName(const QString& base) const {
+    QStringList names;
+    for (QMdiSubWindow* child : Children()) {
+        if (child->widget() != nullptr) {
+            names << child->widget()->objectName();
+        }
+    }
+    if (!names.contains(base)) {
+        return base;
+    }
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QStringLiteral("_%1").arg(n);
+        if (!names.contains(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+// A minimised or maximised child is stored with the size it has when restored; Qt keeps
+// that for top-level windows only, so the main window notes it while the child is normal.
+namespace {
+constexpr const char* kNormalGeometry = "halvaneNormalGeometry";
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+        if (auto* child = qobject_cast<QMdiSubWindow*>(watched);
+            child != nullptr && !child->isMinimized() && !child->isMaximized()) {
+            child->setProperty(kNormalGeometry, child->geometry());
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QRect TMainForm::NormalGeometry(const QMdiSubWindow* child) {
+    if (child->isMinimized() || child->isMaximized()) {
+        const QRect noted = child->property(kNormalGeometry).toRect();
+        if (noted.isValid()) {
+            return noted;
+        }
+    }
+    return child->geometry();
+}
+
+QMdiSubWindow* TMainForm::WrapChild(QWidget* widget) {
+    QMdiSubWindow* child = mdi_->addSubWindow(widget);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->installEventFilter(this);
+    return child;
+}
+
+QMdiSubWindow* TMainForm::AddChildWindow(QWidget* page) {
+    page->setObjectName(UniqueFormName(page->objectName()));
+    QMdiSubWindow* child = WrapChild(page);
+    child->show();
+    return child;
+}
+
+void TMainForm::OpenDisplayFromMenu(DisplayKind kind) {
+    if (factories_.find(kind) == factories_.end()) {
+        SetPanelText(0, DisplayActionText(kind) + QStringLiteral(" is not part of this version"));
+        return;
+    }
+    state_.Window.OpenedFromMenu = 1;
+    OpenDisplayWindow(kind);
+    state_.Window.OpenedFromMenu = 0;
+}
+
+void TMainForm::OpenDisplayWindow(DisplayKind kind) {
+    const auto factory = factories_.find(kind);
+    if (factory == factories_.end() || mdi_ == nullptr) {
+        return;
+    }
+    DisplayWindow* window = factory->second(*this);
+    if (window == nullptr) {
+        return;
+    }
+    window->setObjectName(UniqueFormName(
+        QString::fromLatin1(app::FormName(kind).data(), static_cast<qsizetype>(app::FormName(kind).size()))));
+    QMdiSubWindow* child = WrapChild(window);
+    const QSize area = mdi_->viewport()->size();
+    const app::WindowGeometry g =
+        app::FitIntoArea(app::GeometryForOpening(state_.Window, kind), area.width(), area.height());
+    child->setGeometry(g.Left, g.Top, g.Width, g.Height);
+    child->show();
+    mdi_->setActiveSubWindow(child);
+    app::FinishOpening(state_.Window);
+}
+
+void TMainForm::CloseDisplayWindows() {
+    std::vector<QMdiSubWindow*> children = Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (dynamic_cast<DisplayWindow*>((*it)->widget()) != nullptr) {
+            mdi_->removeSubWindow(*it);
+            delete *it;
+        }
+    }
+}
+
+std::vector<app::ChildWindowInfo> TMainForm::ChildWindowsBackToFront() const {
+    std::vector<app::ChildWindowInfo> result;
+    for (QMdiSubWindow* child : Children()) {
+        app::ChildWindowInfo info;
+        QWidget* widget = child->widget();
+        if (const auto* display = dynamic_cast<const DisplayWindow*>(widget)) {
+            info.Kind = display->Kind();
+            info.Values = display->StoredValues();
+        }
+        info.FormName = (widget != nullptr ? widget->objectName() : child->objectName()).toStdString();
+        const QRect g = NormalGeometry(child);
+        info.Values.Top = g.top();
+        info.Values.Left = g.left();
+        info.Values.Height = g.height();
+        info.Values.Width = g.width();
+        result.push_back(std::move(info));
+    }
+    return result;
+}
+
+void TMainForm::UpdateDisplays() {
+    // A window may close while an earlier one lets messages run.
+    std::vector<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* child : Children()) {
+        children.emplace_back(child);
+    }
+    for (const QPointer<QMdiSubWindow>& child : children) {
+        if (child == nullptr) {
+            continue;
+        }
+        if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
+            display->DataUpdate();
+        }
+    }
+}
+
+} // namespace halvane::gui

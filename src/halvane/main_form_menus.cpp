@@ -1,0 +1,191 @@
+// The main window's menus, the enabled state of their commands, and the Window commands.
+#include "halvane/main_form.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+#include "app/manuals.h"
+#include "halvane/comms_monitor.h"
+#include "halvane/menu_texts.h"
+#include "halvane/sea_chart.h"
+
+namespace halvane::gui {
+
+using app::DisplayKind;
+
+// --- menus ----------------------------------------------------------------------------
+
+QAction* TMainForm::MakeAction(const char* name, const QString& text, const QString& hint,
+                               std::function<void()> onTrigger) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+    connect(action, &QAction::triggered, this, [onTrigger = std::move(onTrigger)] { onTrigger(); });
+    return action;
+}
+
+void TMainForm::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    openFile_ = MakeAction("FileOpen1", QStringLiteral("Open File"),
+                           QStringLiteral("Open|Opens an existing file"), [this] { OpenFileCommand(); });
+    openFile_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveFile_ =
+        MakeAction("FileSaveAs1", QStringLiteral("Save File"),
+                   QStringLiteral("Save File|Records the data to a file"), [this] { SaveFileCommand(); });
+    stopSavingFile_ = MakeAction("StopSavingFile", QStringLiteral("Stop Saving File"),
+                                 QStringLiteral("Stop Saving File|Ends the recording"), [this] {
+                                     if (CommandRefused()) {
+                                         return;
+                                     }
+                                     fileMenu_->StopSavingFile();
+                                     RefreshCommands();
+                                 });
+    realTimeDisplay_ =
+        MakeAction("RealTimeDisplay", QStringLiteral("RealTime Display"),
+                   QStringLiteral("RealTime Display|Leaves the file display for real-time data"), [this] {
+                       fileMenu_->RealTimeDisplay();
+                       RefreshCommands();
+                   });
+    QAction* modify = MakeAction("FileRun1", QStringLiteral("Modify File"),
+                                 QStringLiteral("Modify File|Translates an existing file"),
+                                 [this] { ModifyFileCommand(); });
+    file->addActions({openFile_, saveFile_, stopSavingFile_, realTimeDisplay_, modify});
+
+    QAction* comms =
+        MakeAction("CommsWizard", QStringLiteral("&Comms Wizard"),
+                   QStringLiteral("Comms Wizard|Communicate with an instrument"), [this] {
+                       if (hooks_.CommsWizard) {
+                           hooks_.CommsWizard(*this);
+                       } else {
+                           SetPanelText(0, QStringLiteral("The Comms Wizard is not part of this version"));
+                       }
+                   });
+    menuBar()->addAction(comms);
+
+    QMenu* displays = menuBar()->addMenu(QStringLiteral("&Display Type"));
+    displays->setObjectName(QStringLiteral("DisplayTypeMenu"));
+    for (const DisplayKind kind : kMenuDisplayKinds) {
+        const QString text = DisplayActionText(kind);
+        const std::string name = text.toStdString();
+        QAction* action =
+            MakeAction(name.c_str(), text,
+                       text + QStringLiteral("|Opens a ") + text.toLower() + QStringLiteral(" window"),
+                       [this, kind] { OpenDisplayFromMenu(kind); });
+        action->setObjectName(text.simplified().remove(QLatin1Char(' ')));
+        displayActions_[static_cast<std::size_t>(kind)] = action;
+        displays->addAction(action);
+    }
+
+    QMenu* userDisplays = menuBar()->addMenu(QStringLiteral("&User Display"));
+    userDisplays->setObjectName(QStringLiteral("UserDisplayMenu"));
+    for (int index = 1; index <= 2; ++index) {
+        QMenu* menu = userDisplays->addMenu(MenuText(userDisplayCaptions_[index - 1]));
+        menu->setObjectName(QStringLiteral("UserDisplay%1").arg(index));
+        userDisplayMenus_[index - 1] = menu;
+        const std::string prefix = "UserDisplay" + std::to_string(index);
+        menu->addAction(MakeAction((prefix + "Load").c_str(), QStringLiteral("Load"),
+                                   QStringLiteral("Load|Opens the windows of this user display"),
+                                   [this, index] { LoadUserDisplay(index); }));
+        menu->addAction(MakeAction((prefix + "Save").c_str(), QStringLiteral("Save"),
+                                   QStringLiteral("Save|Stores the open windows as this user display"),
+                                   [this, index] { SaveUserDisplay(index); }));
+        menu->addAction(MakeAction((prefix + "Rename").c_str(), QStringLiteral("Rename"),
+                                   QStringLiteral("Rename|Renames this user display"),
+                                   [this, index] { RenameUserDisplay(index); }));
+    }
+
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    window->setObjectName(QStringLiteral("WindowMenu"));
+    window->addAction(MakeAction("WindowClose1", QStringLiteral("Close"),
+                                 QStringLiteral("Close|Closes the active window"),
+                                 [this] { mdi_->closeActiveSubWindow(); }));
+    window->addAction(MakeAction("WindowTileHorizontal1", QStringLiteral("Tile"),
+                                 QStringLiteral("Tile|Arranges the windows one above the other"),
+                                 [this] { TileHorizontally(); }));
+    window->addAction(MakeAction("WindowMinimizeAll1", QStringLiteral("Minimize All"),
+                                 QStringLiteral("Minimize All|Minimizes all windows"), [this] {
+                                     for (QMdiSubWindow* child : Children()) {
+                                         child->showMinimized();
+                                     }
+                                 }));
+    window->addSeparator();
+    window->addAction(MakeAction(
+        "CommsMonitor", QStringLiteral("Communications Monitor"),
+        QStringLiteral("Communications Monitor|Shows what is sent to and received from the instrument"),
+        [this] {
+            commsMonitor_->show();
+            commsMonitor_->raise();
+            commsMonitor_->activateWindow();
+        }));
+
+    QMenu* manuals = menuBar()->addMenu(QStringLiteral("&Manuals"));
+    manuals->setObjectName(QStringLiteral("ManualsMenu"));
+    for (std::size_t i = 0; i < app::kManuals.size(); ++i) {
+        const app::ManualEntry& entry = app::kManuals[i];
+        manuals->addAction(MakeAction(entry.Action, QString::fromLatin1(entry.MenuText),
+                                      QString::fromLatin1(entry.Hint), [this, i] { OpenManual(i); }));
+    }
+
+    // Executed by the summary page's "Upload Screen" button; no menu item.
+    addAction(MakeAction(
+        "UploadScreen", QStringLiteral("Upload Screen"),
+        QStringLiteral("Upload Screen|Lists and uploads the files in the instrument's memory"), [this] {
+            if (hooks_.UploadScreen) {
+                hooks_.UploadScreen(*this);
+            } else {
+                SetPanelText(0, QStringLiteral("The upload window is not part of this version"));
+            }
+        }));
+}
+
+void TMainForm::RefreshCommands() {
+    const FileCommands& c = state_.Acquisition.Commands;
+    openFile_->setEnabled(c.OpenFile);
+    saveFile_->setEnabled(c.SaveFile);
+    stopSavingFile_->setEnabled(c.StopSavingFile);
+    realTimeDisplay_->setEnabled(c.RealTimeDisplay);
+    const bool plain =
+        state_.Acquisition.PlainDisplaysEnabled && state_.Instrument.Flags.TimeSeriesDisplaysEnabled;
+    for (const DisplayKind kind : {DisplayKind::Simple, DisplayKind::Graph, DisplayKind::LastData}) {
+        displayActions_[static_cast<std::size_t>(kind)]->setEnabled(plain);
+    }
+}
+
+// A file or user-display command that comes while another one, or an instrument
+// sequence, is still running (they let messages run) waits for the operator to try again.
+bool TMainForm::CommandRefused() {
+    if (fileMenu_->Busy() || engine_->SequenceRunning()) {
+        SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        return true;
+    }
+    return false;
+}
+
+// Each window the full width of the area, one above the other, front window on top.
+void TMainForm::TileHorizontally() {
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* child : Children()) {
+        if (!child->isMinimized() && child->isVisible()) {
+            shown.push_back(child);
+        }
+    }
+    if (shown.empty()) {
+        return;
+    }
+    const QSize area = mdi_->viewport()->size();
+    const int count = static_cast<int>(shown.size());
+    const int height = std::max(1, area.height() / count);
+    int top = 0;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        (*it)->showNormal();
+        (*it)->setGeometry(0, top, area.width(), height);
+        top += height;
+    }
+}
+
+} // namespace halvane::gui
