@@ -354,6 +354,34 @@ const char* StatusTextOf(DataFileIssue issue) {
     return issue == DataFileIssue::CalculationError ? kCalculationError : kInvalidDataFormat;
 }
 
+std::string UnusableDataReason(const DataFileResult& result, const ChannelStore& store) {
+    if (!result.Opened || result.Cancelled) {
+        return {};
+    }
+    if (result.LinesRead == 0) {
+        return "the file is empty";
+    }
+    const auto isHeaderIssue = [](const DataFileWarning& warning) {
+        return warning.Issue == DataFileIssue::InvalidHeader || warning.Issue == DataFileIssue::NoColumnLine;
+    };
+    if (store.ChannelCount() == 0) {
+        const auto header = std::find_if(result.Warnings.begin(), result.Warnings.end(), isHeaderIssue);
+        if (header != result.Warnings.end()) {
+            return "not a data file: line " + std::to_string(header->Line) + ": " +
+                   DescriptionOf(header->Issue);
+        }
+        return "not a data file: its header defines no channels";
+    }
+    if (result.SamplesRead == 0) {
+        const auto invalid = std::count_if(result.Warnings.begin(), result.Warnings.end(), [](const auto& w) {
+            return w.Issue == DataFileIssue::InvalidDataLine;
+        });
+        return invalid == 0 ? std::string("no data lines after the header")
+                            : "none of its " + std::to_string(invalid) + " data lines can be read";
+    }
+    return {};
+}
+
 const char* DescriptionOf(DataFileIssue issue) {
     switch (issue) {
     case DataFileIssue::InvalidHeader:
@@ -376,18 +404,13 @@ const char* DescriptionOf(DataFileIssue issue) {
 
 DataFileResult ReadDataFile(const std::filesystem::path& path, ChannelStore& store, TInstrumentConfig& config,
                             DateTime now, const DataFileOptions& options) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        DataFileResult result;
-        result.Error = FileErrorText("Cannot open", path, EISDIR);
-        return result;
-    }
     UniqueFile file = OpenFile(path, "rb");
     if (!file) {
         DataFileResult result;
         result.Error = FileErrorText("Cannot open", path, errno);
         return result;
     }
+    std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     LineReader lines(file.get());
     return ReadLines(lines, ec ? 0 : size, &path, store, config, now, options);

@@ -20,7 +20,7 @@ bool BinaryInput::Open(const std::filesystem::path& path, std::string& error) {
     Close();
     file_ = OpenFile(path, "rb").release();
     if (!file_) {
-        error = "Cannot open " + path.string() + ": " + std::generic_category().message(errno);
+        error = FileErrorText("Cannot open", path, errno);
         return false;
     }
     std::error_code ec;

@@ -485,23 +485,22 @@ bool HeaderWalk::AskStartTime(HeaderReadResult& result) {
 } // namespace
 
 bool HdrLineReader::Open(const std::filesystem::path& path, std::string& error) {
-    in_.open(path, std::ios::binary);
-    if (!in_) {
-        error = "Cannot open " + path.string() + ": " + std::generic_category().message(errno);
+    lines_.reset();
+    file_ = OpenFile(path, "rb");
+    if (!file_) {
+        error = FileErrorText("Cannot open", path, errno);
         return false;
     }
+    lines_.emplace(file_.get());
     return true;
 }
 
 std::string HdrLineReader::NextLine() {
-    std::string line;
-    if (!in_ || !std::getline(in_, line)) {
+    std::string_view line;
+    if (!lines_ || !lines_->Next(line)) {
         return {};
     }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
+    return std::string(line);
 }
 
 bool LoggedFileHeader::SdOutput() const {
