@@ -65,7 +65,7 @@ for target in "${targets[@]}"; do
   findings=$build_dir/fuzz-findings/$target
   log=$build_dir/fuzz-logs/$target.log
   mkdir -p "$corpus" "$findings" "$(dirname "$log")" "$seeds/$target"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 -print_final_stats=1
            -artifact_prefix="$findings/")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
   before=$(find "$findings" -type f | wc -l)

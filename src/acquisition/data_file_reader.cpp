@@ -40,27 +40,26 @@ struct PendingSample {
     bool AppendedTab = false; // compact: the last field's TAB is still to be supplied
 };
 
-// The last samples read, oldest first; slots (and their text buffers) are reused.
+// The last samples read, oldest first; slots (and their text buffers) are reused. Slots
+// are made as samples arrive, so a short file costs no more than its samples.
 class SampleRing {
 public:
-    explicit SampleRing(std::size_t capacity) : slots_(capacity) {}
+    explicit SampleRing(std::size_t capacity) : capacity_(capacity) {}
     PendingSample& Push() {
-        const std::size_t capacity = slots_.size();
-        PendingSample& slot = slots_[(start_ + size_) % capacity];
-        if (size_ < capacity) {
-            ++size_;
-        } else {
-            start_ = (start_ + 1) % capacity;
+        if (slots_.size() < capacity_) {
+            return slots_.emplace_back();
         }
+        PendingSample& slot = slots_[start_];
+        start_ = (start_ + 1) % capacity_;
         return slot;
     }
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return slots_.size(); }
     const PendingSample& operator[](std::size_t i) const { return slots_[(start_ + i) % slots_.size()]; }
 
 private:
+    std::size_t capacity_;
     std::vector<PendingSample> slots_;
     std::size_t start_ = 0;
-    std::size_t size_ = 0;
 };
 
 void SplitDayCount(std::int64_t ms, DateTime& date, DateTime& time) {

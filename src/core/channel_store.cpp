@@ -162,12 +162,14 @@ DateTime ChannelStore::SampleTime(int row) const {
 void ChannelStore::SetStagingValue(int slot, std::string_view text) {
     if (std::string* cell = Cell(values_, slot, count_)) {
         cell->assign(text);
+        rowsWritten_ = std::max(rowsWritten_, Physical(count_) + 1);
     }
 }
 
 void ChannelStore::SetStagingSD(int slot, std::string_view text) {
     if (std::string* cell = Cell(sds_, slot, count_)) {
         cell->assign(text);
+        rowsWritten_ = std::max(rowsWritten_, Physical(count_) + 1);
     }
 }
 
@@ -183,6 +185,7 @@ void ChannelStore::CommitSample() {
     }
     // Full: the oldest row becomes the new staging row.
     head_ = (head_ + 1) % SampleCapacity;
+    rowsWritten_ = SampleCapacity;
     const std::size_t newest = static_cast<std::size_t>(Physical(count_ - 1)) * MaxChannels;
     const std::size_t staging = static_cast<std::size_t>(Physical(count_)) * MaxChannels;
     std::copy_n(values_.begin() + newest, MaxChannels, values_.begin() + staging);
@@ -201,12 +204,12 @@ void ChannelStore::Empty(DateTime today, DateTime timeOfDay) {
     std::fill(moduleAddresses_.begin(), moduleAddresses_.end(), 0);
     std::fill(subIndexes_.begin(), subIndexes_.end(), 0);
     std::fill(calTypes_.begin(), calTypes_.end(), 0u);
-    for (auto& v : values_) {
-        v.assign("0.000");
-    }
-    for (auto& v : sds_) {
-        v.assign("0.000");
-    }
+    // Only rows written since the last emptying can hold anything but "0.000", so a
+    // store that held a few samples empties in proportion to them.
+    const auto written = static_cast<std::ptrdiff_t>(rowsWritten_) * MaxChannels;
+    std::for_each(values_.begin(), values_.begin() + written, [](std::string& v) { v.assign("0.000"); });
+    std::for_each(sds_.begin(), sds_.begin() + written, [](std::string& v) { v.assign("0.000"); });
+    rowsWritten_ = 0;
     std::fill(dates_.begin(), dates_.end(), today);
     std::fill(times_.begin(), times_.end(), timeOfDay);
     ResetRoleIndexes();

@@ -131,6 +131,8 @@ private:
     std::vector<DateTime> times_;
     int head_ = 0;
     int count_ = 0;
+    // Physical rows from 0 whose values or SDs may differ from "0.000".
+    int rowsWritten_ = 0;
 };
 
 } // namespace halvane
