@@ -14,6 +14,7 @@ constexpr int kHdrModelLine = 5;
 constexpr int kHdrCodeLine = 8;
 constexpr int kHdrRevisionLine = 11;
 constexpr const char* kCrLf = "\r\n";
+constexpr std::size_t kHdrReadChunk = 16u << 10;
 
 // Walks the fields; once the binary file has ended every further field is skipped and
 // writes no line.
@@ -491,7 +492,8 @@ bool HdrLineReader::Open(const std::filesystem::path& path, std::string& error) 
         error = FileErrorText("Cannot open", path, errno);
         return false;
     }
-    lines_.emplace(file_.get());
+    // HDR files are a few lines; the buffer grows only for a long line.
+    lines_.emplace(file_.get(), LineReader::kDefaultMaxLineLength, kHdrReadChunk);
     return true;
 }
 
