@@ -39,18 +39,21 @@ struct QuietStatus final : StatusSink {
     void SetStatus(int, const std::string&) override {}
 };
 
+// HALVANE_FUZZ_SCRATCH (set by scripts/fuzz.sh, which removes it afterwards) or a
+// folder of this process on a memory file system where there is one. libFuzzer ends
+// with _Exit, so the process itself cannot clean up.
 const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
+        if (const char* given = std::getenv("HALVANE_FUZZ_SCRATCH"); given && *given) {
+            std::filesystem::create_directories(given);
+            return std::filesystem::path(given);
+        }
         std::error_code ec;
         const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                                ? std::filesystem::path("/dev/shm")
                                                : std::filesystem::temp_directory_path();
         auto path = base / ("halvane_fuzz_translate_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ScratchFolder(), ignored);
-        });
         return path;
     }();
     return folder;

@@ -69,8 +69,13 @@ for target in "${targets[@]}"; do
            -artifact_prefix="$findings/")
   [ -f "$root/fuzz/$target.dict" ] && options+=(-dict="$root/fuzz/$target.dict")
   before=$(find "$findings" -type f | wc -l)
+  # Targets whose code under test only reads files by name write each input there.
+  scratch_base=/dev/shm
+  [ -d "$scratch_base" ] || scratch_base=${TMPDIR:-/tmp}
+  export HALVANE_FUZZ_SCRATCH=$scratch_base/halvane-fuzz-$$-$target
   # A finding stops libFuzzer with a non-zero status; the table below reports it.
   "$binary" "${options[@]}" "$corpus" "$seeds/$target" >"$log" 2>&1 || true
+  rm -rf "$HALVANE_FUZZ_SCRATCH"
   after=$(find "$findings" -type f | wc -l)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
