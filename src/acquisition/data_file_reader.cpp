@@ -40,27 +40,26 @@ struct PendingSample {
     bool AppendedTab = false; // compact: the last field's TAB is still to be supplied
 };
 
-// The last samples read, oldest first; slots (and their text buffers) are reused.
+// The last samples read, oldest first; slots (and their text buffers) are reused. Slots
+// are made as samples arrive, so a short file costs no more than its samples.
 class SampleRing {
 public:
-    explicit SampleRing(std::size_t capacity) : slots_(capacity) {}
+    explicit SampleRing(std::size_t capacity) : capacity_(capacity) {}
     PendingSample& Push() {
-        const std::size_t capacity = slots_.size();
-        PendingSample& slot = slots_[(start_ + size_) % capacity];
-        if (size_ < capacity) {
-            ++size_;
-        } else {
-            start_ = (start_ + 1) % capacity;
+        if (slots_.size() < capacity_) {
+            return slots_.emplace_back();
         }
+        PendingSample& slot = slots_[start_];
+        start_ = (start_ + 1) % capacity_;
         return slot;
     }
-    std::size_t Size() const { return size_; }
+    std::size_t Size() const { return slots_.size(); }
     const PendingSample& operator[](std::size_t i) const { return slots_[(start_ + i) % slots_.size()]; }
 
 private:
+    std::size_t capacity_;
     std::vector<PendingSample> slots_;
     std::size_t start_ = 0;
-    std::size_t size_ = 0;
 };
 
 void SplitDayCount(std::int64_t ms, DateTime& date, DateTime& time) {
@@ -354,6 +353,34 @@ const char* StatusTextOf(DataFileIssue issue) {
     return issue == DataFileIssue::CalculationError ? kCalculationError : kInvalidDataFormat;
 }
 
+std::string UnusableDataReason(const DataFileResult& result, const ChannelStore& store) {
+    if (!result.Opened || result.Cancelled) {
+        return {};
+    }
+    if (result.LinesRead == 0) {
+        return "the file is empty";
+    }
+    const auto isHeaderIssue = [](const DataFileWarning& warning) {
+        return warning.Issue == DataFileIssue::InvalidHeader || warning.Issue == DataFileIssue::NoColumnLine;
+    };
+    if (store.ChannelCount() == 0) {
+        const auto header = std::find_if(result.Warnings.begin(), result.Warnings.end(), isHeaderIssue);
+        if (header != result.Warnings.end()) {
+            return "not a data file: line " + std::to_string(header->Line) + ": " +
+                   DescriptionOf(header->Issue);
+        }
+        return "not a data file: its header defines no channels";
+    }
+    if (result.SamplesRead == 0) {
+        const auto invalid = std::count_if(result.Warnings.begin(), result.Warnings.end(), [](const auto& w) {
+            return w.Issue == DataFileIssue::InvalidDataLine;
+        });
+        return invalid == 0 ? std::string("no data lines after the header")
+                            : "none of its " + std::to_string(invalid) + " data lines can be read";
+    }
+    return {};
+}
+
 const char* DescriptionOf(DataFileIssue issue) {
     switch (issue) {
     case DataFileIssue::InvalidHeader:
@@ -376,18 +403,13 @@ const char* DescriptionOf(DataFileIssue issue) {
 
 DataFileResult ReadDataFile(const std::filesystem::path& path, ChannelStore& store, TInstrumentConfig& config,
                             DateTime now, const DataFileOptions& options) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        DataFileResult result;
-        result.Error = FileErrorText("Cannot open", path, EISDIR);
-        return result;
-    }
     UniqueFile file = OpenFile(path, "rb");
     if (!file) {
         DataFileResult result;
         result.Error = FileErrorText("Cannot open", path, errno);
         return result;
     }
+    std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     LineReader lines(file.get());
     return ReadLines(lines, ec ? 0 : size, &path, store, config, now, options);

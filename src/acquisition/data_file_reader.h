@@ -61,6 +61,12 @@ struct DataFileResult {
     std::string StatusText;
 };
 
+// Why a file that was read holds nothing to show: it is empty, its header defines no
+// channels, or none of its data lines could be read. Empty when there is at least one
+// sample (or the file could not be read at all, or reading was cancelled). "Open File"
+// shows such a file as it is; the command line treats it as a failure.
+std::string UnusableDataReason(const DataFileResult& result, const ChannelStore& store);
+
 struct DataFileOptions {
     // Converts every data line into the store, not only the ones that end up kept.
     // Slower, same result; tests compare the two.

@@ -1,5 +1,7 @@
 #include "cli/cli_ui.h"
 
+#include "core/text_escape.h"
+
 namespace halvane::cli {
 
 void CliUi::SetStatus(int panel, const std::string& text) {
@@ -7,7 +9,7 @@ void CliUi::SetStatus(int panel, const std::string& text) {
         return;
     }
     if (verbose_ && panel == 0 && !text.empty() && text != status_[0]) {
-        err_ << text << '\n';
+        err_ << EscapeControls(text) << '\n';
     }
     status_[static_cast<std::size_t>(panel)] = text;
 }
@@ -18,18 +20,18 @@ Answer CliUi::Ask(const std::string& caption, const std::string& text, Buttons b
         answer = Answer::No;
     }
     if (verbose_) {
-        err_ << caption << ": " << text << '\n';
+        err_ << EscapeControls(caption) << ": " << EscapeControls(text) << '\n';
     }
     return answer;
 }
 
 void CliUi::ShowError(const std::string& text) {
     errors_.push_back(text);
-    err_ << "Error: " << text << '\n';
+    err_ << "Error: " << EscapeControls(text) << '\n';
 }
 
 void CliUi::ShowMessage(const std::string& caption, const std::string& text) {
-    err_ << caption << ": " << text << '\n';
+    err_ << EscapeControls(caption) << ": " << EscapeControls(text) << '\n';
 }
 
 const std::string& CliUi::Status(int panel) const {

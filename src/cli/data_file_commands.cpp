@@ -10,6 +10,7 @@
 #include "core/channel_store.h"
 #include "core/date_time.h"
 #include "core/instrument_config.h"
+#include "core/text_escape.h"
 
 namespace halvane::cli {
 namespace {
@@ -114,23 +115,25 @@ void PrintJson(std::ostream& out, const std::string& path, const ShownFile& file
 
 void PrintTable(std::ostream& out, std::ostream& err, const std::string& path, const ShownFile& file) {
     const ChannelStore& store = file.store;
-    out << "File: " << path << '\n';
+    out << "File: " << EscapeControls(path) << '\n';
     out << "Format: " << (file.result.Format == DataFileFormat::Compact ? "compact series" : "family A")
         << '\n';
     if (!file.config.InstrumentName.empty()) {
-        out << "Instrument: " << file.config.InstrumentName << ", S/N " << file.config.SerialNo << '\n';
+        out << "Instrument: " << EscapeControls(file.config.InstrumentName) << ", S/N "
+            << EscapeControls(file.config.SerialNo) << '\n';
     }
-    out << "Sampling mode: " << file.config.SamplingMode << '\n';
+    out << "Sampling mode: " << EscapeControls(file.config.SamplingMode) << '\n';
     out << "Samples read: " << file.result.SamplesRead << ", kept: " << store.SampleCount() << '\n';
     out << "Channels: " << store.ChannelCount() << '\n';
     for (int slot = 0; slot < store.ChannelCount(); ++slot) {
-        out << "  " << slot << "\t" << store.ChannelName(slot) << "\t" << store.ChannelUnit(slot) << '\n';
+        out << "  " << slot << "\t" << EscapeControls(store.ChannelName(slot)) << "\t"
+            << EscapeControls(store.ChannelUnit(slot)) << '\n';
     }
     out << "\nDate\tTime";
     for (int slot = 0; slot < store.ChannelCount(); ++slot) {
-        out << '\t' << store.ChannelName(slot);
+        out << '\t' << EscapeControls(store.ChannelName(slot));
         if (!store.ChannelUnit(slot).empty()) {
-            out << " [" << store.ChannelUnit(slot) << "]";
+            out << " [" << EscapeControls(store.ChannelUnit(slot)) << "]";
         }
         if (file.withSD) {
             out << "\tSD";
@@ -141,9 +144,9 @@ void PrintTable(std::ostream& out, std::ostream& err, const std::string& path, c
     for (int row = 0; row < store.SampleCount(); ++row) {
         line = SampleDate(store, row) + '\t' + SampleTime(store, row);
         for (int slot = 0; slot < store.ChannelCount(); ++slot) {
-            line += '\t' + store.Value(slot, row);
+            line += '\t' + EscapeControls(store.Value(slot, row));
             if (file.withSD) {
-                line += '\t' + store.SD(slot, row);
+                line += '\t' + EscapeControls(store.SD(slot, row));
             }
         }
         out << line << '\n';
@@ -182,20 +185,30 @@ void AddDataFileCommands(CLI::App& app, CliContext& context) {
         const std::filesystem::path path = PathFromText(options->path);
         file->result = OpenDataFile(path, file->store, file->config, state, nullptr, clock, ui);
         if (!file->result.Opened) {
-            context.err << "Error: " << file->result.Error << '\n';
+            context.err << "Error: " << EscapeControls(file->result.Error) << '\n';
             context.exitCode = kExitFailure;
             return;
         }
         file->withSD =
             file->config.SamplingMode == "BURST" &&
             (file->result.Format == DataFileFormat::FamilyA || file->config.AverageMode == "FIXED");
-        if (options->json) {
-            PrintJson(context.out, options->path, *file);
-        } else {
-            PrintTable(context.out, context.err, options->path, *file);
+        const std::string unusable = UnusableDataReason(file->result, file->store);
+        // A file without channels has no table to show; one with channels but no samples
+        // still shows what its header defines.
+        if (file->store.ChannelCount() > 0 || unusable.empty()) {
+            if (options->json) {
+                PrintJson(context.out, options->path, *file);
+            } else {
+                PrintTable(context.out, context.err, options->path, *file);
+            }
         }
         if (!file->result.Error.empty()) {
-            context.err << "Error: " << file->result.Error << '\n';
+            context.err << "Error: " << EscapeControls(file->result.Error) << '\n';
+            context.exitCode = kExitFailure;
+            return;
+        }
+        if (!unusable.empty()) {
+            context.err << "Error: \"" << EscapeControls(options->path) << "\": " << unusable << '\n';
             context.exitCode = kExitFailure;
             return;
         }

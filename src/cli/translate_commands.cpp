@@ -5,6 +5,8 @@
 
 #include "core/date_time.h"
 #include "core/instrument_config.h"
+#include "core/open_file.h"
+#include "core/text_escape.h"
 #include "translate/file_size_estimate.h"
 #include "translate/output_names.h"
 #include "translate/survey_convert.h"
@@ -50,7 +52,7 @@ public:
     }
     void Report(std::ostream& err, const std::string& file) {
         for (const auto& [text, count] : counts) {
-            err << "Warning: " << file << ": \"" << text << "\" " << count
+            err << "Warning: " << EscapeControls(file) << ": \"" << text << "\" " << count
                 << (count == 1 ? " time\n" : " times\n");
         }
         counts.clear();
@@ -99,41 +101,43 @@ void RunTranslate(const TranslateOptions& o, CliContext& context) {
     context.exitCode = kExitOk;
     int ordinal = 0;
     for (const std::string& file : o.files) {
-        const std::filesystem::path binary(file);
+        const std::filesystem::path binary = PathFromText(file);
         TranslateEnvironment env{status, answers, clock, config, binary.parent_path(), nullptr};
         answers.startTimeDefaulted = false;
         const TranslateResult r = TranslateFile(binary, ++ordinal, settings, env);
+        const std::string shown = EscapeControls(file);
         if (answers.startTimeDefaulted) {
-            context.err << "Note: " << file << " has no valid start time; records start at the current time"
+            context.err << "Note: " << shown << " has no valid start time; records start at the current time"
                         << " (give --start-time to choose it)\n";
         }
         status.Report(context.err, file);
         switch (r.outcome) {
         case TranslateOutcome::Completed:
-            context.out << file << ": " << r.records << (r.records == 1 ? " record" : " records")
+            context.out << shown << ": " << r.records << (r.records == 1 ? " record" : " records")
                         << " written to";
             for (const auto& part : r.parts) {
-                context.out << ' ' << part.string();
+                context.out << ' ' << EscapeControls(PathText(part));
             }
             context.out << '\n';
             if (r.lastRecordCutShort) {
-                context.err << "Warning: " << file
+                context.err << "Warning: " << shown
                             << ": the last record is cut short by the end of the file and was not written\n";
             }
             break;
         case TranslateOutcome::Cancelled:
-            context.err << file << ": "
-                        << (r.existingOutput.empty() ? ReplaceExtensionAfterFirstDot(binary, "000")
-                                                     : r.existingOutput)
-                               .string()
+            context.err << shown << ": "
+                        << EscapeControls(PathText(r.existingOutput.empty()
+                                                       ? ReplaceExtensionAfterFirstDot(binary, "000")
+                                                       : r.existingOutput))
                         << " exists and was not replaced (use --yes to replace it)\n";
             context.exitCode = kExitFailure;
             break;
         case TranslateOutcome::Aborted:
         case TranslateOutcome::Failed:
-            context.err << "Error: " << file << ": " << r.message << '\n';
+            context.err << "Error: " << shown << ": " << EscapeControls(r.message) << '\n';
             if (!r.parts.empty()) {
-                context.err << "  what was written stays in " << r.parts.front().string() << '\n';
+                context.err << "  what was written stays in " << EscapeControls(PathText(r.parts.front()))
+                            << '\n';
             }
             context.exitCode = kExitFailure;
             break;
@@ -180,7 +184,7 @@ void RunConvert(const ConvertOptions& o, CliContext& context) {
     }
     options.longitude = *ParseNumber(o.longitude);
     if (!o.out.empty()) {
-        options.output = std::filesystem::path(o.out);
+        options.output = PathFromText(o.out);
     }
     OptionAnswers answers;
     answers.replace = o.yes;
@@ -188,27 +192,28 @@ void RunConvert(const ConvertOptions& o, CliContext& context) {
     SystemClock clock;
     TInstrumentConfig config;
     config.LocalLatitude = *ParseNumber(o.latitude);
-    const std::filesystem::path input(o.file);
+    const std::filesystem::path input = PathFromText(o.file);
     ConvertEnvironment env{status, answers, clock, config, input.parent_path()};
     const ConversionResult r = ConvertSurveyFile(format, input, options, env);
-    status.Report(context.err, o.file);
+    if (r.outcome == ConversionOutcome::Completed) {
+        // A failure's message already says what was wrong with the file.
+        status.Report(context.err, o.file);
+    }
+    const std::string output = EscapeControls(PathText(r.output));
     switch (r.outcome) {
     case ConversionOutcome::Completed:
-        context.out << o.file << ": " << r.records << (r.records == 1 ? " record" : " records")
-                    << " written to " << r.output.string() << '\n';
-        if (!r.soundVelocityInstrument) {
-            context.err << "Warning: " << o.file
-                        << " is not from a sound-velocity instrument; no data lines were converted\n";
-        }
+        context.out << EscapeControls(o.file) << ": " << r.records
+                    << (r.records == 1 ? " record" : " records") << " written to " << output << '\n';
         context.exitCode = kExitOk;
         break;
     case ConversionOutcome::Cancelled:
-        context.err << o.file << ": " << r.output.string()
+        context.err << EscapeControls(o.file) << ": " << output
                     << " exists and was not replaced (use --yes to replace it)\n";
         context.exitCode = kExitFailure;
         break;
     case ConversionOutcome::Failed:
-        context.err << "Error: " << o.file << ": " << r.message << '\n';
+        // The message names the file it is about (the input or the output).
+        context.err << "Error: " << EscapeControls(r.message) << '\n';
         context.exitCode = kExitFailure;
         break;
     }

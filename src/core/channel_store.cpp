@@ -32,8 +32,7 @@ constexpr Role kRoles[] = {
 ChannelStore::ChannelStore()
     : units_(MaxChannels), formats_(MaxChannels, kDefaultChannelFormat), userCals_(MaxChannels),
       moduleAddresses_(MaxChannels, 0), subIndexes_(MaxChannels, 0), calTypes_(MaxChannels, 0),
-      values_(static_cast<std::size_t>(MaxChannels) * SampleCapacity, "0.000"),
-      sds_(static_cast<std::size_t>(MaxChannels) * SampleCapacity, "0.000"), dates_(SampleCapacity, 0.0),
+      values_(SampleCapacity), sds_(SampleCapacity), dates_(SampleCapacity, 0.0),
       times_(SampleCapacity, 0.0) {}
 
 const std::string& ChannelStore::ChannelName(int slot) const {
@@ -127,18 +126,23 @@ void ChannelStore::SetChannelSubIndex(int slot, int subIndex) {
     }
 }
 
-std::string* ChannelStore::Cell(std::vector<std::string>& grid, int slot, int row) {
+std::string* ChannelStore::Cell(Grid& grid, int slot, int row) {
     if (!IsChannelSlot(slot) || row < 0 || row >= SampleCapacity) {
         return nullptr;
     }
-    return &grid[static_cast<std::size_t>(Physical(row)) * MaxChannels + slot];
+    std::vector<std::string>& cells = grid[static_cast<std::size_t>(Physical(row))];
+    if (cells.empty()) {
+        cells.assign(MaxChannels, kZeroValue);
+    }
+    return &cells[static_cast<std::size_t>(slot)];
 }
 
-const std::string* ChannelStore::Cell(const std::vector<std::string>& grid, int slot, int row) const {
+const std::string* ChannelStore::Cell(const Grid& grid, int slot, int row) const {
     if (!IsChannelSlot(slot) || row < 0 || row >= SampleCapacity) {
         return nullptr;
     }
-    return &grid[static_cast<std::size_t>(Physical(row)) * MaxChannels + slot];
+    const std::vector<std::string>& cells = grid[static_cast<std::size_t>(Physical(row))];
+    return cells.empty() ? &kZeroValue : &cells[static_cast<std::size_t>(slot)];
 }
 
 const std::string& ChannelStore::Value(int slot, int row) const {
@@ -162,12 +166,14 @@ DateTime ChannelStore::SampleTime(int row) const {
 void ChannelStore::SetStagingValue(int slot, std::string_view text) {
     if (std::string* cell = Cell(values_, slot, count_)) {
         cell->assign(text);
+        rowsWritten_ = std::max(rowsWritten_, Physical(count_) + 1);
     }
 }
 
 void ChannelStore::SetStagingSD(int slot, std::string_view text) {
     if (std::string* cell = Cell(sds_, slot, count_)) {
         cell->assign(text);
+        rowsWritten_ = std::max(rowsWritten_, Physical(count_) + 1);
     }
 }
 
@@ -183,12 +189,31 @@ void ChannelStore::CommitSample() {
     }
     // Full: the oldest row becomes the new staging row.
     head_ = (head_ + 1) % SampleCapacity;
-    const std::size_t newest = static_cast<std::size_t>(Physical(count_ - 1)) * MaxChannels;
-    const std::size_t staging = static_cast<std::size_t>(Physical(count_)) * MaxChannels;
-    std::copy_n(values_.begin() + newest, MaxChannels, values_.begin() + staging);
-    std::copy_n(sds_.begin() + newest, MaxChannels, sds_.begin() + staging);
+    rowsWritten_ = SampleCapacity;
+    const auto newest = static_cast<std::size_t>(Physical(count_ - 1));
+    const auto staging = static_cast<std::size_t>(Physical(count_));
+    CopyRow(values_, newest, staging);
+    CopyRow(sds_, newest, staging);
     dates_[Physical(count_)] = dates_[Physical(count_ - 1)];
     times_[Physical(count_)] = times_[Physical(count_ - 1)];
+}
+
+void ChannelStore::ResetRow(std::vector<std::string>& cells) {
+    for (std::string& cell : cells) {
+        cell.assign(kZeroValue);
+    }
+}
+
+// Rows are made on first write and then keep their cells, so texts handed out by
+// Value() stay where they are.
+void ChannelStore::CopyRow(Grid& grid, std::size_t from, std::size_t to) {
+    if (grid[from].empty()) {
+        ResetRow(grid[to]);
+    } else if (grid[to].empty()) {
+        grid[to] = grid[from];
+    } else {
+        std::copy(grid[from].begin(), grid[from].end(), grid[to].begin());
+    }
 }
 
 void ChannelStore::Empty(DateTime today, DateTime timeOfDay) {
@@ -201,12 +226,13 @@ void ChannelStore::Empty(DateTime today, DateTime timeOfDay) {
     std::fill(moduleAddresses_.begin(), moduleAddresses_.end(), 0);
     std::fill(subIndexes_.begin(), subIndexes_.end(), 0);
     std::fill(calTypes_.begin(), calTypes_.end(), 0u);
-    for (auto& v : values_) {
-        v.assign("0.000");
+    // Only rows written since the last emptying can hold anything but "0.000", so a
+    // store that held a few samples empties in proportion to them.
+    for (int row = 0; row < rowsWritten_; ++row) {
+        ResetRow(values_[static_cast<std::size_t>(row)]);
+        ResetRow(sds_[static_cast<std::size_t>(row)]);
     }
-    for (auto& v : sds_) {
-        v.assign("0.000");
-    }
+    rowsWritten_ = 0;
     std::fill(dates_.begin(), dates_.end(), today);
     std::fill(times_.begin(), times_.end(), timeOfDay);
     ResetRoleIndexes();

@@ -115,22 +115,30 @@ public:
     void Empty(DateTime today, DateTime timeOfDay);
 
 private:
+    // Rows of cells, one per physical row; a row is made (all "0.000") when first
+    // written, so a store costs little until it holds samples.
+    using Grid = std::vector<std::vector<std::string>>;
+    static inline const std::string kZeroValue = "0.000";
+
     int Physical(int row) const { return (head_ + row) % SampleCapacity; }
-    std::string* Cell(std::vector<std::string>& grid, int slot, int row);
-    const std::string* Cell(const std::vector<std::string>& grid, int slot, int row) const;
+    std::string* Cell(Grid& grid, int slot, int row);
+    const std::string* Cell(const Grid& grid, int slot, int row) const;
+    static void ResetRow(std::vector<std::string>& cells);
+    static void CopyRow(Grid& grid, std::size_t from, std::size_t to);
 
     std::vector<std::string> names_;
     std::vector<std::string> units_, formats_, userCals_;
     std::vector<int> moduleAddresses_, subIndexes_;
     std::vector<unsigned> calTypes_;
-
-    // Row-major grids: physical row * MaxChannels + slot.
-    std::vector<std::string> values_;
-    std::vector<std::string> sds_;
+    Grid values_;
+    Grid sds_;
     std::vector<DateTime> dates_;
     std::vector<DateTime> times_;
     int head_ = 0;
     int count_ = 0;
+    // Physical rows from 0 whose values or SDs may differ from "0.000" (written since the
+    // store was last emptied).
+    int rowsWritten_ = 0;
 };
 
 } // namespace halvane

@@ -1,5 +1,6 @@
 #include "translate/binary_input.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -20,13 +21,15 @@ bool BinaryInput::Open(const std::filesystem::path& path, std::string& error) {
     Close();
     file_ = OpenFile(path, "rb").release();
     if (!file_) {
-        error = "Cannot open " + path.string() + ": " + std::generic_category().message(errno);
+        error = FileErrorText("Cannot open", path, errno);
         return false;
     }
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     size_ = ec ? 0 : static_cast<std::int64_t>(size);
-    buffer_.resize(kBufferSize);
+    // A small file gets a buffer of its size: zeroing the full buffer would cost more
+    // than reading it.
+    buffer_.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(size_ + 1, 4096, kBufferSize)));
     begin_ = end_ = 0;
     position_ = 0;
     eof_ = false;

@@ -14,6 +14,7 @@ constexpr int kHdrModelLine = 5;
 constexpr int kHdrCodeLine = 8;
 constexpr int kHdrRevisionLine = 11;
 constexpr const char* kCrLf = "\r\n";
+constexpr std::size_t kHdrReadChunk = 16u << 10;
 
 // Walks the fields; once the binary file has ended every further field is skipped and
 // writes no line.
@@ -485,23 +486,23 @@ bool HeaderWalk::AskStartTime(HeaderReadResult& result) {
 } // namespace
 
 bool HdrLineReader::Open(const std::filesystem::path& path, std::string& error) {
-    in_.open(path, std::ios::binary);
-    if (!in_) {
-        error = "Cannot open " + path.string() + ": " + std::generic_category().message(errno);
+    lines_.reset();
+    file_ = OpenFile(path, "rb");
+    if (!file_) {
+        error = FileErrorText("Cannot open", path, errno);
         return false;
     }
+    // HDR files are a few lines; the buffer grows only for a long line.
+    lines_.emplace(file_.get(), LineReader::kDefaultMaxLineLength, kHdrReadChunk);
     return true;
 }
 
 std::string HdrLineReader::NextLine() {
-    std::string line;
-    if (!in_ || !std::getline(in_, line)) {
+    std::string_view line;
+    if (!lines_ || !lines_->Next(line)) {
         return {};
     }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
+    return std::string(line);
 }
 
 bool LoggedFileHeader::SdOutput() const {

@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "acquisition/line_reader.h"
 #include "core/date_time.h"
+#include "core/open_file.h"
 #include "translate/binary_input.h"
 #include "translate/logged_file_format.h"
 
@@ -17,14 +18,16 @@ namespace halvane {
 
 class TranslateQuestions;
 
-// Lines of the HDR file; past its end every line is empty.
+// Lines of the HDR file, each cut at the line reader's limit; past its end every line is
+// empty. Only a regular file is opened.
 class HdrLineReader {
 public:
     bool Open(const std::filesystem::path& path, std::string& error);
     std::string NextLine();
 
 private:
-    std::ifstream in_;
+    UniqueFile file_;
+    std::optional<LineReader> lines_;
 };
 
 struct LoggedChannel {

@@ -1,9 +1,12 @@
 #include "translate/survey_convert.h"
 
-#include <fstream>
-#include <vector>
+#include <cerrno>
+#include <functional>
+#include <string_view>
 
+#include "acquisition/line_reader.h"
 #include "core/number_format.h"
+#include "core/open_file.h"
 #include "translate/output_choice.h"
 #include "translate/output_names.h"
 #include "translate/text_output_file.h"
@@ -145,11 +148,214 @@ std::string NeptuneTimeText(DateTime value) {
     return FormatDateTimePattern(value, "yyyyMMddhhnn");
 }
 
+namespace {
+
+// One conversion over the lines of its input: a scan that reads the header, counts the
+// records the cast selection writes and reports the lines that do not parse, then (only
+// when there is something to write) a second pass that writes. The scan decides before
+// anything is created or replaced, and gives Neptune its record count for the header
+// without keeping the records in memory.
+class SurveyConversion {
+public:
+    SurveyConversion(SurveyFormat format, const ConversionOptions& options, ConvertEnvironment& env,
+                     LineReader& lines)
+        : format_(format), options_(options), env_(env), lines_(lines) {}
+
+    // False when reading failed (the reader's error code tells why).
+    bool Scan(ConversionResult& r) {
+        header_ = ReadSurveyHeader(lines_);
+        linesRead_ = lines_.LineNumber();
+        env_.config.CompactFamily = header_.kind == SurveyInputKind::Compact ? 1 : 0;
+        r.soundVelocityInstrument = header_.soundVelocityInstrument;
+        r.headerValid = HeaderServes(format_, header_);
+        if (!r.headerValid) {
+            env_.status.SetStatus(0, kInvalidDataFormat);
+        }
+        if (format_ == SurveyFormat::Neptune && header_.kind == SurveyInputKind::Compact &&
+            header_.latitude) {
+            env_.config.LocalLatitude = *header_.latitude;
+        }
+        start_ = header_.startTime.value_or(0);
+        ForEachRecord(
+            [&](const SurveyRecord&, DateTime time) {
+                ++r.records;
+                lastTime_ = time;
+                return true;
+            },
+            &r.invalidLines);
+        return !lines_.Failed();
+    }
+
+    // Why a scan found nothing to write; empty when it found records.
+    std::string NothingToWrite(const ConversionResult& r) const {
+        if (r.records > 0) {
+            return {};
+        }
+        if (linesRead_ == 0) {
+            return "the file is empty";
+        }
+        if (!header_.complete) {
+            return "not a data file: it ends before its first data line";
+        }
+        if (!header_.soundVelocityInstrument) {
+            return "not from a sound-velocity instrument; there is nothing to convert";
+        }
+        if (parsed_ == 0) {
+            return r.invalidLines == 0
+                       ? std::string("no data lines after the header")
+                       : "none of its " + std::to_string(r.invalidLines) + " data lines can be read";
+        }
+        return "none of its " + std::to_string(parsed_) + " records lies in the chosen cast";
+    }
+
+    // Writes the header and the records found by Scan; false when `write` or reading
+    // failed.
+    bool Write(const std::function<bool(std::string_view)>& write, std::int64_t records) {
+        if (!lines_.Rewind()) {
+            return false;
+        }
+        std::string buffer;
+        const auto line = [&](const std::string& text) {
+            buffer += text;
+            buffer += kCrLf;
+            if (buffer.size() < kWriteChunk) {
+                return true;
+            }
+            const bool ok = write(buffer);
+            buffer.clear();
+            return ok;
+        };
+        ReadSurveyHeader(lines_);
+        bool ok = true;
+        if (format_ == SurveyFormat::ResonSvp) {
+            ok = line("Date . . . . . : " + ResonDateText(start_, options_.monthAbbreviations)) &&
+                 line("Vessel . . . . : " + options_.vessel) &&
+                 line("Location . . . : " + options_.location) &&
+                 line("Message. . . . : " + options_.message);
+        } else if (format_ == SurveyFormat::Hypack) {
+            ok = line(options_.message);
+        } else if (format_ == SurveyFormat::Neptune) {
+            // With no record time (compact lines carry none) the header shows the start
+            // time rather than the zero date.
+            ok = line("( SoundVelocity 1.00 " + header_.serialNo.value_or("") + " " +
+                      NeptuneTimeText(env_.clock.Now()) + " " + FormatGeneral(env_.config.LocalLatitude) +
+                      " " + FormatGeneral(options_.longitude) + " 1000 " + NeptuneTimeText(start_) + " " +
+                      NeptuneTimeText(lastTime_.value_or(start_)) + " " + header_.siteText.value_or("") +
+                      " P " + std::to_string(records) + " )");
+        }
+        std::int64_t written = 0;
+        ok = ok && ForEachRecord(
+                       [&](const SurveyRecord& record, DateTime time) {
+                           // Neptune's header promised this many records.
+                           if (format_ == SurveyFormat::Neptune && written == records) {
+                               return true;
+                           }
+                           ++written;
+                           env_.questions.LetMessagesRun();
+                           switch (format_) {
+                           case SurveyFormat::ResonSvp:
+                               return line(ResonTimeText(time)) &&
+                                      line(ResonDataLine(record, header_.supplyVolts.value_or(0)));
+                           case SurveyFormat::SimplifiedReson:
+                               return line(SimplifiedResonLine(record));
+                           case SurveyFormat::Neptune:
+                               return line(NeptuneLine(record));
+                           case SurveyFormat::Hypack:
+                               return line(HypackLine(record));
+                           }
+                           return true;
+                       },
+                       nullptr);
+        return ok && !lines_.Failed() && (buffer.empty() || write(buffer));
+    }
+
+private:
+    static constexpr std::size_t kWriteChunk = 64u << 10;
+
+    // Calls `record` for each record the cast selection writes, until it returns false
+    // (then false). Lines that do not parse are counted in `invalid` when it is given,
+    // with "Invalid Data Format" in status panel 0.
+    template <typename OnRecord> bool ForEachRecord(OnRecord record, std::int64_t* invalid) {
+        if (!header_.soundVelocityInstrument) {
+            return true;
+        }
+        CastSelection selection(options_.cast, options_.castStart);
+        const SurveyFields fields = FieldsFor(format_, header_.kind);
+        std::string_view text;
+        SurveyRecord parsed;
+        parsed_ = 0;
+        while (lines_.Next(text)) {
+            SurveyLineStatus status = ParseSurveyLine(text, header_.kind, fields, parsed);
+            if (status == SurveyLineStatus::EndOfData) {
+                break;
+            }
+            if (lines_.Truncated()) {
+                status = SurveyLineStatus::Invalid;
+            }
+            if (status == SurveyLineStatus::Invalid) {
+                if (invalid) {
+                    env_.status.SetStatus(0, kInvalidDataFormat);
+                    ++*invalid;
+                }
+                continue;
+            }
+            ++parsed_;
+            if (selection.Accept(parsed.depth) && !record(parsed, parsed.time.value_or(start_))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    SurveyFormat format_;
+    const ConversionOptions& options_;
+    ConvertEnvironment& env_;
+    LineReader& lines_;
+    SurveyHeader header_;
+    std::int64_t linesRead_ = 0;
+    std::int64_t parsed_ = 0;
+    DateTime start_ = 0;
+    std::optional<DateTime> lastTime_;
+};
+
+// A name beside the output for writing it, never the input itself.
+std::filesystem::path TemporaryOutputName(const std::filesystem::path& output,
+                                          const std::filesystem::path& input) {
+    std::filesystem::path candidate = output;
+    for (int n = 0;; ++n) {
+        candidate = output;
+        candidate += n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part";
+        std::error_code ec;
+        if (!std::filesystem::equivalent(candidate, input, ec)) {
+            return candidate;
+        }
+    }
+}
+
+} // namespace
+
 ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::path& input,
                                    const ConversionOptions& options, ConvertEnvironment& env) {
     ConversionResult r;
     r.output = options.output ? *options.output
                               : ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
+    UniqueFile in = OpenFile(input, "rb");
+    if (!in) {
+        return Failed(r, env.status, FileErrorText("Cannot open", input, errno));
+    }
+    LineReader lines(in.get());
+    SurveyConversion conversion(format, options, env, lines);
+    {
+        BusyScope busy(env.questions);
+        if (!conversion.Scan(r)) {
+            return Failed(r, env.status, FileErrorText("Cannot read", input, lines.ErrorCode()));
+        }
+    }
+    if (const std::string nothing = conversion.NothingToWrite(r); !nothing.empty()) {
+        // Nothing is created, and an existing output stays as it is.
+        return Failed(r, env.status, "\"" + PathText(input) + "\": " + nothing);
+    }
+
     std::string error;
     const OutputChoice choice = ChooseOutputName(r.output, env.dataFolder, env.questions, {input}, error);
     if (choice == OutputChoice::Failed) {
@@ -161,96 +367,55 @@ ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::p
         return r;
     }
     BusyScope busy(env.questions);
-
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        return Failed(r, env.status, "Cannot open " + input.string());
-    }
+    // Written under a temporary name and renamed when whole, so a failure or a kill
+    // never leaves a half-made output under the real name.
+    const std::filesystem::path temporary = TemporaryOutputName(r.output, input);
     TextOutputFile out;
-    if (!out.Create(r.output)) {
+    if (!out.Create(temporary)) {
         return Failed(r, env.status, out.Error());
     }
-    auto write = [&out](const std::string& line) { return out.Write(line + kCrLf); };
-
-    SurveyLineReader lines(in);
-    const SurveyHeader header = ReadSurveyHeader(lines);
-    env.config.CompactFamily = header.kind == SurveyInputKind::Compact ? 1 : 0;
-    r.soundVelocityInstrument = header.soundVelocityInstrument;
-    r.headerValid = HeaderServes(format, header);
-    if (!r.headerValid) {
-        env.status.SetStatus(0, kInvalidDataFormat);
+    const std::int64_t records = r.records;
+    const bool written = conversion.Write([&out](std::string_view text) { return out.Write(text); }, records);
+    std::string failure;
+    if (!written) {
+        failure = lines.Failed() ? FileErrorText("Cannot read", input, lines.ErrorCode()) : out.Error();
     }
-    if (format == SurveyFormat::Neptune && header.kind == SurveyInputKind::Compact && header.latitude) {
-        env.config.LocalLatitude = *header.latitude;
+    if (!out.Close() && failure.empty()) {
+        failure = out.Error();
     }
-    const DateTime start = header.startTime.value_or(0);
-    const double volts = header.supplyVolts.value_or(0);
-
-    bool ok = true;
-    if (format == SurveyFormat::ResonSvp) {
-        ok = write("Date . . . . . : " + ResonDateText(start, options.monthAbbreviations)) &&
-             write("Vessel . . . . : " + options.vessel) && write("Location . . . : " + options.location) &&
-             write("Message. . . . : " + options.message);
-    } else if (format == SurveyFormat::Hypack) {
-        ok = write(options.message);
-    }
-
-    std::vector<std::string> neptuneLines;
-    std::optional<DateTime> lastTime;
-    if (ok && header.soundVelocityInstrument) {
-        CastSelection selection(options.cast, options.castStart);
-        const SurveyFields fields = FieldsFor(format, header.kind);
-        std::string line;
-        SurveyRecord record;
-        while (ok && lines.Next(line)) {
-            const SurveyLineStatus status = ParseSurveyLine(line, header.kind, fields, record);
-            if (status == SurveyLineStatus::EndOfData) {
-                break;
-            }
-            if (status == SurveyLineStatus::Invalid) {
-                env.status.SetStatus(0, kInvalidDataFormat);
-                ++r.invalidLines;
-                continue;
-            }
-            if (!selection.Accept(record.depth)) {
-                continue;
-            }
-            const DateTime time = record.time.value_or(start);
-            switch (format) {
-            case SurveyFormat::ResonSvp:
-                ok = write(ResonTimeText(time)) && write(ResonDataLine(record, volts));
-                break;
-            case SurveyFormat::SimplifiedReson:
-                ok = write(SimplifiedResonLine(record));
-                break;
-            case SurveyFormat::Neptune:
-                neptuneLines.push_back(NeptuneLine(record));
-                lastTime = time;
-                break;
-            case SurveyFormat::Hypack:
-                ok = write(HypackLine(record));
-                break;
-            }
-            ++r.records;
-            env.questions.LetMessagesRun();
+    std::error_code ec;
+    if (failure.empty()) {
+        std::filesystem::rename(temporary, r.output, ec);
+        if (ec) {
+            failure = "Cannot rename \"" + PathText(temporary) + "\" to \"" + PathText(r.output) +
+                      "\": " + ec.message();
         }
     }
-    if (ok && format == SurveyFormat::Neptune && header.soundVelocityInstrument) {
-        // With no record time (compact lines carry none, or nothing was written) the
-        // header shows the start time rather than the zero date.
-        const std::string head =
-            "( SoundVelocity 1.00 " + header.serialNo.value_or("") + " " + NeptuneTimeText(env.clock.Now()) +
-            " " + FormatGeneral(env.config.LocalLatitude) + " " + FormatGeneral(options.longitude) +
-            " 1000 " + NeptuneTimeText(start) + " " + NeptuneTimeText(lastTime.value_or(start)) + " " +
-            header.siteText.value_or("") + " P " + std::to_string(neptuneLines.size()) + " )";
-        ok = write(head);
-        for (std::size_t i = 0; ok && i < neptuneLines.size(); ++i) {
-            ok = write(neptuneLines[i]);
-        }
+    if (!failure.empty()) {
+        std::filesystem::remove(temporary, ec);
+        return Failed(r, env.status, failure);
     }
-    if (!ok || !out.Close()) {
-        return Failed(r, env.status, out.Error());
+    r.outcome = ConversionOutcome::Completed;
+    return r;
+}
+
+ConversionResult ConvertSurveyText(SurveyFormat format, std::string_view text,
+                                   const ConversionOptions& options, ConvertEnvironment& env,
+                                   std::string& output) {
+    ConversionResult r;
+    output.clear();
+    LineReader lines(text);
+    SurveyConversion conversion(format, options, env, lines);
+    conversion.Scan(r);
+    if (const std::string nothing = conversion.NothingToWrite(r); !nothing.empty()) {
+        return Failed(r, env.status, nothing);
     }
+    conversion.Write(
+        [&output](std::string_view piece) {
+            output += piece;
+            return true;
+        },
+        r.records);
     r.outcome = ConversionOutcome::Completed;
     return r;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/date_time.h"
 #include "core/instrument_config.h"
@@ -77,8 +78,19 @@ struct ConversionResult {
     bool headerValid = true;
 };
 
+// Converts `input` into `options.output` or the input's name with the format's
+// extension. Fails without creating or replacing anything when the input is not a
+// regular file, cannot be read or holds no record to write (empty, not a data file, not
+// from a sound-velocity instrument, no readable data line, no record in the chosen
+// cast); `message` then names the file and says why. The output is written under a
+// temporary name and renamed into place when whole.
 ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::path& input,
                                    const ConversionOptions& options, ConvertEnvironment& environment);
+// The same conversion of a file's content held in memory into `output`, with no file and
+// no question (for tests and fuzzing). `options.output` is not used.
+ConversionResult ConvertSurveyText(SurveyFormat format, std::string_view text,
+                                   const ConversionOptions& options, ConvertEnvironment& environment,
+                                   std::string& output);
 ConversionResult ConvertToResonSvp(const std::filesystem::path& input, const ConversionOptions& options,
                                    ConvertEnvironment& environment);
 ConversionResult ConvertToSimplifiedReson(const std::filesystem::path& input,

@@ -31,11 +31,21 @@ std::optional<double> Volts(const std::optional<std::string>& text) {
     return ParseNumber(std::string_view(*text).substr(0, text->find('V')));
 }
 
-void ReadFamilyA(SurveyLineReader& lines, SurveyHeader& h, const std::string& first) {
+// The next line as a header line (a copy, cut at the header limit).
+bool NextHeaderLine(LineReader& lines, std::string& line) {
+    std::string_view view;
+    if (!lines.Next(view)) {
+        return false;
+    }
+    line.assign(view.substr(0, kSurveyHeaderLineLimit));
+    return true;
+}
+
+void ReadFamilyA(LineReader& lines, SurveyHeader& h, const std::string& first) {
     std::vector<std::string> start{first};
     std::string line;
     for (int n = 2; n <= 6; ++n) {
-        if (!lines.Next(line)) {
+        if (!NextHeaderLine(lines, line)) {
             h.complete = false;
             return;
         }
@@ -50,7 +60,7 @@ void ReadFamilyA(SurveyLineReader& lines, SurveyHeader& h, const std::string& fi
     for (const std::string& l : start) {
         found = found || l.find("Tare Time Stamp") != std::string::npos;
     }
-    while (!found && lines.Next(line)) {
+    while (!found && NextHeaderLine(lines, line)) {
         found = line.find("Tare Time Stamp") != std::string::npos;
     }
     if (!found) {
@@ -59,28 +69,28 @@ void ReadFamilyA(SurveyLineReader& lines, SurveyHeader& h, const std::string& fi
     }
     // Density and Gravity, then the Time Stamp line.
     for (int n = 0; n < 3; ++n) {
-        if (!lines.Next(line)) {
+        if (!NextHeaderLine(lines, line)) {
             h.complete = false;
             return;
         }
     }
     const auto startText = AfterColon(line);
     h.startTime = startText ? ParseDateTime(*startText) : std::nullopt;
-    if (!lines.Next(line)) {
+    if (!NextHeaderLine(lines, line)) {
         h.complete = false;
         return;
     }
     h.supplyVolts = Volts(AfterColon(line));
     // The column-title line.
-    if (!lines.Next(line)) {
+    if (!NextHeaderLine(lines, line)) {
         h.complete = false;
     }
 }
 
-void ReadCompact(SurveyLineReader& lines, SurveyHeader& h, const std::string& first) {
+void ReadCompact(LineReader& lines, SurveyHeader& h, const std::string& first) {
     std::vector<std::string> header{first};
     std::string line;
-    while (static_cast<int>(header.size()) < kCompactHeaderLines && lines.Next(line)) {
+    while (static_cast<int>(header.size()) < kCompactHeaderLines && NextHeaderLine(lines, line)) {
         header.push_back(line);
     }
     h.complete = static_cast<int>(header.size()) == kCompactHeaderLines;
@@ -104,20 +114,10 @@ std::string_view NextField(std::string_view& rest) {
 
 } // namespace
 
-bool SurveyLineReader::Next(std::string& line) {
-    if (!std::getline(in_, line)) {
-        return false;
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return true;
-}
-
-SurveyHeader ReadSurveyHeader(SurveyLineReader& lines) {
+SurveyHeader ReadSurveyHeader(LineReader& lines) {
     SurveyHeader h;
     std::string first;
-    const bool any = lines.Next(first);
+    const bool any = NextHeaderLine(lines, first);
     h.kind =
         first.find("Previous") != std::string::npos ? SurveyInputKind::FamilyA : SurveyInputKind::Compact;
     if (!any) {

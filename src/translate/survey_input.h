@@ -2,12 +2,12 @@
 // Reading the data files that survey conversion accepts: translated or recorded files of
 // family A (line 1 contains "Previous") and recorded files of the compact series.
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "acquisition/line_reader.h"
 #include "core/date_time.h"
 
 namespace halvane {
@@ -30,20 +30,12 @@ struct SurveyHeader {
     bool complete = true;
 };
 
-// Text lines with CR LF or LF endings.
-class SurveyLineReader {
-public:
-    explicit SurveyLineReader(std::istream& in) : in_(in) {}
-    // False at the end of the input.
-    bool Next(std::string& line);
-
-private:
-    std::istream& in_;
-};
-
 // Reads the header lines up to the first data line; afterwards `lines` is positioned at
-// that line.
-SurveyHeader ReadSurveyHeader(SurveyLineReader& lines);
+// that line. Lines are read with the reader's length limit, as "Open File" reads them,
+// and only the first kSurveyHeaderLineLimit characters of a header line are kept.
+SurveyHeader ReadSurveyHeader(LineReader& lines);
+
+inline constexpr std::size_t kSurveyHeaderLineLimit = 64u << 10;
 
 // One data line's values in survey terms.
 struct SurveyRecord {

@@ -2,6 +2,9 @@
 
 #include "translate/survey_convert.h"
 
+#include "core/open_file.h"
+
+#include "support/special_files.h"
 #include "translate_fixture.h"
 
 namespace halvane::testing {
@@ -108,29 +111,6 @@ TEST_F(SurveyConvert, SimplifiedNeptuneAndHypackOfATranslatedFile) {
     EXPECT_EQ(test::ReadFileBytes(dir / "CAST.vel"), "FTP NEW 2\r\n0.6 1500.1\r\n1.3 1500.0\r\n");
 }
 
-TEST_F(SurveyConvert, InstrumentWithoutSoundVelocityGivesOnlyHeaderLines) {
-    const auto input = Put(FamilyAText("KORVA CTD", kTwoFamilyALines));
-    struct Case {
-        SurveyFormat format;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {SurveyFormat::ResonSvp,
-         "Date . . . . . : 13 Dec 26\r\nVessel . . . . : LOMMEN P559\r\n"
-         "Location . . . : 5504N 1522.7E\r\nMessage. . . . : DANEX 99 SERIAL 1719 TIME 1230B\r\n"},
-        {SurveyFormat::SimplifiedReson, ""},
-        {SurveyFormat::Neptune, ""},
-        {SurveyFormat::Hypack, "DANEX 99 SERIAL 1719 TIME 1230B\r\n"},
-    };
-    for (const Case& c : cases) {
-        const ConversionResult r = Convert(c.format, input);
-        ASSERT_EQ(r.outcome, ConversionOutcome::Completed);
-        EXPECT_FALSE(r.soundVelocityInstrument);
-        EXPECT_EQ(test::ReadFileBytes(r.output), c.expected) << SurveyFormatExtension(c.format);
-        EXPECT_TRUE(std::filesystem::exists(r.output));
-    }
-}
-
 TEST_F(SurveyConvert, CompactFileGivesItsLatitudeAndStartTimeToNeptune) {
     config.LocalLatitude = 50.432;
     const auto input = Put(
@@ -160,13 +140,6 @@ TEST_F(SurveyConvert, ResonSvpOfACompactFileUsesTheStartTimeForEveryRecord) {
     EXPECT_EQ(lines[6], "10:30:05:00");
 }
 
-TEST_F(SurveyConvert, CompactInstrumentOtherThanSoundVelocityConvertsNoData) {
-    const auto input = Put(CompactText("VeskCTD", {"0.600\t12.340\t1500.120\t"}), "CAST.txt");
-    const ConversionResult r = Convert(SurveyFormat::SimplifiedReson, input);
-    EXPECT_EQ(r.records, 0);
-    EXPECT_EQ(test::ReadFileBytes(r.output), "");
-}
-
 TEST_F(SurveyConvert, UnreadableLinesAreSkippedWithInvalidDataFormat) {
     const auto input =
         Put(FamilyAText("KORVA SVP", {kTwoFamilyALines[0], "garbage", "13/12/2026 10:30:05.500\tx\t0.9\t1",
@@ -191,12 +164,93 @@ TEST_F(SurveyConvert, HeaderThatDoesNotParseStillConvertsTheData) {
     EXPECT_FALSE(status.Panel0Has("Invalid Data Format"));
 }
 
-TEST_F(SurveyConvert, FileWithoutHeaderEndConvertsNothing) {
-    const auto input = Put("Previous File Location :\t0\r\nNo of Bytes\r\nModel Name :\tSVP\r\n");
-    const ConversionResult r = Convert(SurveyFormat::Hypack, input);
-    EXPECT_EQ(r.outcome, ConversionOutcome::Completed);
-    EXPECT_FALSE(r.headerValid);
-    EXPECT_EQ(r.records, 0);
+// Nothing to write is a failure that creates nothing and leaves an existing output as
+// it was: no header-only or empty output is ever reported as a conversion.
+TEST_F(SurveyConvert, FileWithNothingToConvertFailsAndWritesNothing) {
+    std::string random(3000, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i) {
+        random[i] = static_cast<char>((i * 7919 + 13) % 251);
+        if (random[i] == '\n' || random[i] == '\r') {
+            random[i] = 'x';
+        }
+    }
+    const struct {
+        std::string name;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"empty.000", "", "the file is empty"},
+        {"random.000", random, "not a data file: it ends before its first data line"},
+        {"short.000", "Previous File Location :\t0\r\nNo of Bytes\r\nModel Name :\tSVP\r\n",
+         "not a data file: it ends before its first data line"},
+        {"ctd.000", FamilyAText("KORVA CTD", kTwoFamilyALines),
+         "not from a sound-velocity instrument; there is nothing to convert"},
+        {"ctd.txt", CompactText("VeskCTD", {"0.600\t12.340\t1500.120\t"}),
+         "not from a sound-velocity instrument; there is nothing to convert"},
+        {"headeronly.000", FamilyAText("KORVA SVP", {}), "no data lines after the header"},
+        {"garbled.000", FamilyAText("KORVA SVP", {"garbage", "13/12/2026 10:30:05.500\tx\t0.9\t1"}),
+         "none of its 2 data lines can be read"},
+        {"shallow.000", FamilyAText("KORVA SVP", {"13/12/2026 10:30:05.005\t1500.120\t0.100\t12.340\t"}),
+         "none of its 1 records lies in the chosen cast"},
+        // One line beyond the length limit: cut there and its rest skipped unread.
+        {"oneline.000", std::string((16u << 20) + 100, 'x'),
+         "not a data file: it ends before its first data line"},
+    };
+    for (const auto& c : cases) {
+        const auto input = Put(c.content, c.name);
+        auto output = ReplaceExtensionAfterFirstDot(input, "vel");
+        const ConversionResult r = Convert(SurveyFormat::Hypack, input);
+        EXPECT_EQ(r.outcome, ConversionOutcome::Failed) << c.name;
+        EXPECT_EQ(r.message, "\"" + PathText(input) + "\": " + c.reason) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(output.concat(".part"))) << c.name;
+        EXPECT_EQ(r.records, 0);
+    }
+    // An existing output is neither asked about nor touched.
+    test::WriteFileBytes(dir / "ctd.vel", "old");
+    questions.overwriteAnswers = {true};
+    EXPECT_EQ(Convert(SurveyFormat::Hypack, dir / "ctd.000").outcome, ConversionOutcome::Failed);
+    EXPECT_TRUE(questions.overwriteQuestions.empty());
+    EXPECT_EQ(test::ReadFileBytes(dir / "ctd.vel"), "old");
+}
+
+#ifndef _WIN32
+TEST_F(SurveyConvert, FifosDevicesAndDirectoriesAreRefusedAtOnce) {
+    test::MakeFifo(dir / "f.000");
+    std::filesystem::create_directory(dir / "d.000");
+    const struct {
+        std::filesystem::path input;
+        std::string reason;
+    } cases[] = {{dir / "f.000", "it is a FIFO (named pipe), not a regular file"},
+                 {"/dev/zero", "it is a device, not a regular file"},
+                 {dir / "d.000", "it is a directory"}};
+    for (const auto& c : cases) {
+        options.output = dir / "out.vel";
+        const auto [r, seconds] = test::RunBesideFifo(
+            dir / "f.000", [&] { return Convert(SurveyFormat::Hypack, c.input); },
+            std::chrono::milliseconds(1000));
+        EXPECT_LT(seconds, 1.0);
+        EXPECT_EQ(r.outcome, ConversionOutcome::Failed);
+        EXPECT_EQ(r.message, "Cannot open \"" + PathText(c.input) + "\": " + c.reason);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.vel"));
+    }
+}
+#endif
+
+TEST_F(SurveyConvert, TextInMemoryConvertsAsTheFileDoes) {
+    const std::string text = FamilyAText("KORVA QRV", kTwoFamilyALines);
+    config.LocalLatitude = 50.432;
+    for (const SurveyFormat format : {SurveyFormat::ResonSvp, SurveyFormat::SimplifiedReson,
+                                      SurveyFormat::Neptune, SurveyFormat::Hypack}) {
+        ConvertEnvironment env{status, questions, clock, config, dir.Path()};
+        std::string converted;
+        const ConversionResult inMemory = ConvertSurveyText(format, text, options, env, converted);
+        ASSERT_EQ(inMemory.outcome, ConversionOutcome::Completed);
+        const ConversionResult r = Convert(format, Put(text));
+        ASSERT_EQ(r.outcome, ConversionOutcome::Completed) << r.message;
+        EXPECT_EQ(test::ReadFileBytes(r.output), converted);
+        EXPECT_EQ(inMemory.records, 2);
+    }
 }
 
 struct CastCase {

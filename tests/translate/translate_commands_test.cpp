@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "support/special_files.h"
 #include "translate_fixture.h"
 
 namespace halvane::testing {
@@ -99,6 +100,67 @@ TEST_F(TranslateCommands, FailedTranslationReportsTheReason) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Error: " + a + ": Channel 1 has a gain of zero"), std::string::npos);
     EXPECT_EQ(RunCommand({"translate", (dir / "missing.bin").string()}).exitCode, 1);
+}
+
+TEST_F(TranslateCommands, TextFromAHostileHeaderFileIsPrintedEscaped) {
+    LoggedFileDescription d = SoundVelocityProbe();
+    d.modules[0].parameters[0].userCalibration = "\x1b]0;PWNED\a\x1b[2J";
+    const std::string a = Put(d, "A.bin");
+    const CliRun run = RunCommand({"translate", a});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\a'), std::string::npos);
+    EXPECT_NE(run.err.find("(\"\\x1B]0;PWNED\\x07\\x1B[2J\")"), std::string::npos) << run.err;
+}
+
+TEST_F(TranslateCommands, SpecialFilesAreRefusedAtOnceAndNamed) {
+    std::filesystem::create_directory(dir / "dir.bin");
+    const std::string directory = (dir / "dir.bin").string();
+    CliRun run = RunCommand({"translate", directory});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Cannot open \"" + directory + "\": it is a directory"), std::string::npos)
+        << run.err;
+#ifndef _WIN32
+    // A FIFO as the binary file, then as the HDR file beside a good binary file.
+    test::MakeFifo(dir / "F.bin");
+    const std::string good = Put(SoundVelocityProbe(), "G.bin");
+    std::filesystem::remove(dir / "G.HDR");
+    test::MakeFifo(dir / "G.HDR");
+    for (const auto& [input, fifo] :
+         {std::pair{(dir / "F.bin").string(), dir / "F.bin"}, std::pair{good, dir / "G.HDR"}}) {
+        const auto [translated, seconds] = test::RunBesideFifo(
+            fifo,
+            [&] {
+                return RunCommand({"translate", input});
+            },
+            std::chrono::milliseconds(1000));
+        EXPECT_LT(seconds, 1.0) << input;
+        EXPECT_EQ(translated.exitCode, 1);
+        EXPECT_NE(
+            translated.err.find("\"" + fifo.string() + "\": it is a FIFO (named pipe), not a regular file"),
+            std::string::npos)
+            << translated.err;
+    }
+    const auto [converted, seconds] = test::RunBesideFifo(
+        dir / "F.bin",
+        [&] {
+            return RunCommand({"convert", (dir / "F.bin").string(), "--format", "hypack"});
+        },
+        std::chrono::milliseconds(1000));
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_EQ(converted.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "F.vel"));
+#endif
+}
+
+TEST_F(TranslateCommands, ConvertOfAFileWithoutDataFailsAndWritesNothing) {
+    const std::string empty = (dir / "empty.000").string();
+    test::WriteFileBytes(empty, "");
+    const CliRun run = RunCommand({"convert", empty, "--format", "neptune"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error: \"" + empty + "\": the file is empty\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "empty.asvp"));
 }
 
 TEST_F(TranslateCommands, ConvertWritesTheChosenFormatWithItsDefaults) {

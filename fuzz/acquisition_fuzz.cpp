@@ -2,13 +2,13 @@
 // the same store) and, line by line, to both real-time parsers. Any crash, hang, sanitizer
 // report or difference between the two conversions is a finding.
 //
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DHALVANE_BUILD_FUZZ=ON
-//   cmake --build build-fuzz --target fuzz_acquisition
-//   build-fuzz/fuzz/acquisition/fuzz_acquisition -max_len=20000
+//   scripts/fuzz.sh --minutes 5 --target fuzz_acquisition
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "acquisition/acquisition_state.h"
 #include "acquisition/data_file_reader.h"
@@ -47,7 +47,35 @@ void CompareStores(const ChannelStore& a, const ChannelStore& b) {
     }
 }
 
-// Emptying a store costs more than parsing a small input: both families share one.
+// Emptying a store (1440 rows of 30 channels) costs far more than reading a small input,
+// so stores are emptied only when a run left something in them.
+void EmptyIfUsed(ChannelStore& store) {
+    if (store.ChannelCount() != 0 || store.SampleCount() != 0) {
+        store.Empty(45366, 0.5);
+    }
+}
+
+const std::vector<std::string>& RealTimeChannels() {
+    static const std::vector<std::string> names = [] {
+        ChannelStore store;
+        for (int i = 0; i < 6; ++i) {
+            store.DefineChannel(i == 2 ? "CONDUCTIVITY" : i == 0 ? "PRESSURE" : "TEMPERATURE");
+        }
+        return store.ChannelNames();
+    }();
+    return names;
+}
+
+// Both families share one store with six channels of the real-time roles.
+void PrepareRealTimeStore(ChannelStore& store) {
+    if (store.SampleCount() != 0 || store.ChannelNames() != RealTimeChannels()) {
+        store.Empty(45366, 0.5);
+        for (const std::string& name : RealTimeChannels()) {
+            store.DefineChannel(name);
+        }
+    }
+}
+
 void ParseAsRealTimeLines(std::string_view text, ChannelStore& store, int compact) {
     TInstrumentConfig config;
     config.CompactFamily = compact;
@@ -76,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     static ChannelStore fast;
     static ChannelStore full;
-    fast.Empty(45366, 0.5);
-    full.Empty(45366, 0.5);
+    EmptyIfUsed(fast);
+    EmptyIfUsed(full);
     TInstrumentConfig fastConfig;
     TInstrumentConfig fullConfig;
     DataFileOptions everyLine;
@@ -90,11 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(fast.ChannelCount() <= MaxChannels);
 
     static ChannelStore realTime;
-    realTime.Empty(45366, 0.5);
-    for (int i = 0; i < 6; ++i) {
-        realTime.DefineChannel(i == 2 ? "CONDUCTIVITY" : i == 0 ? "PRESSURE" : "TEMPERATURE");
-    }
+    PrepareRealTimeStore(realTime);
     ParseAsRealTimeLines(text, realTime, 0);
+    PrepareRealTimeStore(realTime);
     ParseAsRealTimeLines(text, realTime, 1);
     return 0;
 }
