@@ -1,0 +1,35 @@
+#pragma once
+// What the main window needs of a display window, and how display windows are made.
+// Each kind registers a factory with the main window; a kind without one opens nothing.
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+#include "app/display_kind.h"
+#include "app/main_window_state.h"
+
+namespace halvane::gui {
+
+class TMainForm;
+
+class DisplayWindow : public QWidget {
+public:
+    using QWidget::QWidget;
+    virtual app::DisplayKind Kind() const = 0;
+    // The channel mask, colour and font a user display stores for the window (the main
+    // window adds the geometry).
+    virtual app::DisplayRestoreBuffer StoredValues() const = 0;
+    // Shows the newest sample of the store.
+    virtual void DataUpdate() = 0;
+};
+
+// Makes a window of one kind, ready to be shown: it takes its colour and font from the
+// restore buffer (unless OpenedFromMenu is set), its ScreenNumber, its channel entries
+// and the mask to replay. The main window then makes it a child, places it and ends the
+// opening (the restore buffer's mask used up, the mask table grown).
+using DisplayFactory = std::function<DisplayWindow*(TMainForm& host)>;
+using DisplayFactories = std::map<app::DisplayKind, DisplayFactory>;
+
+} // namespace halvane::gui
