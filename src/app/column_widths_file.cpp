@@ -6,6 +6,7 @@
 
 // The same configuration of the header-only library as the settings file uses.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include "core/number_format.h"
