@@ -197,9 +197,12 @@ void ChartWindow::FixLegendWrap() {
     QCPLegend* legend = chart_->legend;
     int widest = 1;
     for (int i = 0; i < legend->itemCount(); ++i) {
-        widest = std::max(widest, legend->item(i)->minimumOuterSizeHint().width());
+        // A wrapped legend's grid has empty cells.
+        if (const QCPAbstractLegendItem* item = legend->item(i)) {
+            widest = std::max(widest, item->minimumOuterSizeHint().width());
+        }
     }
-    legend->setWrap(std::max(1, (chart_->width() - 20) / (widest + legend->columnSpacing())));
+    legend->setWrap(std::max(1, (width() - 20) / (widest + legend->columnSpacing())));
 }
 
 void ChartWindow::resizeEvent(QResizeEvent* event) {

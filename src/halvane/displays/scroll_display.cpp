@@ -53,8 +53,8 @@ void TMDIScroll::RebuildView() {
     dataUpdateFlag_ = ChannelMask() > 0 ? 1 : 0;
     layout_ = app::ScrollLayout(Context().Config, ChannelMask());
     model_->Reset(app::ScrollHeaders(Context().Store, layout_));
-    LoadColumnWidths();
     InitialUpdate();
+    LoadColumnWidths();
     LetMessagesRun();
 }
 
@@ -88,6 +88,9 @@ void TMDIScroll::LoadColumnWidths() {
     const auto widths =
         app::ReadColumnWidths(Context().SetupFolder / app::kColumnSizesFileName, app::kScrollColumnSection);
     settingWidths_ = true;
+    // Columns the file does not size fit their header and the newest rows.
+    grid_->horizontalHeader()->setResizeContentsPrecision(50);
+    grid_->resizeColumnsToContents();
     for (const auto& [column, width] : widths) {
         if (column < model_->columnCount()) {
             grid_->setColumnWidth(column, width);
