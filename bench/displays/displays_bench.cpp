@@ -29,7 +29,8 @@ double CpuMs() {
 }
 
 double WallMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int sampleNumber = 0;
@@ -122,13 +123,15 @@ int main(int argc, char** argv) {
     const Measure graphSample = PerSample(graph, store, 160);
     const double share = graphSample.cpuMsPerSample * 16.0 / 1000.0 * 100.0;
 
-    std::printf("Graph window, %d channels, %d points per series (rebuild replays %d samples), 1024 x 700, %s\n",
-                graph.SeriesCount(), points, replayed, qPrintable(QGuiApplication::platformName()));
+    std::printf(
+        "Graph window, %d channels, %d points per series (rebuild replays %d samples), 1024 x 700, %s\n",
+        graph.SeriesCount(), points, replayed, qPrintable(QGuiApplication::platformName()));
     std::printf("  full rebuild (median of 5)      %8.1f ms CPU   target < 200 ms: %s\n", rebuildMs,
                 Met(rebuildMs < 200.0));
-    std::printf("  per sample (append + replot)    %8.2f ms CPU  (%.2f ms wall)\n", graphSample.cpuMsPerSample,
-                graphSample.wallMsPerSample);
-    std::printf("  share of one core at 16 Hz      %8.1f %%       target <= 25 %%: %s\n", share, Met(share <= 25.0));
+    std::printf("  per sample (append + replot)    %8.2f ms CPU  (%.2f ms wall)\n",
+                graphSample.cpuMsPerSample, graphSample.wallMsPerSample);
+    std::printf("  share of one core at 16 Hz      %8.1f %%       target <= 25 %%: %s\n", share,
+                Met(share <= 25.0));
     graph.hide();
 
     // --- scroll window --------------------------------------------------------------
@@ -143,10 +146,20 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     PerSample(scroll, store, 8);
     const int rows = scroll.Model().rowCount();
-    const Measure scrollSample = PerSample(scroll, store, 160);
     std::printf("Scroll window, %d columns, %d rows\n", scroll.Model().columnCount(), rows);
-    std::printf("  per sample (insert row + paint) %8.2f ms CPU  (%.2f ms wall)   target <= 2 ms: %s\n",
-                scrollSample.cpuMsPerSample, scrollSample.wallMsPerSample, Met(scrollSample.cpuMsPerSample <= 2.0));
+    // The same window at three sizes, and hidden (the table's own work without painting).
+    const QSize sizes[] = {{1024, 700}, {640, 480}, {320, 240}};
+    for (const QSize& size : sizes) {
+        scroll.resize(size);
+        QCoreApplication::processEvents();
+        const Measure m = PerSample(scroll, store, 160);
+        std::printf("  per sample at %4d x %3d         %8.2f ms CPU  (%.2f ms wall)   target <= 2 ms: %s\n",
+                    size.width(), size.height(), m.cpuMsPerSample, m.wallMsPerSample,
+                    Met(m.cpuMsPerSample <= 2.0));
+    }
+    scroll.hide();
+    const Measure hidden = PerSample(scroll, store, 160);
+    std::printf("  per sample hidden (no painting)  %8.2f ms CPU\n", hidden.cpuMsPerSample);
     std::filesystem::remove_all(setup);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/column_widths_file.h"
+#include "halvane/displays/cell_text_delegate.h"
 #include "halvane/displays/table_look.h"
 
 namespace halvane::gui {
@@ -25,6 +26,8 @@ TMDIScroll::TMDIScroll(const DisplayContext& context, QWidget* parent)
     grid_->setObjectName(QStringLiteral("AdvStringGrid1"));
     model_ = new ScrollTableModel(this);
     grid_->setModel(model_);
+    delegate_ = new CellTextDelegate(grid_);
+    grid_->setItemDelegate(delegate_);
     SetUpGrid(*grid_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +45,7 @@ TMDIScroll::TMDIScroll(const DisplayContext& context, QWidget* parent)
 }
 
 void TMDIScroll::ShowColourAndFont() {
+    delegate_->Forget();
     ShowGridColourAndFont(*grid_, colour_, viewFont_, fontColour_);
 }
 

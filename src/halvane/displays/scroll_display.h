@@ -34,6 +34,7 @@ private:
 
     QTableView* grid_ = nullptr;
     ScrollTableModel* model_ = nullptr;
+    class CellTextDelegate* delegate_ = nullptr;
     app::TableLayout layout_;
     int dataUpdateFlag_ = 0;
     bool settingWidths_ = false;
