@@ -1,3 +1,4 @@
+#include "app/user_display.h"
 #include "display_fixture.h"
 #include "halvane/displays/display_style.h"
 #include "halvane/displays/graph_display.h"
@@ -181,6 +182,59 @@ TEST_F(CommonBehaviour, ColourAndFontChoicesReachTheViewAndTheStoredValues) {
     EXPECT_EQ(stored.Color, gui::WindowsFromColor(QColor(200, 230, 255)));
     EXPECT_EQ(stored.FontSize, 20);
     EXPECT_EQ(stored.FontStyle, 4);
+}
+
+} // namespace
+} // namespace halvane::test
+
+namespace halvane::test {
+namespace {
+
+// Windows saved as a user display in the settings file open again with the same channels,
+// colour and font, back to front.
+TEST_F(CommonBehaviour, UserDisplayRoundTripThroughTheSettingsFileKeepsEveryWindowsValues) {
+    DefineNumbered(6);
+    const DisplayKind kinds[] = {DisplayKind::Graph, DisplayKind::Scroll, DisplayKind::Simple};
+    std::vector<std::unique_ptr<DisplayWindowBase>> windows;
+    for (DisplayKind kind : kinds) {
+        windows.push_back(OpenKind(kind));
+    }
+    windows[0]->ChooseChannel(1);
+    windows[0]->ChooseChannel(4);
+    windows[1]->ChooseChannel(5);
+    windows[1]->ApplyColour(QColor(10, 20, 30));
+    QFont font(QStringLiteral("Courier New"));
+    font.setPointSize(11);
+    font.setItalic(true);
+    windows[2]->ApplyFont(font);
+    windows[2]->ChooseChannel(3);
+
+    std::vector<app::ChildWindowInfo> children;
+    for (const auto& w : windows) {
+        app::ChildWindowInfo child;
+        child.FormName = std::string(app::FormName(w->Kind()));
+        child.Kind = w->Kind();
+        child.Values = w->StoredValues();
+        children.push_back(child);
+    }
+    HalvaneSettings settings;
+    settings.Displays[0] = app::UserDisplayFromChildren("Survey", children);
+    const auto file = home.Path() / "HALVANE.INI";
+    ASSERT_EQ(WriteSettingsFile(file, settings), "");
+    const SettingsReadResult read = ReadSettingsFile(file, false);
+    ASSERT_EQ(read.Settings.Displays[0].Entries.size(), 3U);
+
+    for (std::size_t k = 0; k < 3; ++k) {
+        state.RestoreBuffer = app::RestoreBufferFromEntry(read.Settings.Displays[0].Entries[k]);
+        auto reopened = OpenKind(kinds[k], false);
+        const app::DisplayRestoreBuffer before = windows[k]->StoredValues();
+        const app::DisplayRestoreBuffer after = reopened->StoredValues();
+        EXPECT_EQ(after.ChannelMask, before.ChannelMask) << k;
+        EXPECT_EQ(after.Color, before.Color) << k;
+        EXPECT_EQ(after.FontName, before.FontName) << k;
+        EXPECT_EQ(after.FontSize, before.FontSize) << k;
+        EXPECT_EQ(after.FontStyle, before.FontStyle) << k;
+    }
 }
 
 } // namespace
