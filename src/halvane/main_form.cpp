@@ -1,5 +1,8 @@
 #include "halvane/main_form.h"
 
+#include "halvane/displays/chart_scale_dialog.h"
+#include "halvane/displays/display_factories.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLocale>
@@ -78,6 +81,11 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 
     // The reused dialogs exist from the start and are only shown and hidden.
     aboutBox_ = new TAboutBox(this);
+    scaleDlg_ = new TChartScaleDlg(this);
+    for (auto& [kind, factory] : MakeDisplayFactories({state_.Instrument.Store, state_.Instrument.Config,
+                                                       state_.Window, scaleDlg_, options_.Folders.Setup()})) {
+        RegisterDisplay(kind, std::move(factory));
+    }
     displayNameDlg_ = new TDisplayNameDlg(this);
     connect(displayNameDlg_, &QDialog::accepted, this, [this] {
         SetUserDisplayCaption(state_.Window.UserDisplayIndex, displayNameDlg_->Edit1()->text().toStdString());

@@ -37,6 +37,7 @@ class QMdiSubWindow;
 namespace halvane::gui {
 
 class SeaChartArea;
+class TChartScaleDlg;
 class TCommsMonitor;
 
 struct MainFormOptions {
@@ -148,6 +149,7 @@ private:
     OperatorDialogs dialogs_;
     MainFormHooks hooks_;
     DisplayFactories factories_;
+    TChartScaleDlg* scaleDlg_ = nullptr; // "Chart Scale", shared by every graph and profile window
 
     app::ProgramState state_;
     SystemClock clock_;

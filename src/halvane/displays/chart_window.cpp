@@ -1,0 +1,318 @@
+#include "halvane/displays/chart_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/table_view_rules.h"
+#include "halvane/displays/chart_scale_dialog.h"
+
+namespace halvane::gui {
+
+namespace {
+
+const QColor kYellow(255, 255, 0);
+const QColor kSilver(192, 192, 192);
+
+// Colours for series whose title names no known channel, bright on the dark chart.
+const QColor kAutomaticColours[] = {
+    QColor(255, 0, 0),     QColor(0, 255, 0),     QColor(255, 255, 0), QColor(0, 160, 255),
+    QColor(255, 255, 255), QColor(255, 0, 255),   QColor(0, 255, 255), QColor(255, 128, 0),
+    QColor(160, 160, 255), QColor(192, 192, 192),
+};
+
+// A legend entry with a check box in front: checked while its series is shown.
+class CheckableLegendItem : public QCPPlottableLegendItem {
+public:
+    CheckableLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable)
+        : QCPPlottableLegendItem(legend, plottable) {}
+
+protected:
+    void draw(QCPPainter* painter) override {
+        const int box = std::min(mRect.height() - 2, 11);
+        const QRect boxRect(mRect.left(), mRect.top() + (mRect.height() - box) / 2, box, box);
+        painter->setPen(QPen(QColor(64, 64, 64)));
+        painter->setBrush(Qt::white);
+        painter->drawRect(boxRect);
+        if (mPlottable->visible()) {
+            painter->setPen(QPen(Qt::black, 1.6));
+            const QPolygonF tick{QPointF(boxRect.left() + 2, boxRect.center().y()),
+                                 QPointF(boxRect.left() + box * 0.42, boxRect.bottom() - 2),
+                                 QPointF(boxRect.right() - 1.5, boxRect.top() + 2)};
+            painter->drawPolyline(tick);
+        }
+        const QRect saved = mRect;
+        mRect.adjust(box + 4, 0, 0, 0);
+        QCPPlottableLegendItem::draw(painter);
+        mRect = saved;
+    }
+    QSize minimumOuterSizeHint() const override {
+        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(15, 0);
+    }
+};
+
+} // namespace
+
+ChartWindow::ChartWindow(const DisplayContext& context, app::DisplayKind kind, QWidget* parent)
+    : DisplayWindowBase(context, kind, parent), scaleDialog_(context.ScaleDialog) {
+    chart_ = new QCustomPlot(this);
+    chart_->setObjectName(QStringLiteral("Chart1"));
+    chart_->setAntialiasedElements(QCP::aeNone);
+    chart_->setNoAntialiasingOnDrag(true);
+    chart_->setPlottingHint(QCP::phFastPolylines, true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chart_);
+
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
+    gradient.setColorAt(0, QColor(0, 64, 128));
+    gradient.setColorAt(1, QColor(128, 128, 255));
+    chart_->setBackground(QBrush(gradient));
+    chart_->axisRect()->setBackground(QBrush(QColor(0, 0, 64)));
+    for (QCPAxis* axis : chart_->axisRect()->axes()) {
+        axis->setVisible(false);
+        axis->grid()->setVisible(false);
+    }
+
+    // The legend stands above the plot.
+    QCPLegend* legend = chart_->legend;
+    chart_->axisRect()->insetLayout()->take(legend);
+    chart_->plotLayout()->insertRow(0);
+    chart_->plotLayout()->addElement(0, 0, legend);
+    chart_->plotLayout()->setRowStretchFactor(0, 0.001);
+    chart_->plotLayout()->setRowSpacing(2);
+    legend->setFillOrder(QCPLegend::foColumnsFirst);
+    legend->setBrush(QBrush(kSilver));
+    legend->setBorderPen(QPen(QColor(96, 96, 96)));
+    legend->setMargins(QMargins(4, 2, 4, 2));
+    legend->setIconSize(18, 8);
+    legend->setMinimumMargins(QMargins(5, 4, 5, 0));
+    QFont legendFont(QStringLiteral("Arial"));
+    legendFont.setPointSize(8);
+    legend->setFont(legendFont);
+    legend->setVisible(false);
+    connect(chart_, &QCustomPlot::legendClick, this,
+            [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
+                if (auto* entry = dynamic_cast<QCPPlottableLegendItem*>(item)) {
+                    for (std::size_t i = 0; i < series_.size(); ++i) {
+                        if (series_[i].Plottable == entry->plottable()) {
+                            ToggleSeries(static_cast<int>(i));
+                        }
+                    }
+                }
+            });
+    connect(chart_, &QCustomPlot::axisClick, this,
+            [this](QCPAxis* axis, QCPAxis::SelectablePart, QMouseEvent*) { AxisClicked(axis); });
+    connect(chart_, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { StartDrag(e); });
+    connect(chart_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { Drag(e); });
+    connect(chart_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent*) { dragging_ = false; });
+    connect(chart_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) {
+        // A double click gives every axis back its automatic scaling.
+        fixedAxes_.clear();
+        RescaleAutomaticAxes();
+        chart_->replot();
+    });
+    connect(chart_, &QCustomPlot::mouseWheel, this, [this](QWheelEvent*) {
+        if (ScrollAxis() != nullptr) {
+            fixedAxes_.insert(ScrollAxis());
+        }
+    });
+    chart_->setInteraction(QCP::iRangeZoom, true);
+}
+
+void ChartWindow::AddViewMenus(QMenu& popup) {
+    QMenu* chart = popup.addMenu(QStringLiteral("Chart"));
+    QAction* copy = chart->addAction(QStringLiteral("&Copy"));
+    copy->setStatusTip(QStringLiteral("Copy to Clipboard"));
+    connect(copy, &QAction::triggered, this, [this] { CopyToClipboard(); });
+    QAction* save = chart->addAction(QStringLiteral("&Save..."));
+    save->setStatusTip(QStringLiteral("Save Chart"));
+    connect(save, &QAction::triggered, this, [this] {
+        const QString name = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save Chart"), QString(),
+            QStringLiteral(
+                "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;Bitmap (*.bmp);;PDF document (*.pdf)"));
+        if (!name.isEmpty()) {
+            SaveTo(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".png") : name);
+        }
+    });
+}
+
+void ChartWindow::CopyToClipboard() const {
+    QApplication::clipboard()->setPixmap(chart_->toPixmap());
+}
+
+bool ChartWindow::SaveTo(const QString& fileName) const {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pdf")) {
+        return chart_->savePdf(fileName);
+    }
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        return chart_->saveJpg(fileName);
+    }
+    if (suffix == QLatin1String("bmp")) {
+        return chart_->saveBmp(fileName);
+    }
+    return chart_->savePng(fileName);
+}
+
+void ChartWindow::PaintAxisYellow(QCPAxis& axis) {
+    const QPen pen(kYellow);
+    axis.setBasePen(pen);
+    axis.setTickPen(pen);
+    axis.setSubTickPen(pen);
+    axis.setTickLabelColor(kYellow);
+    axis.setLabelColor(kYellow);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    axis.setTickLabelFont(font);
+    axis.setLabelFont(font);
+    axis.grid()->setVisible(false);
+}
+
+QPen ChartWindow::SeriesPen(const std::string& title, int index) const {
+    const app::SeriesStyle style = app::StyleForTitle(title);
+    QPen pen(style.Colour ? QColor(style.Colour->Red, style.Colour->Green, style.Colour->Blue)
+                          : kAutomaticColours[index % std::size(kAutomaticColours)]);
+    pen.setStyle(style.Dotted ? Qt::DotLine : Qt::SolidLine);
+    return pen;
+}
+
+void ChartWindow::AddLegendEntry(QCPAbstractPlottable* plottable) {
+    QCPLegend* legend = chart_->legend;
+    if (QCPPlottableLegendItem* item = legend->itemWithPlottable(plottable)) {
+        legend->removeItem(item);
+    }
+    auto* entry = new CheckableLegendItem(legend, plottable);
+    legend->addItem(entry);
+    entry->setTextColor(Qt::black);
+}
+
+void ChartWindow::FixLegendWrap() {
+    QCPLegend* legend = chart_->legend;
+    int widest = 1;
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        // A wrapped legend's grid has empty cells.
+        if (const QCPAbstractLegendItem* item = legend->item(i)) {
+            widest = std::max(widest, item->minimumOuterSizeHint().width());
+        }
+    }
+    legend->setWrap(std::max(1, (width() - 20) / (widest + legend->columnSpacing())));
+}
+
+void ChartWindow::resizeEvent(QResizeEvent* event) {
+    DisplayWindowBase::resizeEvent(event);
+    FixLegendWrap();
+}
+
+void ChartWindow::RemoveSeries() {
+    for (const SeriesEntry& s : series_) {
+        chart_->removePlottable(s.Plottable);
+    }
+    for (const SeriesEntry& s : series_) {
+        fixedAxes_.erase(s.Axis);
+        chart_->axisRect()->removeAxis(s.Axis);
+    }
+    series_.clear();
+    chart_->legend->clearItems();
+}
+
+void ChartWindow::ChannelActionRun(int) {
+    RebuildView();
+}
+
+void ChartWindow::RebuildView() {
+    dataUpdateFlag_ = ChannelMask() > 0 ? 1 : 0;
+    RemoveSeries();
+    BuildSeries(app::ChosenSlots(ChannelMask()));
+    chart_->legend->setVisible(!series_.empty());
+    FixLegendWrap();
+    // InitialUpdate: the whole store, oldest first.
+    if (dataUpdateFlag_ == 1 && TakesPoints()) {
+        AddSamples(0, Context().Store.SampleCount() - 1);
+    }
+    RescaleAutomaticAxes();
+    chart_->replot();
+}
+
+void ChartWindow::DataUpdate() {
+    if (dataUpdateFlag_ == 1 && TakesPoints()) {
+        const int newest = Context().Store.SampleCount() - 1;
+        if (newest >= 0) {
+            AddSamples(newest, newest);
+            RescaleAutomaticAxes();
+            // One replot however many samples arrive before the next pass of the event loop.
+            chart_->replot(QCustomPlot::rpQueuedReplot);
+        }
+    }
+    LetMessagesRun();
+}
+
+int ChartWindow::PointCount(int index) const {
+    const QCPAbstractPlottable* p = Series(index);
+    if (const auto* graph = dynamic_cast<const QCPGraph*>(p)) {
+        return graph->data()->size();
+    }
+    if (const auto* curve = dynamic_cast<const QCPCurve*>(p)) {
+        return curve->data()->size();
+    }
+    return 0;
+}
+
+void ChartWindow::ToggleSeries(int index) {
+    QCPAbstractPlottable* p = Series(index);
+    p->setVisible(!p->visible());
+    chart_->replot();
+}
+
+void ChartWindow::AxisClicked(QCPAxis* axis) {
+    if (axis == nullptr || IsDateTimeAxis(axis) || scaleDialog_ == nullptr) {
+        return;
+    }
+    scaleDialog_->Ask();
+    if (scaleDialog_->Automatic()) {
+        fixedAxes_.erase(axis);
+        RescaleAutomaticAxes();
+    } else {
+        int low = std::min(scaleDialog_->Minimum(), scaleDialog_->Maximum());
+        int high = std::max(scaleDialog_->Minimum(), scaleDialog_->Maximum());
+        if (low == high) {
+            high = low + 1; // an empty range would leave the axis as it was
+        }
+        fixedAxes_.insert(axis);
+        axis->setRange(low, high);
+    }
+    chart_->replot();
+}
+
+void ChartWindow::StartDrag(QMouseEvent* event) {
+    QCPAxis* axis = ScrollAxis();
+    if (event->button() != Qt::MiddleButton || axis == nullptr) {
+        return;
+    }
+    dragging_ = true;
+    dragStart_ = event->pos();
+    dragStartRange_ = axis->range();
+}
+
+void ChartWindow::Drag(QMouseEvent* event) {
+    QCPAxis* axis = ScrollAxis();
+    if (!dragging_ || axis == nullptr || !(event->buttons() & Qt::MiddleButton)) {
+        return;
+    }
+    fixedAxes_.insert(axis);
+    const bool horizontal = axis->orientation() == Qt::Horizontal;
+    // Measured against the range the drag started from, so the plot follows the mouse.
+    axis->setRange(dragStartRange_);
+    const double shift = axis->pixelToCoord(horizontal ? dragStart_.x() : dragStart_.y()) -
+                         axis->pixelToCoord(horizontal ? event->pos().x() : event->pos().y());
+    axis->setRange(dragStartRange_.lower + shift, dragStartRange_.upper + shift);
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+} // namespace halvane::gui

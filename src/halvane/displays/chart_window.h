@@ -1,0 +1,90 @@
+#pragma once
+// What the graph and profile windows share: one chart filling the window with the
+// gradient background, a legend at the top whose check boxes show and hide series, the
+// "Chart" menu (copy, save), scrolling with the middle button, and the chart scale dialog
+// on an axis click.
+
+#include <qcustomplot.h>
+
+#include <set>
+#include <vector>
+
+#include "app/chart_view_rules.h"
+#include "halvane/displays/display_window_base.h"
+
+namespace halvane::gui {
+
+class TChartScaleDlg;
+
+class ChartWindow : public DisplayWindowBase {
+public:
+    void DataUpdate() override;
+    // After a change of the chosen channels: series and axes anew, then the whole store.
+    void RebuildView();
+
+    QCustomPlot* Chart() const { return chart_; }
+    int DataUpdateFlag() const { return dataUpdateFlag_; }
+    int SeriesCount() const { return static_cast<int>(series_.size()); }
+    QCPAbstractPlottable* Series(int index) const {
+        return series_.at(static_cast<std::size_t>(index)).Plottable;
+    }
+    QCPAxis* SeriesAxis(int index) const { return series_.at(static_cast<std::size_t>(index)).Axis; }
+    int PointCount(int index) const;
+    // The axis click: the scale dialog for every axis but a date-time one.
+    void AxisClicked(QCPAxis* axis);
+    bool AxisScalesItself(QCPAxis* axis) const { return fixedAxes_.count(axis) == 0; }
+    // Shows or hides a series as its legend check box does.
+    void ToggleSeries(int index);
+    void CopyToClipboard() const;
+    // Saves by the name's extension: .png, .jpg/.jpeg, .bmp or .pdf.
+    bool SaveTo(const QString& fileName) const;
+
+protected:
+    ChartWindow(const DisplayContext& context, app::DisplayKind kind, QWidget* parent);
+
+    struct SeriesEntry {
+        int Slot = app::kNoChannel;
+        QCPAbstractPlottable* Plottable = nullptr;
+        QCPAxis* Axis = nullptr;
+    };
+
+    void ChannelActionRun(int slot) override;
+    void AddViewMenus(QMenu& popup) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // Whether the window takes points at all (the profile needs a pressure channel).
+    virtual bool TakesPoints() const { return true; }
+    virtual void BuildSeries(const std::vector<int>& chosen) = 0;
+    // Adds sample `first` .. `last` of each series' slot, oldest first.
+    virtual void AddSamples(int first, int last) = 0;
+    // Sets the range of every axis that scales itself.
+    virtual void RescaleAutomaticAxes() = 0;
+    // The axis a middle-button drag and the wheel move.
+    virtual QCPAxis* ScrollAxis() const = 0;
+    virtual bool IsDateTimeAxis(QCPAxis*) const { return false; }
+
+    // Axis look shared by every axis of both charts: yellow line, labels and title.
+    static void PaintAxisYellow(QCPAxis& axis);
+    // Line colour and style of a series by its title; automatic colours otherwise.
+    QPen SeriesPen(const std::string& title, int index) const;
+    // Replaces the plottable's legend entry with one that has a check box.
+    void AddLegendEntry(QCPAbstractPlottable* plottable);
+    void RemoveSeries();
+    void FixLegendWrap();
+
+    QCustomPlot* chart_ = nullptr;
+    std::vector<SeriesEntry> series_;
+    std::set<QCPAxis*> fixedAxes_;
+
+private:
+    void StartDrag(QMouseEvent* event);
+    void Drag(QMouseEvent* event);
+
+    int dataUpdateFlag_ = 0;
+    TChartScaleDlg* scaleDialog_ = nullptr;
+    bool dragging_ = false;
+    QPoint dragStart_;
+    QCPRange dragStartRange_;
+};
+
+} // namespace halvane::gui

@@ -1,0 +1,116 @@
+#include "halvane/displays/last_data_display.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "app/table_view_rules.h"
+#include "halvane/displays/table_look.h"
+
+namespace halvane::gui {
+
+namespace {
+
+QFont GridFont() {
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+TMDILast::TMDILast(const DisplayContext& context, QWidget* parent)
+    : DisplayWindowBase(context, app::DisplayKind::LastData, parent) {
+    setWindowTitle(QStringLiteral("Last Data Window"));
+    grid_ = new QTableWidget(1, 4, this);
+    grid_->setObjectName(QStringLiteral("AdvStringGrid1"));
+    SetUpGrid(*grid_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+
+    TakeColourAndFont(Qt::white, GridFont());
+    ShowColourAndFont();
+    SetHeaders(false);
+    FitColumns();
+    OpenWith(grid_);
+}
+
+void TMDILast::SetHeaders(bool standardDeviation) {
+    QStringList headers;
+    for (const std::string& h : app::LastDataHeaders(standardDeviation)) {
+        headers << QString::fromStdString(h);
+    }
+    grid_->setColumnCount(static_cast<int>(headers.size()));
+    grid_->setHorizontalHeaderLabels(headers);
+}
+
+void TMDILast::SetCell(int row, int column, const std::string& text) {
+    QTableWidgetItem* item = grid_->item(row, column);
+    if (item == nullptr) {
+        item = new QTableWidgetItem;
+        grid_->setItem(row, column, item);
+    }
+    item->setText(QString::fromStdString(text));
+}
+
+QString TMDILast::Cell(int row, int column) const {
+    const QTableWidgetItem* item = grid_->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+void TMDILast::FitColumns() {
+    grid_->resizeColumnsToContents();
+}
+
+void TMDILast::ChannelActionRun(int) {
+    RebuildView();
+}
+
+void TMDILast::RebuildView() {
+    dataUpdateFlag_ = ChannelMask() > 0 ? 1 : 0;
+    standardDeviation_ = app::ShowsStandardDeviation(Context().Config);
+    slots_ = app::ChosenSlots(ChannelMask());
+    grid_->clearContents();
+    grid_->setRowCount(std::max<int>(1, static_cast<int>(slots_.size())));
+    SetHeaders(standardDeviation_);
+    for (std::size_t row = 0; row < slots_.size(); ++row) {
+        SetCell(static_cast<int>(row), 0, app::ChannelTitle(Context().Store, slots_[row]));
+    }
+    FitColumns();
+    resizeFlag_ = 0;
+    LetMessagesRun();
+}
+
+void TMDILast::DataUpdate() {
+    if (dataUpdateFlag_ == 1) {
+        for (std::size_t row = 0; row < slots_.size(); ++row) {
+            const std::vector<std::string> values =
+                app::LastDataValues(Context().Store, slots_[row], standardDeviation_);
+            for (std::size_t column = 0; column < values.size(); ++column) {
+                SetCell(static_cast<int>(row), static_cast<int>(column) + 1, values[column]);
+            }
+        }
+        if (resizeFlag_ == 0) {
+            FitColumns();
+            resizeFlag_ = 1;
+        }
+    }
+    LetMessagesRun();
+}
+
+void TMDILast::ShowColourAndFont() {
+    ShowGridColourAndFont(*grid_, colour_, viewFont_, fontColour_);
+}
+
+void TMDILast::ApplyColour(const QColor& colour) {
+    DisplayWindowBase::ApplyColour(colour);
+    ShowColourAndFont();
+}
+
+void TMDILast::ApplyFont(const QFont& font) {
+    DisplayWindowBase::ApplyFont(font);
+    ShowColourAndFont();
+    LetMessagesRun();
+}
+
+} // namespace halvane::gui

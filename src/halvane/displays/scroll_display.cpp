@@ -1,0 +1,127 @@
+#include "halvane/displays/scroll_display.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include "app/column_widths_file.h"
+#include "halvane/displays/cell_text_delegate.h"
+#include "halvane/displays/table_look.h"
+
+namespace halvane::gui {
+
+namespace {
+
+QFont GridFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+TMDIScroll::TMDIScroll(const DisplayContext& context, QWidget* parent)
+    : DisplayWindowBase(context, app::DisplayKind::Scroll, parent) {
+    setWindowTitle(QStringLiteral("Scroll Window"));
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("AdvStringGrid1"));
+    model_ = new ScrollTableModel(this);
+    grid_->setModel(model_);
+    delegate_ = new CellTextDelegate(grid_);
+    grid_->setItemDelegate(delegate_);
+    SetUpGrid(*grid_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!settingWidths_) {
+            SaveColumnWidths();
+        }
+    });
+
+    TakeColourAndFont(Qt::white, GridFont());
+    ShowColourAndFont();
+    model_->Reset({});
+    OpenWith(grid_);
+}
+
+void TMDIScroll::ShowColourAndFont() {
+    delegate_->Forget();
+    ShowGridColourAndFont(*grid_, colour_, viewFont_, fontColour_);
+}
+
+void TMDIScroll::ChannelActionRun(int) {
+    RebuildView();
+}
+
+void TMDIScroll::RebuildView() {
+    dataUpdateFlag_ = ChannelMask() > 0 ? 1 : 0;
+    layout_ = app::ScrollLayout(Context().Config, ChannelMask());
+    model_->Reset(app::ScrollHeaders(Context().Store, layout_));
+    InitialUpdate();
+    LoadColumnWidths();
+    LetMessagesRun();
+}
+
+void TMDIScroll::InitialUpdate() {
+    if (dataUpdateFlag_ != 1) {
+        return;
+    }
+    const ChannelStore& store = Context().Store;
+    std::vector<std::vector<std::string>> rows;
+    const int count = store.SampleCount();
+    const int first = std::max(0, count - app::ScrollRows::kMaxRows);
+    rows.reserve(static_cast<std::size_t>(count - first));
+    for (int sample = first; sample < count; ++sample) {
+        rows.push_back(app::ScrollRow(store, sample, layout_));
+    }
+    model_->Refill(rows);
+}
+
+void TMDIScroll::DataUpdate() {
+    if (dataUpdateFlag_ != 1) {
+        return;
+    }
+    const ChannelStore& store = Context().Store;
+    if (store.SampleCount() > 0) {
+        model_->Write(app::ScrollRow(store, store.SampleCount() - 1, layout_));
+    }
+    LetMessagesRun();
+}
+
+void TMDIScroll::LoadColumnWidths() {
+    const auto widths =
+        app::ReadColumnWidths(Context().SetupFolder / app::kColumnSizesFileName, app::kScrollColumnSection);
+    settingWidths_ = true;
+    // Columns the file does not size fit their header and the newest rows.
+    grid_->horizontalHeader()->setResizeContentsPrecision(50);
+    grid_->resizeColumnsToContents();
+    for (const auto& [column, width] : widths) {
+        if (column < model_->columnCount()) {
+            grid_->setColumnWidth(column, width);
+        }
+    }
+    settingWidths_ = false;
+}
+
+void TMDIScroll::SaveColumnWidths() {
+    std::map<int, int> widths;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        widths[column] = grid_->columnWidth(column);
+    }
+    // A width that cannot be saved only costs the operator the next window's layout.
+    (void)app::WriteColumnWidths(Context().SetupFolder / app::kColumnSizesFileName, app::kScrollColumnSection,
+                                 widths);
+}
+
+void TMDIScroll::ApplyColour(const QColor& colour) {
+    DisplayWindowBase::ApplyColour(colour);
+    ShowColourAndFont();
+}
+
+void TMDIScroll::ApplyFont(const QFont& font) {
+    DisplayWindowBase::ApplyFont(font);
+    ShowColourAndFont();
+    LetMessagesRun();
+}
+
+} // namespace halvane::gui

@@ -1,0 +1,43 @@
+#pragma once
+// The scroll display: one row per sample, newest on top, with date, time and the chosen
+// channels' readings (and their standard deviations in burst sampling with averaging).
+
+#include <QTableView>
+
+#include "halvane/displays/display_window_base.h"
+#include "halvane/displays/scroll_table_model.h"
+
+namespace halvane::gui {
+
+class TMDIScroll : public DisplayWindowBase {
+public:
+    explicit TMDIScroll(const DisplayContext& context, QWidget* parent = nullptr);
+
+    void DataUpdate() override;
+    void RebuildView();
+    void ApplyColour(const QColor& colour) override;
+    void ApplyFont(const QFont& font) override;
+
+    QTableView* Grid() const { return grid_; }
+    const ScrollTableModel& Model() const { return *model_; }
+    int DataUpdateFlag() const { return dataUpdateFlag_; }
+
+protected:
+    void ChannelActionRun(int slot) override;
+    void AddViewMenus(QMenu& popup) override { AddColourAndFontMenus(popup); }
+
+private:
+    void InitialUpdate();
+    void ShowColourAndFont();
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+
+    QTableView* grid_ = nullptr;
+    ScrollTableModel* model_ = nullptr;
+    class CellTextDelegate* delegate_ = nullptr;
+    app::TableLayout layout_;
+    int dataUpdateFlag_ = 0;
+    bool settingWidths_ = false;
+};
+
+} // namespace halvane::gui

@@ -1,0 +1,73 @@
+#include "halvane/displays/simple_display.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace halvane::gui {
+
+namespace {
+
+QFont LargeArial() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(64);
+    return font;
+}
+
+} // namespace
+
+TMDIFont::TMDIFont(const DisplayContext& context, QWidget* parent)
+    : DisplayWindowBase(context, app::DisplayKind::Simple, parent) {
+    setWindowTitle(QString());
+    label_ = new QLabel(QStringLiteral("-0000.000"), this);
+    label_->setObjectName(QStringLiteral("Label1"));
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label_);
+
+    TakeColourAndFont(QApplication::palette().color(QPalette::Button), LargeArial());
+    ShowColourAndFont();
+    OpenWith(label_);
+}
+
+void TMDIFont::ShowColourAndFont() {
+    QPalette palette = label_->palette();
+    palette.setColor(QPalette::Window, colour_);
+    palette.setColor(QPalette::WindowText, fontColour_);
+    label_->setPalette(palette);
+    label_->setFont(viewFont_);
+}
+
+void TMDIFont::ChannelActionRun(int slot) {
+    setWindowTitle(ChannelAction(slot)->text());
+    dataNumber_ = slot;
+}
+
+void TMDIFont::DataUpdate() {
+    if (dataNumber_ >= app::kNoChannel) {
+        return;
+    }
+    const ChannelStore& store = Context().Store;
+    const int newest = store.SampleCount() - 1;
+    if (newest < 0 || dataNumber_ >= store.ChannelCount()) {
+        label_->setText(QStringLiteral("0.000"));
+    } else {
+        label_->setText(QString::fromStdString(store.Value(dataNumber_, newest)));
+    }
+    LetMessagesRun();
+}
+
+void TMDIFont::ApplyColour(const QColor& colour) {
+    DisplayWindowBase::ApplyColour(colour);
+    ShowColourAndFont();
+}
+
+void TMDIFont::ApplyFont(const QFont& font) {
+    DisplayWindowBase::ApplyFont(font);
+    ShowColourAndFont();
+    LetMessagesRun();
+}
+
+} // namespace halvane::gui

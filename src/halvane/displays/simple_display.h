@@ -1,0 +1,33 @@
+#pragma once
+// The simple display: the newest value of one channel in large type, for reading at a
+// distance.
+
+#include <QLabel>
+
+#include "halvane/displays/display_window_base.h"
+
+namespace halvane::gui {
+
+class TMDIFont : public DisplayWindowBase {
+public:
+    explicit TMDIFont(const DisplayContext& context, QWidget* parent = nullptr);
+
+    void DataUpdate() override;
+    void ApplyColour(const QColor& colour) override;
+    void ApplyFont(const QFont& font) override;
+
+    int DataNumber() const { return dataNumber_; }
+    QLabel* Label() const { return label_; }
+
+protected:
+    void ChannelActionRun(int slot) override;
+    void AddViewMenus(QMenu& popup) override { AddColourAndFontMenus(popup); }
+
+private:
+    void ShowColourAndFont();
+
+    QLabel* label_ = nullptr;
+    int dataNumber_ = app::kNoChannel;
+};
+
+} // namespace halvane::gui

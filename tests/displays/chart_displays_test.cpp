@@ -1,0 +1,191 @@
+#include "display_fixture.h"
+#include "halvane/displays/graph_display.h"
+#include "halvane/displays/profile_display.h"
+
+namespace halvane::test {
+namespace {
+
+class ChartDisplays : public DisplayFixture {
+protected:
+    void SetUp() override {
+        Define(
+            {{"PRESSURE", "DBAR"}, {"TEMPERATURE", "C"}, {"Calc. SOUND VELOCITY", "M/S"}, {"DEPTH, m", "M"}});
+    }
+    int LeftMargin(const gui::ChartWindow& w) const { return w.Chart()->axisRect()->margins().left(); }
+    int BottomMargin(const gui::ChartWindow& w) const { return w.Chart()->axisRect()->margins().bottom(); }
+};
+
+TEST_F(ChartDisplays, GraphStacksOneValueAxisPerSeriesSixtyPixelsApart) {
+    auto graph = Open<gui::TMDIGraph>();
+    EXPECT_EQ(graph->SeriesCount(), 0);
+    graph->ChooseChannel(2);
+    graph->ChooseChannel(0);
+    ASSERT_EQ(graph->SeriesCount(), 2);
+    EXPECT_EQ(graph->Series(0)->name(), "PRESSURE;DBAR"); // ascending slot order
+    EXPECT_EQ(graph->SeriesAxis(0)->offset(), 0);
+    EXPECT_EQ(graph->SeriesAxis(1)->offset(), 60);
+    EXPECT_EQ(LeftMargin(*graph), 120);
+    EXPECT_EQ(graph->SeriesAxis(1)->label(), "Calc. SOUND VELOCITY;M/S");
+    EXPECT_EQ(graph->Series(0)->pen().color(), QColor(0, 255, 0));
+    EXPECT_EQ(graph->Series(1)->pen().color(), QColor(128, 128, 128));
+    EXPECT_EQ(graph->Series(1)->pen().style(), Qt::DotLine);
+    EXPECT_EQ(graph->SeriesAxis(0)->tickLabelColor(), QColor(255, 255, 0));
+    EXPECT_EQ(graph->Chart()->xAxis->label(), "DATE / TIME");
+
+    graph->ChooseChannel(2);
+    EXPECT_EQ(graph->SeriesCount(), 1);
+    EXPECT_EQ(LeftMargin(*graph), 60);
+    graph->ChooseChannel(0);
+    EXPECT_EQ(graph->SeriesCount(), 0);
+    EXPECT_EQ(graph->DataUpdateFlag(), 0);
+    AddSample({"1", "2", "3", "4"});
+    graph->DataUpdate(); // no series, no crash, nothing taken
+    EXPECT_EQ(graph->SeriesCount(), 0);
+}
+
+TEST_F(ChartDisplays, GraphAxisRunsDownwardsForMetreTitles) {
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(0);
+    graph->ChooseChannel(3); // "DEPTH, m;M"
+    EXPECT_FALSE(graph->SeriesAxis(0)->rangeReversed());
+    EXPECT_TRUE(graph->SeriesAxis(1)->rangeReversed());
+}
+
+TEST_F(ChartDisplays, GraphSeriesHoldAtMost1441PointsAndPlotUnreadableValuesAsZero) {
+    for (int i = 0; i < 1439; ++i) {
+        AddSample({std::to_string(i), i == 3 ? "abc" : "1.5", "0", "0"}, i);
+    }
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(0);
+    graph->ChooseChannel(1);
+    auto* temperature = static_cast<QCPGraph*>(graph->Series(1));
+    ASSERT_EQ(graph->PointCount(1), 1439);
+    EXPECT_DOUBLE_EQ(temperature->data()->at(3)->value, 0.0);
+    EXPECT_DOUBLE_EQ(temperature->data()->at(4)->value, 1.5);
+    // Time of sample 3: 15/03/2026 10:00:03 UTC on the chart's date-time axis.
+    EXPECT_DOUBLE_EQ(temperature->data()->at(3)->key,
+                     QDateTime(QDate(2026, 3, 15), QTime(10, 0, 3), Qt::UTC).toMSecsSinceEpoch() / 1000.0);
+
+    for (int i = 1439; i < 1450; ++i) {
+        AddSample({std::to_string(i), "2", "0", "0"}, i);
+        graph->DataUpdate();
+        EXPECT_LE(graph->PointCount(0), 1441);
+    }
+    auto* pressure = static_cast<QCPGraph*>(graph->Series(0));
+    EXPECT_EQ(graph->PointCount(0), 1441);
+    EXPECT_DOUBLE_EQ(pressure->data()->at(0)->value, 9.0); // the oldest points went first
+    EXPECT_DOUBLE_EQ(pressure->data()->at(1440)->value, 1449.0);
+}
+
+TEST_F(ChartDisplays, ScaleDialogFixesTheClickedAxisAndAutoGivesItBack) {
+    for (int i = 0; i < 10; ++i) {
+        AddSample({std::to_string(i), std::to_string(i * 2), "0", "0"}, i);
+    }
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(0);
+    graph->ChooseChannel(1);
+    QCPAxis* pressureAxis = graph->SeriesAxis(0);
+    QCPAxis* temperatureAxis = graph->SeriesAxis(1);
+
+    // The date-time axis opens nothing.
+    bool shown = false;
+    QTimer::singleShot(0, &scale, [&] {
+        shown = scale.isVisible();
+        scale.reject();
+    });
+    graph->AxisClicked(graph->Chart()->xAxis);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown);
+
+    AnswerScaleDialog("-10", "40", true);
+    graph->AxisClicked(pressureAxis);
+    EXPECT_EQ(scaleShownWithMinimum, "0");
+    EXPECT_EQ(scaleShownWithMaximum, "25");
+    EXPECT_FALSE(graph->AxisScalesItself(pressureAxis));
+    EXPECT_EQ(pressureAxis->range(), QCPRange(-10, 40));
+
+    AnswerScaleDialog("5", "60", true);
+    graph->AxisClicked(temperatureAxis);
+    EXPECT_EQ(scaleShownWithMinimum, "0");  // the minimum starts at 0 each time
+    EXPECT_EQ(scaleShownWithMaximum, "40"); // the maximum is the last one entered
+    AddSample({"100", "200", "0", "0"}, 11);
+    graph->DataUpdate();
+    EXPECT_EQ(pressureAxis->range(), QCPRange(-10, 40)); // fixed axes keep their range
+
+    AnswerScaleDialog("0", "0", false); // "Auto" on the temperature axis only
+    graph->AxisClicked(temperatureAxis);
+    EXPECT_TRUE(graph->AxisScalesItself(temperatureAxis));
+    EXPECT_FALSE(graph->AxisScalesItself(pressureAxis));
+    EXPECT_DOUBLE_EQ(temperatureAxis->range().upper, 200.0);
+    EXPECT_EQ(pressureAxis->range(), QCPRange(-10, 40));
+
+    AnswerScaleDialog("1.5", "20", true); // refused, then answered with "Auto"
+    graph->AxisClicked(pressureAxis);
+    EXPECT_TRUE(scaleRefused);
+    EXPECT_TRUE(graph->AxisScalesItself(pressureAxis));
+}
+
+TEST_F(ChartDisplays, ProfileStacksHorizontalAxesBelowAnInvertedDepthAxis) {
+    AddSample({"10", "15", "1500", "9"});
+    AddSample({"20", "abc", "1499", "19"}, 1);
+    auto profile = Open<gui::TMDIBathyGraph>();
+    profile->ChooseChannel(1);
+    profile->ChooseChannel(2);
+    profile->ChooseChannel(3);
+    ASSERT_EQ(profile->SeriesCount(), 3);
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(profile->SeriesAxis(q)->axisType(), QCPAxis::atBottom);
+        EXPECT_EQ(profile->SeriesAxis(q)->offset(), 40 * q);
+    }
+    EXPECT_EQ(BottomMargin(*profile), 120);
+    EXPECT_TRUE(profile->DepthAxis()->rangeReversed());
+    EXPECT_EQ(profile->DepthAxis()->label(), "DEPTH, DBAR");
+
+    auto* temperature = static_cast<QCPCurve*>(profile->Series(0));
+    ASSERT_EQ(temperature->data()->size(), 2);
+    EXPECT_DOUBLE_EQ(temperature->data()->at(0)->key, 15);
+    EXPECT_DOUBLE_EQ(temperature->data()->at(0)->value, 10);
+    EXPECT_DOUBLE_EQ(temperature->data()->at(1)->key, 0); // "abc": (0, 0)
+    EXPECT_DOUBLE_EQ(temperature->data()->at(1)->value, 0);
+
+    AnswerScaleDialog("0", "100", true); // the depth axis opens the dialog too
+    profile->AxisClicked(profile->DepthAxis());
+    EXPECT_EQ(profile->DepthAxis()->range(), QCPRange(0, 100));
+    EXPECT_TRUE(profile->DepthAxis()->rangeReversed());
+}
+
+TEST_F(ChartDisplays, ProfileWithoutPressureShowsSeriesButNoPoints) {
+    ChannelStore bare;
+    bare.DefineChannel("TEMPERATURE", "C");
+    bare.DefineChannel("CONDUCTIVITY", "mS/cm");
+    bare.SetStagingValue(0, "1");
+    bare.CommitSample();
+    state.OpenedFromMenu = 1;
+    gui::TMDIBathyGraph profile({bare, config, state, &scale, home.Path()});
+    app::FinishOpening(state);
+    profile.ChooseChannel(0);
+    profile.ChooseChannel(1);
+    EXPECT_EQ(profile.SeriesCount(), 2);
+    EXPECT_EQ(profile.DepthAxis()->label(), "DEPTH, DBAR");
+    bare.SetStagingValue(0, "2");
+    bare.CommitSample();
+    profile.DataUpdate();
+    EXPECT_EQ(profile.PointCount(0), 0);
+    EXPECT_EQ(profile.PointCount(1), 0);
+}
+
+TEST_F(ChartDisplays, LegendCheckBoxHidesAndShowsItsSeries) {
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(0);
+    graph->ChooseChannel(1);
+    EXPECT_TRUE(graph->Chart()->legend->visible());
+    EXPECT_EQ(graph->Chart()->legend->itemCount(), 2);
+    graph->ToggleSeries(1);
+    EXPECT_FALSE(graph->Series(1)->visible());
+    EXPECT_TRUE(graph->Series(0)->visible());
+    graph->ToggleSeries(1);
+    EXPECT_TRUE(graph->Series(1)->visible());
+}
+
+} // namespace
+} // namespace halvane::test
