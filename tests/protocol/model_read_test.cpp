@@ -234,14 +234,19 @@ TEST(ModelFaults, PowerOnMessageIsReported) {
     EXPECT_EQ(f.session.Communicate().interrupt, InterruptOutcome::Initialising);
 }
 
-TEST(ModelFaults, InstrumentThatFallsSilentMidReadEndsTheReadWithSkippedSteps) {
-    sim::InstrumentRecipe recipe = Preset("ctd");
-    recipe.options.faults.silentAfterCommands = 12;
-    ModelFixture f(recipe);
-    const ConnectResult result = f.session.Communicate();
-    ASSERT_TRUE(result.Connected());
-    EXPECT_TRUE(result.read.completed);
-    EXPECT_FALSE(result.read.skippedSteps.empty());
+TEST(ModelFaults, InstrumentThatFallsSilentMidReadEndsTheReadAsALostLink) {
+    for (const char* preset : {"ctd", "vesk-ctd"}) {
+        sim::InstrumentRecipe recipe = Preset(preset);
+        recipe.options.faults.silentAfterCommands = 12;
+        ModelFixture f(recipe);
+        const ConnectResult result = f.session.Communicate();
+        EXPECT_TRUE(result.Interrupted()) << preset;
+        EXPECT_TRUE(result.LinkLost()) << preset;
+        EXPECT_FALSE(result.Connected());
+        EXPECT_FALSE(result.read.completed);
+        EXPECT_GT(result.read.lastAnsweredStep, 0);
+        EXPECT_LE(f.clock.NowMs() - f.state.Link.LastByteTickMs, kLinkLostSilenceMs + 3'000) << preset;
+    }
 }
 
 TEST(ModelFaults, GarbledAndRefusingInstrumentNeverHangsTheRead) {
