@@ -113,6 +113,10 @@ void FactoryLabels(ProtocolContext& c, const std::string& reply) {
 
 void UserLabels(ProtocolContext& c, const std::string& reply) {
     TInstrumentConfig& config = c.Config();
+    // Laid out field for field as the factory labels: a line lost on the way is no list.
+    if (!config.FactoryLabels.empty() && LabelFieldCount(reply) != LabelFieldCount(config.FactoryLabels)) {
+        throw ReplyMisfit("user labels are not laid out as the factory labels");
+    }
     config.UserLabels = reply;
     try {
         MergeUnits(config.FactoryLabels, config.UserLabels, config.DirectReadingOnly == 0, c.Store(), config);
@@ -286,7 +290,7 @@ constexpr std::array<ReadStep, 34> kSteps = {{
     {20, "#058", "Getting Memory Free",            "Received Memory Free",            WantsMemory,          MemoryFree, MemoryReplyA, false, "MemoryUsed MemoryTotal MemoryFree"},
     {21, "#061", "Getting Site Info",              "Received Site Info",              WantsSiteInfo,        StoreSiteInfo, AnyText, false, "SiteInfo"},
     {22, "#066", "Getting Tare Settings",          "Received Tare Settings",          FullLogger,           TareSettings, AnyText, false, "TareSettings"},
-    {23, "#070", "Getting Trip Parameter",         "Received Trip Parameter",         FullLogger,           TripParameter, AnyText, false, "TripParameter"},
+    {23, "#070", "Getting Trip Parameter",         "Received Trip Parameter",         FullLogger,           TripParameter, TripParameterShape, false, "TripParameter"},
     {24, "#072", "Getting Conditional Sampling",   "Received Conditional Sampling",   FullLogger,           ConditionalSampling, AnyText, false, "ConditionalSampling"},
     {25, "#073", "Getting PSU Status",             "Received PSU Status",             FullLogger,           PsuStatus, PsuStatusShape, false, "PsuVolts"},
     {26, "#079", "Getting Lithium Volts",          "Received Lithium Volts",          FullLogger,           LithiumVolts, LithiumVoltsShape, false, "LithiumVolts"},

@@ -30,6 +30,7 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
         return false;
     }
     TLinkState& link = ctx.LinkState();
+    bool theInstrumentsOwn = false;
     if (LooksLikeDamagedError(reply)) {
         throw ReplyMisfit(std::string("reply to ") + s->command + " is a damaged refusal");
     }
@@ -43,6 +44,7 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
         if (!repeated || s->confirm) {
             throw ReplyMisfit(std::string("reply to ") + s->command + " does not fit");
         }
+        theInstrumentsOwn = true;
     } else if (s->confirm) {
         const bool confirmed = link.ConfirmStep == step && link.ConfirmCandidate == reply;
         link.ConfirmStep = confirmed ? 0 : step;
@@ -52,7 +54,12 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
         }
     }
     ctx.Status(0, s->receivedStatus);
-    s->handle(ctx, s->shape == AnyText ? WithoutControls(reply) : reply);
+    // Replies laid out in lines and fields keep their layout; any other text is stored
+    // without control characters.
+    const bool layout = s->shape == LabelsShape || s->shape == DevicesFittedShape ||
+                        s->shape == FileTableReplyA || s->shape == DirListingShape ||
+                        s->shape == SeparatorShape;
+    s->handle(ctx, theInstrumentsOwn && !layout ? WithoutControls(reply) : reply);
     return true;
 }
 

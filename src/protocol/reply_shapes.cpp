@@ -141,8 +141,21 @@ std::string WithoutControls(std::string_view text) {
     return out;
 }
 
-bool AnyText(std::string_view) {
-    return true;
+bool AnyText(std::string_view reply) {
+    // Control characters or nothing at all mostly mean damage (a framing byte hit); the
+    // same reply twice is taken as the instrument's, and kept without its controls.
+    return !reply.empty() && IsPlainText(reply);
+}
+
+bool TripParameterShape(std::string_view reply) {
+    const auto f = Split(reply, ';');
+    if (f.size() == 1) {
+        // "NO PRESSURE CHANNEL"
+        return !reply.empty() && std::all_of(reply.begin(), reply.end(),
+                                             [](char c) { return (c >= 'A' && c <= 'Z') || c == ' '; });
+    }
+    return f.size() == 4 && IsDigitsText(f[0]) && IsDigitsText(f[1]) && IsCapitalWord(f[2]) &&
+           IsCapitalWord(f[3]);
 }
 
 bool OptionWord(std::string_view reply) {
@@ -212,9 +225,30 @@ bool FieldsShape(std::string_view reply) {
 }
 
 bool LabelsShape(std::string_view reply) {
-    return reply.find(';') != std::string_view::npos && std::all_of(reply.begin(), reply.end(), [](char c) {
-               return !IsControl(c) || c == '\r' || c == '\n';
-           });
+    // Module names and units ("STP/THT", "DBAR", "MS/CM"), " " for no unit, separated by
+    // ";" and line breaks.
+    if (reply.find(';') == std::string_view::npos) {
+        return false;
+    }
+    for (std::string_view line : Split(reply, '\n')) {
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        for (const std::string_view token : Split(line, ';')) {
+            const bool word = std::all_of(token.begin(), token.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '/' || c == '%' || c == '.' || c == '-';
+            });
+            if (!word && token != " ") {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::size_t LabelFieldCount(std::string_view labels) {
+    return static_cast<std::size_t>(std::count(labels.begin(), labels.end(), ';')) +
+           static_cast<std::size_t>(std::count(labels.begin(), labels.end(), '\n'));
 }
 
 bool DevicesFittedShape(std::string_view reply) {

@@ -5,6 +5,7 @@
 // Free texts of the instrument (site information, headers, names) have no shape beyond
 // being text; they are kept with their control characters removed.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ bool LooksLikeDamagedError(std::string_view text);
 std::string WithoutControls(std::string_view text);
 
 // --- shapes of the replies -----------------------------------------------------------
-bool AnyText(std::string_view reply);          // free text, kept without controls
+bool AnyText(std::string_view reply);          // free text: not empty, no controls
 bool OptionWord(std::string_view reply);       // "ON", "OFF", "BOTH", "1": capitals and digits
 bool NumberShape(std::string_view reply);      // a single number
 bool WholeNumberShape(std::string_view reply); // digits, optionally signed
@@ -37,6 +38,8 @@ bool LoggerVersionShape(std::string_view reply);
 bool SeparatorShape(std::string_view reply); // the separator, quoted
 bool FieldsShape(std::string_view reply);    // printable text holding ";"-separated fields
 bool LabelsShape(std::string_view reply);    // the label lists (may span lines)
+// Fields and lines of a label list: the user labels are laid out as the factory labels.
+std::size_t LabelFieldCount(std::string_view labels);
 
 // Family A
 bool DevicesFittedShape(std::string_view reply);
@@ -48,6 +51,7 @@ bool MemoryReplyA(std::string_view reply);
 bool PsuStatusShape(std::string_view reply);
 bool LithiumVoltsShape(std::string_view reply);
 bool FileTableReplyA(std::string_view reply);
+bool TripParameterShape(std::string_view reply); // "11;1;ABS;INCREASE" or a message
 
 // Family B
 bool PressureUnitsShape(std::string_view reply);
