@@ -151,7 +151,7 @@ constexpr std::array<ReadStep, 23> kSteps = {{
     {21, "#138",  "Getting Salinity Parameters",     "Received DOI, MOI, YOI",           IsFullRead,        CalibrationDateReply, CalibrationDateShape, false, "CalibrationDay CalibrationMonth CalibrationYear"},
     {22, "$OCLK", "Getting Logger Date Time",        "Received RTC Time",                IsFullRead,        LoggerDateTime, DateTimeShape, false, "ClockText InstrumentClock ClockOffsetMs"},
     {23, "$VOLT", "Getting Logger Volts",            "Received PSU Volts",               IsFullRead,        LoggerVolts, VoltReplyB, false, "PsuVolts"},
-    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             IsFullRead,        MemoryFree, MemoryReplyB, false, "MemoryUsed MemoryTotal MemoryFree"},
+    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             IsFullRead,        MemoryFree, MemoryReplyB, true, "MemoryUsed MemoryTotal MemoryFree"},
     {25, "$DIR",  "Getting File Table",              "Received File Table",              WantsMemory,       FileTable, DirListingShape, false, "FileTable FileCount"},
 }};
 // clang-format on

@@ -41,7 +41,8 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
         const bool repeated = link.MisfitStep == step && link.MisfitCandidate == reply;
         link.MisfitStep = step;
         link.MisfitCandidate = reply;
-        if (!repeated || s->confirm) {
+        const bool mustFit = s->shape == SerialNumberShape || s->shape == NameShape;
+        if (!repeated || mustFit) {
             throw ReplyMisfit(std::string("reply to ") + s->command + " does not fit");
         }
         theInstrumentsOwn = true;

@@ -148,10 +148,12 @@ TEST_P(DamagedReply, IsSentForAgainAndNeverStored) {
     EXPECT_TRUE(result.read.skippedSteps.empty());
     EXPECT_EQ(result.read.instrumentErrors, 0) << "a damaged reply is no instrument error";
     EXPECT_EQ(c.field(f.state.Config), c.good);
-    // Once more for the serial number and the name (they must come twice alike), and for
-    // the software version, which the identification asks too.
-    const std::string command = c.command;
-    const bool onceMore = command == "#034" || command == "#090" || command == "#032";
+    // Once more for the replies that must come twice alike (serial number, name, labels,
+    // figures that raise error bits), and for the software version, which the
+    // identification asks too.
+    const std::set<std::string> twice = {"#034", "#090", "#019",  "#021", "#055",
+                                         "#058", "#079", "$FREE", "#032"};
+    const bool onceMore = twice.count(c.command) != 0;
     EXPECT_EQ(f.instrument.Count(c.command), onceMore ? 3 : 2);
 }
 

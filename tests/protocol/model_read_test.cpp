@@ -142,8 +142,8 @@ TEST(ModelWrite, FamilyASetupIsReadBack) {
     EXPECT_EQ(c.SiteInfo, "Outer Buoy");
     // The instrument clock was set from the PC clock a moment ago.
     EXPECT_LT(std::abs(c.ClockOffsetMs), 120'000);
-    EXPECT_EQ(f.Sent().end() - std::find(f.Sent().begin(), f.Sent().end(), "#003;BURST;4;20;900;FIXED;1") > 0,
-              true);
+    const std::vector<std::string> sent = f.Sent(); // a copy: one vector for both iterators
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "#003;BURST;4;20;900;FIXED;1"), sent.end());
 }
 
 TEST(ModelWrite, VeskSetupIsReadBackByTheNextFullRead) {
