@@ -1,5 +1,6 @@
 #include "acquisition/realtime_parser.h"
 
+#include "acquisition/realtime_line_check.h"
 #include "acquisition/text_fields.h"
 #include "core/derived_channels.h"
 #include "core/number_format.h"
@@ -54,9 +55,18 @@ bool RealTimeParser::StoreField(std::string_view field, int slot, bool isSD) {
     return true;
 }
 
+DataLineOutcome RealTimeParser::Reject() {
+    ++invalidLines_;
+    status_.SetStatus(0, kInvalidDataFormat);
+    return DataLineOutcome::Rejected;
+}
+
 DataLineOutcome RealTimeParser::ParseFamilyA(std::string_view line) {
     if (state_.FileDisplayMode == 1) {
         return DataLineOutcome::FileDisplayed;
+    }
+    if (CheckDataLine(line, store_, config_).verdict == LineVerdict::Invalid) {
+        return Reject();
     }
     if (!StartsLikeNumber(line)) {
         line.remove_prefix(1); // the instrument's prompt character
@@ -79,6 +89,9 @@ DataLineOutcome RealTimeParser::ParseCompact(std::string_view line) {
     if (line.empty() || Contains(line, ':') || Contains(line, "Vesk") || Contains(line, kEtx)) {
         return DataLineOutcome::NotData;
     }
+    if (CheckDataLine(line, store_, config_).verdict == LineVerdict::Invalid) {
+        return Reject();
+    }
     const bool skipExtra = Contains(config_.LoggerVersion, kTideGaugeLoggerCode);
     const bool withSD = BurstWithSD();
     // With a TAB appended every field, the last one included, ends in a TAB.
@@ -93,13 +106,13 @@ DataLineOutcome RealTimeParser::StoreFields(std::string_view fields, bool skipAf
     std::string_view rest = fields;
     for (int slot = 0; slot < MaxChannels && Contains(rest, kTab); ++slot) {
         if (!StoreField(TakeField(rest), slot, false)) {
-            return DataLineOutcome::Rejected;
+            return Reject();
         }
         if (skipAfterValue) {
             SkipField(rest);
         }
         if (withSD && !StoreField(TakeField(rest), slot, true)) {
-            return DataLineOutcome::Rejected;
+            return Reject();
         }
     }
     return CountSample();
@@ -116,6 +129,11 @@ DataLineOutcome RealTimeParser::CountSample() {
     }
     if (store_.SampleCount() != countBefore || store_.ChannelCount() != channelsBefore) {
         return DataLineOutcome::Rejected;
+    }
+    // Flagged, not dropped: an unusual reading may still be a true one.
+    if (const auto implausible = ImplausibleValue(store_)) {
+        ++implausibleSamples_;
+        status_.SetStatus(0, "Implausible Value: " + *implausible);
     }
     if (store_.HasDerivedInputs()) {
         ComputeDerivedChannels(store_, config_, status_);

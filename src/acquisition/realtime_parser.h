@@ -22,7 +22,7 @@ namespace halvane {
 
 enum class DataLineOutcome {
     Sample,          // stored, counted and passed to the sinks
-    Rejected,        // a field is not a number: dropped without a message, nothing counted
+    Rejected,        // damaged: "Invalid Data Format" shown, nothing stored or counted
     FileDisplayed,   // a data file is on display: the line is ignored
     NotData,         // compact series: an empty, clock, banner or ETX line, ignored
     InstrumentError, // the instrument answered "ERROR"
@@ -60,6 +60,11 @@ public:
     DataLineOutcome ParseFamilyA(std::string_view line);
     DataLineOutcome ParseCompact(std::string_view line);
 
+    // Lines rejected as damaged, and counted samples with a value outside the plausible
+    // range of its channel's role, since the parser was made.
+    long long InvalidLines() const { return invalidLines_; }
+    long long ImplausibleSamples() const { return implausibleSamples_; }
+
 private:
     bool StoreField(std::string_view field, int slot, bool isSD);
     // Stores the values of `fields` (each field ended by a TAB) from slot 0 on, dropping
@@ -68,6 +73,7 @@ private:
     DataLineOutcome StoreFields(std::string_view fields, bool skipAfterValue, bool withSD);
     DataLineOutcome CountSample();
     bool BurstWithSD() const;
+    DataLineOutcome Reject();
 
     ChannelStore& store_;
     const TInstrumentConfig& config_;
@@ -76,6 +82,8 @@ private:
     StatusSink& status_;
     SampleFanOut& fanOut_;
     MessagePump pump_;
+    long long invalidLines_ = 0;
+    long long implausibleSamples_ = 0;
 };
 
 } // namespace halvane

@@ -19,6 +19,32 @@ public:
     virtual void Integer(std::string_view name, std::int64_t value) = 0;
     virtual void Real(std::string_view name, double value) = 0;
     virtual void Moment(std::string_view name, DateTime value) = 0;
+    virtual void NotRead(std::string_view name) = 0;
+};
+
+// Passes the fields on, except those that were not read, which it marks as such.
+class ReadFieldsOnly final : public FieldPrinter {
+public:
+    ReadFieldsOnly(FieldPrinter& inner, const std::set<std::string>& notRead)
+        : inner_(inner), notRead_(notRead) {}
+    void Text(std::string_view name, const std::string& value) override {
+        Missing(name) ? inner_.NotRead(name) : inner_.Text(name, value);
+    }
+    void Integer(std::string_view name, std::int64_t value) override {
+        Missing(name) ? inner_.NotRead(name) : inner_.Integer(name, value);
+    }
+    void Real(std::string_view name, double value) override {
+        Missing(name) ? inner_.NotRead(name) : inner_.Real(name, value);
+    }
+    void Moment(std::string_view name, DateTime value) override {
+        Missing(name) ? inner_.NotRead(name) : inner_.Moment(name, value);
+    }
+    void NotRead(std::string_view name) override { inner_.NotRead(name); }
+
+private:
+    bool Missing(std::string_view name) const { return notRead_.count(std::string(name)) != 0; }
+    FieldPrinter& inner_;
+    const std::set<std::string>& notRead_;
 };
 
 void PrintIdentityFields(FieldPrinter& p, const TInstrumentConfig& c) {
@@ -125,6 +151,7 @@ public:
     void Moment(std::string_view name, DateTime value) override {
         json_.Key(name).String(FormatDateTimeFull(value));
     }
+    void NotRead(std::string_view name) override { json_.Key(name).Null(); }
 
 private:
     JsonWriter& json_;
@@ -161,6 +188,7 @@ public:
     void Moment(std::string_view name, DateTime value) override {
         out_ << name << ": " << FormatDateTimeFull(value) << '\n';
     }
+    void NotRead(std::string_view name) override { out_ << name << ": (not read: its step failed)\n"; }
 
 private:
     std::ostream& out_;
@@ -197,17 +225,23 @@ void WriteIdentityText(std::ostream& out, const TInstrumentConfig& config) {
     out << "Link: " << config.CommsMode << '\n';
 }
 
-void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const ChannelStore& store) {
+void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const ChannelStore& store,
+                     const std::set<std::string>& notRead) {
     json.BeginObject();
-    JsonFields fields(json);
+    JsonFields json_fields(json);
+    ReadFieldsOnly fields(json_fields, notRead);
     PrintIdentityFields(fields, config);
     PrintOtherFields(fields, config);
 
-    json.Key("ChannelUserCal").BeginArray();
-    for (const std::string& cal : config.ChannelUserCal) {
-        json.String(cal);
+    if (notRead.count("ChannelUserCal") != 0) {
+        json.Key("ChannelUserCal").Null();
+    } else {
+        json.Key("ChannelUserCal").BeginArray();
+        for (const std::string& cal : config.ChannelUserCal) {
+            json.String(cal);
+        }
+        json.EndArray();
     }
-    json.EndArray();
 
     json.Key("InstrumentErrors").BeginObject();
     json.Key("value").Integer(config.InstrumentErrors);
@@ -217,8 +251,13 @@ void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const Ch
     }
     json.EndArray().EndObject();
 
-    json.Key("FileTable").BeginArray();
-    for (const FileTableEntry& file : config.FileTable) {
+    if (notRead.count("FileTable") != 0) {
+        json.Key("FileTable").Null();
+    } else {
+        json.Key("FileTable").BeginArray();
+    }
+    for (const FileTableEntry& file :
+         notRead.count("FileTable") != 0 ? std::vector<FileTableEntry>{} : config.FileTable) {
         json.BeginObject()
             .Key("FileName")
             .String(file.FileName)
@@ -232,8 +271,15 @@ void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const Ch
             .String(file.FileSize)
             .EndObject();
     }
-    json.EndArray();
+    if (notRead.count("FileTable") == 0) {
+        json.EndArray();
+    }
 
+    if (notRead.count("Channels") != 0) {
+        json.Key("Channels").Null();
+        json.EndObject();
+        return;
+    }
     json.Key("Channels").BeginArray();
     for (int slot = 0; slot < store.ChannelCount(); ++slot) {
         json.BeginObject()
@@ -285,8 +331,10 @@ void WriteSetupText(std::ostream& out, const TInstrumentConfig& config, const Ch
     }
 }
 
-void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store) {
-    TextFields fields(out);
+void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store,
+                     const std::set<std::string>& notRead) {
+    TextFields text_fields(out);
+    ReadFieldsOnly fields(text_fields, notRead);
     PrintIdentityFields(fields, config);
     PrintOtherFields(fields, config);
     out << "InstrumentErrors: " << config.InstrumentErrors;
@@ -294,12 +342,21 @@ void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const C
         out << " |" << text;
     }
     out << '\n';
-    out << "Channels: " << store.ChannelCount() << '\n';
-    out << "  slot\tname\tunit\tmodule\tcal type\tsub-index\tuser calibration\n";
-    for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+    const bool channelsRead = notRead.count("Channels") == 0;
+    if (channelsRead) {
+        out << "Channels: " << store.ChannelCount() << '\n';
+        out << "  slot\tname\tunit\tmodule\tcal type\tsub-index\tuser calibration\n";
+    } else {
+        out << "Channels: (not read: its step failed)\n";
+    }
+    for (int slot = 0; channelsRead && slot < store.ChannelCount(); ++slot) {
         out << "  " << slot << '\t' << store.ChannelName(slot) << '\t' << store.ChannelUnit(slot) << '\t'
             << store.ChannelModuleAddress(slot) << '\t' << store.ChannelCalType(slot) << '\t'
             << store.ChannelSubIndex(slot) << '\t' << Visible(store.ChannelUserCal(slot)) << '\n';
+    }
+    if (notRead.count("FileTable") != 0) {
+        out << "FileTable: (not read: its step failed)\n";
+        return;
     }
     out << "FileTable: " << config.FileTable.size() << '\n';
     for (const FileTableEntry& file : config.FileTable) {

@@ -4,6 +4,8 @@
 // the file table and the channels. As text ("Name: value" lines) or as JSON.
 
 #include <ostream>
+#include <set>
+#include <string>
 
 #include "cli/json_text.h"
 #include "core/channel_store.h"
@@ -13,10 +15,14 @@ namespace halvane::cli {
 
 // Writes the configuration as one JSON object: the record's fields, "InstrumentErrors"
 // as {"value": n, "texts": [...]}, "FileTable" and "Channels".
-void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const ChannelStore& store);
+// Fields named in `notRead` (and "Channels") were not read from the instrument: they are
+// written as null instead of the values the record happens to hold.
+void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const ChannelStore& store,
+                     const std::set<std::string>& notRead = {});
 
 // The same content as "Name: value" lines, the channels and files as tables.
-void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store);
+void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const ChannelStore& store,
+                     const std::set<std::string>& notRead = {});
 
 // The settings the setup wizard changes, as "Name: value" lines, with each channel's unit
 // and user calibration.

@@ -53,13 +53,16 @@ void AddConfig(CLI::App& app, CliContext& context) {
             return;
         }
         const InstrumentState& state = connection.State();
+        const std::set<std::string> notRead =
+            FieldsNotRead(connection.LastConnect().read, state.Config.CompactFamily == 1);
         if (options->json) {
             JsonWriter json(context.out);
-            WriteConfigJson(json, state.Config, state.Store);
+            WriteConfigJson(json, state.Config, state.Store, notRead);
         } else {
-            WriteConfigText(context.out, state.Config, state.Store);
+            WriteConfigText(context.out, state.Config, state.Store, notRead);
         }
-        context.exitCode = kExitOk;
+        // An incomplete configuration is no result to build on.
+        context.exitCode = notRead.empty() ? kExitOk : kExitFailure;
     });
 }
 

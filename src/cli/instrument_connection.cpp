@@ -74,8 +74,17 @@ bool InstrumentConnection::Prepare() {
 
 bool InstrumentConnection::Connect(ConnectScope scope) {
     lastConnect_ = scope == ConnectScope::FullRead ? session_.Communicate() : session_.Identify();
-    if (!lastConnect_.Connected()) {
+    if (state_.Link.CancelRequested == 1) {
+        context_.err << "Error: stopped before the instrument was ready\n";
+        context_.exitCode = kExitFailure;
+        return false;
+    }
+    if (!lastConnect_.Interrupted()) {
         ReportInterruptFailure(lastConnect_.interrupt, lastConnect_.portError);
+        return false;
+    }
+    if (!lastConnect_.Connected()) {
+        ReportLostConnection(lastConnect_);
         return false;
     }
     // The identification reads every instrument as family B first, so a family-A
@@ -114,6 +123,38 @@ void InstrumentConnection::ReportInterruptFailure(InterruptOutcome outcome, cons
     context_.exitCode = kExitNoAnswer;
 }
 
+void InstrumentConnection::ReportLostConnection(const ConnectResult& result) {
+    if (result.Cancelled()) {
+        context_.err << "Error: stopped while reading the instrument\n";
+        context_.exitCode = kExitFailure;
+        return;
+    }
+    if (result.identificationFailed) {
+        context_.err
+            << "Error: Communications Failed! the instrument on " << portName_
+            << " gave no usable reply to \"#032\" (Getting Software Version); its family is unknown\n";
+        context_.exitCode = kExitNoAnswer;
+        return;
+    }
+    const SequenceResult& lost = result.modeWrite.linkLost ? result.modeWrite : result.read;
+    ReportLinkLost(lost);
+}
+
+void InstrumentConnection::ReportLinkLost(const SequenceResult& sequence) {
+    if (sequence.cancelled) {
+        context_.err << "Error: stopped while talking to the instrument\n";
+        context_.exitCode = kExitFailure;
+        return;
+    }
+    context_.err << "Error: Communications Failed! the instrument on " << portName_ << " stopped answering "
+                 << sequence.LastAnsweredText() << "; nothing more was read from it\n";
+    context_.exitCode = kExitNoAnswer;
+}
+
+bool InstrumentConnection::ReadFailed(const char* field) const {
+    return FieldsNotRead(lastConnect_.read, state_.Config.CompactFamily == 1).count(field) != 0;
+}
+
 void InstrumentConnection::ReportReadProblems(const ConnectResult& result) {
     const std::int32_t errors = state_.Config.InstrumentErrors;
     if (errors != 0) {
@@ -126,9 +167,17 @@ void InstrumentConnection::ReportReadProblems(const ConnectResult& result) {
         state_.Config.RestoreDefaults = 1;
     }
     if (result.read.ran && !result.read.skippedSteps.empty()) {
-        context_.err << "Warning: steps of the read got no usable reply and were skipped:";
+        context_.err << "Warning: steps of the read were skipped (refused or no usable reply):";
         for (const int step : result.read.skippedSteps) {
             context_.err << ' ' << step;
+        }
+        context_.err << '\n';
+    }
+    const std::set<std::string> missing = FieldsNotRead(result.read, state_.Config.CompactFamily == 1);
+    if (!missing.empty()) {
+        context_.err << "Warning: not read from the instrument (its step failed):";
+        for (const std::string& field : missing) {
+            context_.err << ' ' << field;
         }
         context_.err << '\n';
     }

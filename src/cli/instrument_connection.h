@@ -70,6 +70,13 @@ public:
 
     // Shows why an interrupt failed and sets the exit status.
     void ReportInterruptFailure(InterruptOutcome outcome, const std::string& portError);
+    // Shows that the instrument fell silent during `sequence` (naming the last step it
+    // answered), or that the operator stopped it, and sets the exit status.
+    void ReportLinkLost(const SequenceResult& sequence);
+
+    // Whether the connection's read left `field` (a configuration field, or "Channels")
+    // unread because its step got no usable reply.
+    bool ReadFailed(const char* field) const;
 
     CliContext& Context() { return context_; }
     InstrumentState& State() { return state_; }
@@ -85,6 +92,7 @@ public:
 
 private:
     void ReportReadProblems(const ConnectResult& result);
+    void ReportLostConnection(const ConnectResult& result);
 
     CliContext& context_;
     ConnectionOptions options_;

@@ -158,10 +158,16 @@ void AddSetupCommand(CLI::App& app, CliContext& context) {
         SequenceResult write;
         const SequenceResult read = connection.Session().FinishSetup(&write);
         state.Config.ClearWriteRequests();
+        if (write.linkLost || write.cancelled || read.linkLost || read.cancelled) {
+            // What was written is unknown, and nothing read back can be shown.
+            connection.ReportLinkLost(write.linkLost || write.cancelled ? write : read);
+            return;
+        }
+        const std::set<std::string> notRead = FieldsNotRead(read, state.Config.CompactFamily == 1);
 
         if (options->json) {
             JsonWriter json(context.out);
-            WriteConfigJson(json, state.Config, state.Store);
+            WriteConfigJson(json, state.Config, state.Store, notRead);
         } else {
             WriteSetupText(context.out, state.Config, state.Store);
         }

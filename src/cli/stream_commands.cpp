@@ -5,6 +5,7 @@
 
 #include "acquisition/file_io.h"
 #include "acquisition/realtime_chain.h"
+#include "acquisition/realtime_line_check.h"
 #include "cli/instrument_connection.h"
 #include "cli/stream_loop.h"
 #include "protocol/data_line_handler.h"
@@ -48,6 +49,8 @@ bool StartRunning(InstrumentConnection& connection) {
 // Interrupts the running instrument so it stops streaming.
 bool StopRunning(InstrumentConnection& connection) {
     connection.Engine().SetDataLineHandler(nullptr);
+    // A stop asked for while connecting must not cut short the interrupt that ends the data.
+    connection.State().Link.CancelRequested = 0;
     const InterruptOutcome outcome = connection.Session().Interrupt();
     if (outcome == InterruptOutcome::Acknowledged) {
         return true;
@@ -59,6 +62,21 @@ bool StopRunning(InstrumentConnection& connection) {
     return false;
 }
 
+// Connects with the whole read; false (with the message) when that failed or the read
+// did not give the channels the data lines fill.
+bool ConnectForData(InstrumentConnection& connection) {
+    if (!connection.Connect(ConnectScope::FullRead)) {
+        return false;
+    }
+    if (connection.ReadFailed("Channels")) {
+        connection.Context().err << "Error: the instrument's channels could not be read; its data lines "
+                                    "cannot be checked\n";
+        connection.Context().exitCode = kExitFailure;
+        return false;
+    }
+    return true;
+}
+
 void ReportStop(StopReason reason, CliContext& context) {
     if (reason == StopReason::PortLost) {
         context.err << "Error: the serial port closed while the instrument was running\n";
@@ -66,12 +84,18 @@ void ReportStop(StopReason reason, CliContext& context) {
     }
 }
 
+// Prints the lines that pass the data-line checks; damaged ones are counted instead.
 class PrintingHandler final : public DataLineHandler {
 public:
-    PrintingHandler(std::ostream& out, std::optional<long long> limit, StreamLoop& loop)
-        : out_(out), limit_(limit), loop_(loop) {}
+    PrintingHandler(std::ostream& out, std::optional<long long> limit, StreamLoop& loop,
+                    const InstrumentState& state)
+        : out_(out), limit_(limit), loop_(loop), state_(state) {}
     void OnDataLine(const std::string& line) override {
         if (limit_ && printed_ >= *limit_) {
+            return;
+        }
+        if (CheckDataLine(line, state_.Store, state_.Config).verdict == LineVerdict::Invalid) {
+            ++invalid_;
             return;
         }
         out_ << line << '\n' << std::flush;
@@ -85,6 +109,11 @@ private:
     std::optional<long long> limit_;
     long long printed_ = 0;
     StreamLoop& loop_;
+    const InstrumentState& state_;
+    long long invalid_ = 0;
+
+public:
+    long long Invalid() const { return invalid_; }
 };
 
 void AddRun(CLI::App& app, CliContext& context) {
@@ -95,11 +124,16 @@ void AddRun(CLI::App& app, CliContext& context) {
     AddStopOptions(*command, *options, "--lines", "Stop after this many lines");
     command->callback([options, &context] {
         InstrumentConnection connection(context, options->connection);
-        if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
+        if (!connection.Prepare()) {
             return;
         }
+        // Created first, so that Ctrl+C while connecting ends the connection cleanly.
         StreamLoop loop([&connection] { return connection.PortOpen(); });
-        PrintingHandler printer(context.out, options->count, loop);
+        loop.SetSignalHook([&connection] { connection.State().Link.CancelRequested = 1; });
+        if (!ConnectForData(connection)) {
+            return;
+        }
+        PrintingHandler printer(context.out, options->count, loop, connection.State());
         connection.Engine().SetDataLineHandler(&printer);
         context.exitCode = kExitOk;
         if (!StartRunning(connection)) {
@@ -109,6 +143,9 @@ void AddRun(CLI::App& app, CliContext& context) {
         ReportStop(reason, context);
         if (reason != StopReason::PortLost) {
             StopRunning(connection);
+        }
+        if (printer.Invalid() > 0) {
+            context.err << "Invalid Data Format: " << printer.Invalid() << " damaged lines left out\n";
         }
     });
 }
@@ -193,7 +230,12 @@ void AddLog(CLI::App& app, CliContext& context) {
             return;
         }
         InstrumentConnection connection(context, options->connection);
-        if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
+        if (!connection.Prepare()) {
+            return;
+        }
+        StreamLoop loop([&connection] { return connection.PortOpen(); });
+        loop.SetSignalHook([&connection] { connection.State().Link.CancelRequested = 1; });
+        if (!ConnectForData(connection)) {
             return;
         }
         InstrumentState& state = connection.State();
@@ -216,7 +258,6 @@ void AddLog(CLI::App& app, CliContext& context) {
             path = *proposed;
         }
 
-        StreamLoop loop([&connection] { return connection.PortOpen(); });
         if (!chain.Recording().StartRecording(path, state.Store).FileCreated ||
             !chain.Recording().IsActive()) {
             context.exitCode = kExitFailure; // the Ui showed why
@@ -238,6 +279,8 @@ void AddLog(CLI::App& app, CliContext& context) {
             StopRunning(connection);
         }
         context.out << "File: " << PathText(path) << '\n' << "Samples: " << recorder.Samples() << '\n';
+        context.out << "Invalid lines: " << chain.Parser().InvalidLines() << '\n';
+        context.out << "Implausible samples: " << chain.Parser().ImplausibleSamples() << '\n';
         if (failed) {
             context.exitCode = kExitFailure;
         }

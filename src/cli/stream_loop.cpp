@@ -8,7 +8,12 @@
 namespace halvane::cli {
 
 StreamLoop::StreamLoop(std::function<bool()> portOpen)
-    : portOpen_(std::move(portOpen)), signals_([this] { Stop(StopReason::Signal); }) {}
+    : portOpen_(std::move(portOpen)), signals_([this] {
+          Stop(StopReason::Signal);
+          if (signalHook_) {
+              signalHook_();
+          }
+      }) {}
 
 void StreamLoop::Finish() {
     Stop(StopReason::Finished);

@@ -26,6 +26,9 @@ public:
 
     // Ends the wait (or the next one, when not waiting yet).
     void Finish();
+    // Also called when SIGINT or SIGTERM arrives, even before Run(): a signal while the
+    // instrument is still being reached cancels that.
+    void SetSignalHook(std::function<void()> hook) { signalHook_ = std::move(hook); }
     // Runs the event loop until a reason to stop; `seconds` counts from now.
     StopReason Run(std::optional<double> seconds);
 
@@ -35,6 +38,7 @@ private:
     std::function<bool()> portOpen_;
     std::optional<StopReason> reason_;
     std::function<void()> quit_;
+    std::function<void()> signalHook_;
     StopSignals signals_;
 };
 

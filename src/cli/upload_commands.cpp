@@ -191,6 +191,12 @@ bool ConnectToLogger(InstrumentConnection& connection, CliContext& context) {
         context.exitCode = kExitFailure;
         return false;
     }
+    // An empty table in the record is no statement of the instrument.
+    if (connection.ReadFailed("FileTable")) {
+        context.err << "Error: the instrument's file table could not be read (no usable reply)\n";
+        context.exitCode = kExitFailure;
+        return false;
+    }
     return true;
 }
 
@@ -206,6 +212,11 @@ void AddFiles(CLI::App& app, CliContext& context) {
         }
         TInstrumentConfig& config = connection.State().Config;
         PrintFileTable(context.out, BuildUploadList(config));
+        if (connection.ReadFailed("MemoryFree")) {
+            context.err << "Error: the instrument's memory figures could not be read (no usable reply)\n";
+            context.exitCode = kExitFailure;
+            return;
+        }
         PrintMemory(context.out, config);
         context.exitCode = kExitOk;
     });

@@ -1,12 +1,57 @@
 #include "protocol/exchange_cycle.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace halvane {
 
+bool SequenceResult::StepFailed(int step) const {
+    if ((linkLost || cancelled) && step >= endedAtStep) {
+        return true;
+    }
+    // Refused or unusable alike: nothing of the step was stored.
+    return std::find(skippedSteps.begin(), skippedSteps.end(), step) != skippedSteps.end();
+}
+
+std::string SequenceResult::LastAnsweredText() const {
+    if (lastAnsweredStep == 0) {
+        return "before any step was answered";
+    }
+    std::string command = lastAnsweredCommand;
+    while (!command.empty() && (command.back() == '\r' || command.back() == '\n')) {
+        command.pop_back();
+    }
+    return "after step " + std::to_string(lastAnsweredStep) + " (" + lastAnsweredStatus + ", " + command +
+           ")";
+}
+
+bool ExchangeCycle::Ended() {
+    if (ctx_.LinkState().CancelRequested == 1) {
+        return true;
+    }
+    CheckSilence();
+    return lost_;
+}
+
+void ExchangeCycle::CheckSilence() {
+    if (lost_ || !running_) {
+        return;
+    }
+    const TLinkState& link = ctx_.LinkState();
+    const std::int64_t heard = std::max<std::int64_t>(link.LastByteTickMs, startTickMs_);
+    if (ctx_.pump.TickMs() - heard >= kLinkLostSilenceMs) {
+        lost_ = true;
+    }
+}
+
 void ExchangeCycle::WaitForReply() {
     const int poll = ctx_.SlowLink() ? kSlowLinkReplyPollMs : kReplyPollMs;
     while (ctx_.replyGuard.IsActive()) {
+        if (Ended()) {
+            ctx_.replyGuard.Stop();
+            ctx_.replyMatcher.Disable();
+            return;
+        }
         ctx_.Status(1, "Waiting For Reply");
         ctx_.pump.WaitWithMessages(poll);
         ctx_.pump.LetMessagesRun();
@@ -15,6 +60,9 @@ void ExchangeCycle::WaitForReply() {
 
 void ExchangeCycle::SendPerChannelCommand(const std::string& command, const std::string& status,
                                           SequenceKind kind) {
+    if (Ended()) {
+        return;
+    }
     TLinkState& link = ctx_.LinkState();
     link.PerChannelExchange = 1;
     ctx_.replyGuard.Start();
@@ -45,10 +93,16 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     } runningScope{running_};
     result.ran = true;
     refused_.clear();
+    lost_ = false;
+    startTickMs_ = ctx_.pump.TickMs();
 
     TLinkState& link = ctx_.LinkState();
     LineBusyGuard busy(link);
     ctx_.ui.SetBusy(true);
+    link.ConfirmStep = 0;
+    link.ConfirmCandidate.clear();
+    link.MisfitStep = 0;
+    link.MisfitCandidate.clear();
 
     const bool read = sequence.Kind() == SequenceKind::Read;
     int& counter = read ? link.ExchangeStep : link.WriteStep;
@@ -60,14 +114,18 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     }
     counter = link.AbortRequested ? limit : 1;
     bool stopped = link.AbortRequested != 0;
+    // Steps in a row whose every send met silence.
+    int silentSteps = 0;
 
-    while (counter < limit) {
+    while (counter < limit && !Ended()) {
         if (!read && link.ExchangeStep == kStepStopped) {
             stopped = true;
             break;
         }
         link.AttemptCount = 1;
         int attempted = -1;
+        PreparedStep attemptedStep;
+        const unsigned long long bytesBefore = link.BytesReceived;
         do {
             link.AttemptCount += 1;
             ctx_.replyGuard.Start();
@@ -77,10 +135,11 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
                     link.PendingCommand.clear();
                     ++counter;
                 }
-                if (counter >= limit) {
+                if (counter >= limit || Ended()) {
                     break;
                 }
                 attempted = counter;
+                attemptedStep = *prepared;
                 link.PendingCommand = prepared->command;
                 ctx_.Status(0, prepared->status);
                 // A per-channel step has used the guard for its own commands.
@@ -93,6 +152,9 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
                     continue;
                 }
                 WaitForReply();
+                if (Ended()) {
+                    break;
+                }
                 ctx_.pump.WaitWithMessages(sequence.SettlingPauseMs(ctx_.SlowLink()));
             } catch (const std::exception&) {
                 // A command that cannot be built or sent: this attempt is over.
@@ -102,13 +164,33 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
             }
         } while (link.AttemptCount < kStepFinished);
 
+        const bool refused = std::find(refused_.begin(), refused_.end(), attempted) != refused_.end();
         result.skippedSteps.insert(result.skippedSteps.end(), refused_.begin(), refused_.end());
         refused_.clear();
+        if (Ended()) {
+            // The step that was waiting never got its answer.
+            result.endedAtStep = attempted > 0 ? attempted : counter;
+            break;
+        }
+        if (attempted > 0 && counter > attempted && !refused) {
+            result.lastAnsweredStep = attempted;
+            result.lastAnsweredStatus = attemptedStep.status;
+            result.lastAnsweredCommand = attemptedStep.command;
+        }
         // Still on the step that was sent, and no attempts left: give it up.
         if (counter < limit && counter == attempted) {
             result.skippedSteps.push_back(counter);
+            result.failedSteps.push_back(counter);
+            silentSteps = link.BytesReceived == bytesBefore ? silentSteps + 1 : 0;
             ++counter;
             ctx_.replyMatcher.Disable();
+            if (silentSteps >= kLinkLostSilentSteps) {
+                lost_ = true;
+                result.endedAtStep = counter;
+                break;
+            }
+        } else if (attempted > 0) {
+            silentSteps = 0;
         }
         if (link.AbortRequested) {
             stopped = counter < limit;
@@ -119,8 +201,22 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     if (link.ExchangeStep == kStepStopped) {
         stopped = true;
     }
+    result.linkLost = lost_;
+    result.cancelled = !lost_ && link.CancelRequested == 1 && counter < limit;
+    if (result.linkLost || result.cancelled) {
+        ctx_.replyMatcher.Disable();
+        ctx_.FlushBoth();
+        if (result.endedAtStep == 0) {
+            result.endedAtStep = counter;
+        }
+        stopped = true;
+    }
 
-    ctx_.Status(0, read ? "Instrument Interrogated" : "Instrument Setup Complete");
+    if (result.linkLost) {
+        ctx_.Status(0, "Communications Failed!");
+    } else {
+        ctx_.Status(0, read ? "Instrument Interrogated" : "Instrument Setup Complete");
+    }
     ctx_.Status(1, "");
     ctx_.ui.SetBusy(false);
     result.completed = !stopped;

@@ -42,13 +42,39 @@ public:
     virtual int SettlingPauseMs(bool slowLink) const = 0;
 };
 
+// A sequence that hears no byte from the instrument for this long, or through every send
+// of this many steps in a row, has lost its link and ends.
+inline constexpr int kLinkLostSilenceMs = 60'000;
+inline constexpr int kLinkLostSilentSteps = 2;
+
 struct SequenceResult {
     bool ran = false;       // false: another sequence was running, nothing was sent
     bool completed = false; // ran to its last step (not aborted or stopped)
     std::vector<int> skippedSteps;
+    // The skipped steps that never got a usable reply (silence, or replies damaged on the
+    // line), as opposed to those the instrument refused with "ERROR". Nothing of theirs
+    // was stored.
+    std::vector<int> failedSteps;
     std::int32_t instrumentErrors = 0;
+    // The instrument fell silent: the sequence ended early and the steps from `endedAtStep`
+    // on were never answered.
+    bool linkLost = false;
+    int endedAtStep = 0;
+    // The operator stopped the sequence (the link state's CancelRequested).
+    bool cancelled = false;
+    // The last step the instrument answered (0: none), with its status text and command.
+    int lastAnsweredStep = 0;
+    std::string lastAnsweredStatus;
+    std::string lastAnsweredCommand;
 
-    bool Succeeded() const { return ran && completed && skippedSteps.empty() && instrumentErrors == 0; }
+    bool Succeeded() const {
+        return ran && completed && !linkLost && skippedSteps.empty() && instrumentErrors == 0;
+    }
+    // Whether `step` ended without a usable reply: skipped (refused or failed), or never
+    // reached after the link was lost or the sequence cancelled.
+    bool StepFailed(int step) const;
+    // "after step 14 (Getting Serial Number, #034)" or "before any step was answered".
+    std::string LastAnsweredText() const;
 };
 
 class ExchangeCycle {
@@ -69,13 +95,21 @@ public:
         }
     }
 
-    // Waits while the reply guard runs, showing "Waiting For Reply".
+    // Waits while the reply guard runs, showing "Waiting For Reply"; ends early when the
+    // link is lost or the operation is cancelled.
     void WaitForReply();
 
+    // True once the link counts as lost, or the operator cancelled the operation.
+    bool Ended();
+
 private:
+    void CheckSilence();
+
     ProtocolContext& ctx_;
     bool running_ = false;
     std::vector<int> refused_;
+    bool lost_ = false;
+    std::int64_t startTickMs_ = 0;
 };
 
 } // namespace halvane

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/exchange_cycle.h"
+#include "protocol/read_steps.h"
 
 namespace halvane {
 
@@ -28,5 +29,8 @@ private:
 // Handles the reply to read step `step`; false when there is no such step. Throws
 // ReplyFormatError (or another std::exception) when the reply does not convert.
 bool HandleFamilyAReadReply(ProtocolContext& ctx, int step, const std::string& reply);
+
+// The read's step table: commands, statuses, reply shapes and the fields each step sets.
+std::span<const ReadStep> FamilyAReadSteps();
 
 } // namespace halvane

@@ -64,9 +64,12 @@ std::optional<PreparedStep> FamilyAWrite::Prepare(int step, ExchangeCycle& cycle
         break;
     case 7:
         if (config.SetUserLabels == 1 || restore) {
-            return PreparePerChannelStep(
-                ctx_, cycle, SequenceKind::Write, "Setting User Calibration",
-                [&store](int slot) { return "#022;" + store.ChannelUserCal(slot) + "\r\n"; });
+            return PreparePerChannelStep(ctx_, cycle, SequenceKind::Write, "Setting User Calibration",
+                                         [&store](int slot) {
+                                             // A calibration that was never read is not written back empty.
+                                             const std::string& cal = store.ChannelUserCal(slot);
+                                             return cal.empty() ? std::string() : "#022;" + cal + "\r\n";
+                                         });
         }
         break;
     case 8:

@@ -6,6 +6,7 @@
 #include "protocol/family_a_replies.h"
 #include "protocol/family_b_replies.h"
 #include "protocol/read_steps.h"
+#include "protocol/reply_shapes.h"
 #include "protocol/reply_text.h"
 
 namespace halvane {
@@ -133,29 +134,29 @@ void FileTable(ProtocolContext& c, const std::string& reply) {
 
 // clang-format off
 constexpr std::array<ReadStep, 23> kSteps = {{
-    {1,  "$CODE", "Getting Logger Software Version", "Received Logger Software Version", Identify,          LoggerVersion},
-    {2,  "#032",  "Getting Software Version",        "Received Software Version",        Identify,          SoftwareVersion},
-    {3,  "#084",  "Getting Pressure Fitted",         "Received Pressure Fitted",         FullNotTide,       PressureFitted},
-    {4,  "#094",  "Getting Temperature Fitted",      "Received Temperature Fitted",      FullNotTide,       TemperatureFitted},
-    {6,  "#004",  "Getting Header",                  "Received Header",                  IsFullRead,        Header},
-    {8,  "#008",  "Getting Header Info",             "Received Header Info",             IsFullRead,        HeaderInfo},
-    {9,  "#010",  "Getting Pressure Tare",           "Received Pressure Tare",           WantsPressureTare, PressureTare},
-    {10, "#012",  "Getting Tare Mode",               "Received Tare Mode",               FullNotTide,       TareMode},
-    {11, "#017",  "Getting Latitude",                "Received Latitude",                IsFullRead,        Latitude},
-    {12, "#019",  "Getting Pressure Units",          "Received Pressure Units",          IsFullRead,        PressureUnits},
-    {13, "#021",  "Getting Pressure Units",          "Received Pressure Trip",           FullNotTide,       PressureTrip},
-    {14, "#027",  "Getting String Seperator",        "Received String Seperator",        FullNotTide,       StoreStringSeparator},
-    {15, "#029",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeFirst},
-    {16, "#034",  "Getting Serial Number",           "Received Serial Number",           IsFullRead,        StoreSerialNumber},
-    {17, "#038",  "Getting Site Information",        "Received Site Information",        IsFullRead,        StoreSiteInfo},
-    {18, "#040",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeSecond},
-    {19, "#092",  "Getting Startup Mode",            "Received Startup Mode",            FullNotTide,       StartupMode},
-    {20, "#136",  "Getting Module Serial Numbers",   "Received Module Serial Numbers",   IsFullRead,        ModuleSerialNumbers},
-    {21, "#138",  "Getting Salinity Parameters",     "Received DOI, MOI, YOI",           IsFullRead,        CalibrationDateReply},
-    {22, "$OCLK", "Getting Logger Date Time",        "Received RTC Time",                IsFullRead,        LoggerDateTime},
-    {23, "$VOLT", "Getting Logger Volts",            "Received PSU Volts",               IsFullRead,        LoggerVolts},
-    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             FullOrWantsMemory, MemoryFree},
-    {25, "$DIR",  "Getting File Table",              "Received File Table",              WantsMemory,       FileTable},
+    {1,  "$CODE", "Getting Logger Software Version", "Received Logger Software Version", Identify,          LoggerVersion, LoggerVersionShape, false, "LoggerVersion"},
+    {2,  "#032",  "Getting Software Version",        "Received Software Version",        Identify,          SoftwareVersion, SoftwareCodeShape, false, "SoftwareCode SoftwareRevision SoftwareSubRevision CompactFamily"},
+    {3,  "#084",  "Getting Pressure Fitted",         "Received Pressure Fitted",         FullNotTide,       PressureFitted, OptionWord, false, "PressureFitted Channels"},
+    {4,  "#094",  "Getting Temperature Fitted",      "Received Temperature Fitted",      FullNotTide,       TemperatureFitted, OptionWord, false, "TemperatureFitted Channels"},
+    {6,  "#004",  "Getting Header",                  "Received Header",                  IsFullRead,        Header, AnyText, false, "LoggerHeader"},
+    {8,  "#008",  "Getting Header Info",             "Received Header Info",             IsFullRead,        HeaderInfo, AnyText, false, "HeaderInfo"},
+    {9,  "#010",  "Getting Pressure Tare",           "Received Pressure Tare",           WantsPressureTare, PressureTare, NumberShape, false, "PressureTare"},
+    {10, "#012",  "Getting Tare Mode",               "Received Tare Mode",               FullNotTide,       TareMode, OptionWord, false, "TareMode"},
+    {11, "#017",  "Getting Latitude",                "Received Latitude",                IsFullRead,        Latitude, NumberShape, false, "LocalLatitude"},
+    {12, "#019",  "Getting Pressure Units",          "Received Pressure Units",          IsFullRead,        PressureUnits, PressureUnitsShape, false, "PressureUnit"},
+    {13, "#021",  "Getting Pressure Units",          "Received Pressure Trip",           FullNotTide,       PressureTrip, NumberShape, false, "ProfileInterval"},
+    {14, "#027",  "Getting String Seperator",        "Received String Seperator",        FullNotTide,       StoreStringSeparator, SeparatorShape, false, "StringSeparator"},
+    {15, "#029",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeFirst, OperatingModeReplyB, false, "SamplingMode SampleRate BurstSamples"},
+    {16, "#034",  "Getting Serial Number",           "Received Serial Number",           IsFullRead,        StoreSerialNumber, SerialNumberShape, true, "SerialNo"},
+    {17, "#038",  "Getting Site Information",        "Received Site Information",        IsFullRead,        StoreSiteInfo, AnyText, false, "SiteInfo"},
+    {18, "#040",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeSecond, OperatingModeReplyB, false, "SamplingMode SampleRate BurstSamples ProfileInterval"},
+    {19, "#092",  "Getting Startup Mode",            "Received Startup Mode",            FullNotTide,       StartupMode, OptionWord, false, "StartupMode"},
+    {20, "#136",  "Getting Module Serial Numbers",   "Received Module Serial Numbers",   IsFullRead,        ModuleSerialNumbers, AnyText, false, "ModuleSerialNumbers"},
+    {21, "#138",  "Getting Salinity Parameters",     "Received DOI, MOI, YOI",           IsFullRead,        CalibrationDateReply, CalibrationDateShape, false, "CalibrationDay CalibrationMonth CalibrationYear"},
+    {22, "$OCLK", "Getting Logger Date Time",        "Received RTC Time",                IsFullRead,        LoggerDateTime, DateTimeShape, false, "ClockText InstrumentClock ClockOffsetMs"},
+    {23, "$VOLT", "Getting Logger Volts",            "Received PSU Volts",               IsFullRead,        LoggerVolts, VoltReplyB, false, "PsuVolts"},
+    {24, "$FREE", "Getting Memory Free",             "Received Memory Free",             FullOrWantsMemory, MemoryFree, MemoryReplyB, true, "MemoryUsed MemoryTotal MemoryFree"},
+    {25, "$DIR",  "Getting File Table",              "Received File Table",              WantsMemory,       FileTable, DirListingShape, false, "FileTable FileCount"},
 }};
 // clang-format on
 
@@ -175,6 +176,10 @@ std::optional<PreparedStep> FamilyBRead::Prepare(int step, ExchangeCycle&) {
 
 bool HandleFamilyBReadReply(ProtocolContext& ctx, int step, const std::string& reply) {
     return HandleReadStepReply(kSteps, ctx, step, reply);
+}
+
+std::span<const ReadStep> FamilyBReadSteps() {
+    return kSteps;
 }
 
 } // namespace halvane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "protocol/exchange_cycle.h"
+#include "protocol/read_steps.h"
 
 namespace halvane {
 
@@ -26,5 +27,8 @@ private:
 };
 
 bool HandleFamilyBReadReply(ProtocolContext& ctx, int step, const std::string& reply);
+
+// The read's step table: commands, statuses, reply shapes and the fields each step sets.
+std::span<const ReadStep> FamilyBReadSteps();
 
 } // namespace halvane

@@ -1,10 +1,35 @@
 #include "protocol/instrument_session.h"
 
 #include <cmath>
+#include <span>
 
+#include "protocol/family_a_read.h"
+#include "protocol/family_b_read.h"
 #include "protocol/link_choices.h"
 
 namespace halvane {
+namespace {
+
+constexpr int kIdentifySoftwareStep = 2; // "#032" of the family-B table
+
+} // namespace
+
+std::set<std::string> FieldsNotRead(const SequenceResult& read, bool compactFamily) {
+    std::set<std::string> fields;
+    const std::span<const ReadStep> steps = compactFamily ? FamilyBReadSteps() : FamilyAReadSteps();
+    for (const ReadStep& step : steps) {
+        if (!read.StepFailed(step.step)) {
+            continue;
+        }
+        std::string_view names = step.fields;
+        while (!names.empty()) {
+            const std::size_t blank = names.find(' ');
+            fields.insert(std::string(names.substr(0, blank)));
+            names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
+        }
+    }
+    return fields;
+}
 
 bool InstrumentSession::ChooseLinkType(std::string_view type) {
     InstrumentState& state = engine_.State();
@@ -69,6 +94,8 @@ ConnectResult InstrumentSession::Identify() {
     }
     result.interrupt = InterruptNow();
     result.read = engine_.LastIdentification();
+    result.identificationFailed = result.Interrupted() && !result.read.linkLost && !result.read.cancelled &&
+                                  result.read.StepFailed(kIdentifySoftwareStep);
     return result;
 }
 
@@ -85,7 +112,7 @@ ConnectResult InstrumentSession::Communicate() {
     engine_.Context().pump.LetMessagesRun();
     state.Link.ReadScope = 1;
     state.Config.SetFullReadRequests(false);
-    if (state.Config.CommsModeMismatch == 1) {
+    if (state.Config.CommsModeMismatch == 1 && !result.LinkLost() && !result.Cancelled()) {
         result.modeWrite = engine_.WriteConfig();
         state.Config.CommsTypeChosen = 0;
     }
@@ -98,6 +125,9 @@ SequenceResult InstrumentSession::FinishSetup(SequenceResult* write) {
     const SequenceResult written = engine_.WriteConfig();
     if (write != nullptr) {
         *write = written;
+    }
+    if (written.linkLost || written.cancelled) {
+        return written; // nothing to read back from a silent instrument
     }
     pump.LetMessagesRun();
     pump.WaitWithMessages(state.Config.CommsMode.find("FSK") != std::string::npos ? 3000 : 1000);

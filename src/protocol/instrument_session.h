@@ -19,6 +19,7 @@
 // Set the request flags and values in state.Config before FinishSetup(); give the engine
 // a DataLineHandler before Run() and keep the event loop running to receive data.
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,19 @@ struct ConnectResult {
     std::string portError;
     SequenceResult read;      // the family's read (identification only for Identify)
     SequenceResult modeWrite; // run when the read found the link modes differ
-    bool Connected() const { return interrupt == InterruptOutcome::Acknowledged; }
+    // The software version ("#032") got no usable reply, so the family is unknown.
+    bool identificationFailed = false;
+
+    bool Interrupted() const { return interrupt == InterruptOutcome::Acknowledged; }
+    // The instrument fell silent after the interrupt: "Communications Failed!".
+    bool LinkLost() const { return read.linkLost || modeWrite.linkLost; }
+    bool Cancelled() const { return read.cancelled || modeWrite.cancelled; }
+    bool Connected() const { return Interrupted() && !identificationFailed && !LinkLost() && !Cancelled(); }
 };
+
+// The configuration fields (as the command line names them; "Channels" for the channel
+// list) that steps of `read` should have set but that got no usable reply.
+std::set<std::string> FieldsNotRead(const SequenceResult& read, bool compactFamily);
 
 struct RunResult {
     InterruptOutcome interrupt = InterruptOutcome::NoAnswer;

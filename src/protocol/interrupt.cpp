@@ -43,6 +43,10 @@ bool ProtocolEngine::InterruptInstrument() {
             return true;
         };
         do {
+            if (link.CancelRequested == 1) {
+                link.AttemptCount = kStepFinished; // the operator stopped
+                break;
+            }
             lineMatcher_.Enable();
             pump.LetMessagesRun();
             if (!send("#", 200) || !send("\r\n", 1000) || !send("#\r\n", 1000)) {

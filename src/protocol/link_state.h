@@ -43,6 +43,20 @@ struct TLinkState {
     // Nesting depth of work that owns the line (sequences, character-paced sends, baud
     // changes); the keep-alive stays silent while it is above zero.
     int LineBusyDepth = 0;
+    // 1 asks every wait of the running operation to end at once (the operator stopped):
+    // the interrupt gives up and a sequence ends as aborted.
+    int CancelRequested = 0;
+    // Every byte the instrument sent, and when the last one came (pump ticks): a sequence
+    // that hears nothing for too long ends as a lost link.
+    unsigned long long BytesReceived = 0;
+    long long LastByteTickMs = 0;
+    // A read step whose reply must come twice alike: the step and the first reply.
+    int ConfirmStep = 0;
+    std::string ConfirmCandidate;
+    // The last reply of a read step that did not have its shape: the same one again is
+    // the instrument's own answer, not damage on the line.
+    int MisfitStep = 0;
+    std::string MisfitCandidate;
 
     // Serial ports found at start-up (at most 10).
     std::vector<std::string> AvailablePorts;

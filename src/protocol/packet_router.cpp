@@ -3,6 +3,9 @@
 namespace halvane {
 
 void PacketRouter::OnBytes(std::string_view bytes) {
+    if (observer_ && !bytes.empty()) {
+        observer_(bytes.size());
+    }
     queued_.append(bytes);
     if (dispatching_) {
         return;

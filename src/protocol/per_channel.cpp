@@ -18,12 +18,20 @@ std::optional<PreparedStep> PreparePerChannelStep(ProtocolContext& ctx, Exchange
     }
     if (ctx.Store().ChannelCount() >= 2 && n >= 2) {
         for (int slot = 0; slot <= n - 2; ++slot) {
+            const std::string text = command(slot);
+            if (text.empty()) {
+                continue;
+            }
             ctx.LinkState().UserCalChannel = slot;
-            cycle.SendPerChannelCommand(command(slot), status, kind);
+            cycle.SendPerChannelCommand(text, status, kind);
         }
     }
     ctx.LinkState().UserCalChannel = n - 1;
-    return PreparedStep{status, command(n - 1)};
+    std::string last = command(n - 1);
+    if (last.empty()) {
+        return std::nullopt;
+    }
+    return PreparedStep{status, std::move(last)};
 }
 
 } // namespace halvane

@@ -27,6 +27,10 @@ ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory&
     interruptTick_->SetInterval(kInterruptTickMs);
     interruptTick_->SetHandler([this] { OnInterruptTick(); });
 
+    router_.SetArrivalObserver([this](std::size_t count) {
+        state_.Link.BytesReceived += count;
+        state_.Link.LastByteTickMs = ctx_.pump.TickMs();
+    });
     port_.SetByteSink(&router_);
 }
 

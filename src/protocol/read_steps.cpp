@@ -14,16 +14,54 @@ const ReadStep* FindDueReadStep(std::span<const ReadStep> steps, int step, const
     return nullptr;
 }
 
-bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, int step,
-                         const std::string& reply) {
+const ReadStep* FindReadStep(std::span<const ReadStep> steps, int step) {
     for (const ReadStep& s : steps) {
         if (s.step == step) {
-            ctx.Status(0, s.receivedStatus);
-            s.handle(ctx, reply);
-            return true;
+            return &s;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, int step,
+                         const std::string& reply) {
+    const ReadStep* s = FindReadStep(steps, step);
+    if (s == nullptr) {
+        return false;
+    }
+    TLinkState& link = ctx.LinkState();
+    bool theInstrumentsOwn = false;
+    if (LooksLikeDamagedError(reply)) {
+        throw ReplyMisfit(std::string("reply to ") + s->command + " is a damaged refusal");
+    }
+    if (!s->shape(reply)) {
+        // Damage on the line does not repeat itself; the same odd reply twice is what the
+        // instrument says, and its handler judges it (an error bit, or a retry). Names
+        // that end up as folders and file contents must always fit.
+        const bool repeated = link.MisfitStep == step && link.MisfitCandidate == reply;
+        link.MisfitStep = step;
+        link.MisfitCandidate = reply;
+        const bool mustFit = s->shape == SerialNumberShape || s->shape == NameShape;
+        if (!repeated || mustFit) {
+            throw ReplyMisfit(std::string("reply to ") + s->command + " does not fit");
+        }
+        theInstrumentsOwn = true;
+    } else if (s->confirm) {
+        const bool confirmed = link.ConfirmStep == step && link.ConfirmCandidate == reply;
+        link.ConfirmStep = confirmed ? 0 : step;
+        link.ConfirmCandidate = confirmed ? std::string() : reply;
+        if (!confirmed) {
+            throw ReplyMisfit(std::string("reply to ") + s->command + " awaits its confirmation");
+        }
+    }
+    ctx.Status(0, s->receivedStatus);
+    // Replies laid out in lines and fields keep their layout; any other text is stored
+    // without control characters.
+    const bool layout = s->shape == LabelsShape || s->shape == DevicesFittedShape ||
+                        s->shape == FileTableReplyA || s->shape == DirListingShape ||
+                        s->shape == SeparatorShape;
+    s->handle(ctx, theInstrumentsOwn && !layout ? WithoutControls(reply) : reply);
+    return true;
 }
 
 bool IsFullRead(const ProtocolContext& c) {

@@ -9,6 +9,7 @@
 
 #include "protocol/exchange_cycle.h"
 #include "protocol/family_a_replies.h"
+#include "protocol/reply_shapes.h"
 
 namespace halvane {
 
@@ -22,13 +23,26 @@ struct ReadStep {
     const char* receivedStatus;
     Condition condition;
     Handler handle;
+    // What a reply that may be stored looks like; a free-text step is kept without its
+    // control characters.
+    ReplyShape shape;
+    // The reply must come twice alike before it is taken (a byte lost on the line keeps
+    // the shape of a serial number, but not the same one twice).
+    bool confirm;
+    // The configuration fields the reply sets ("Channels": the channel list), blank-separated.
+    const char* fields;
 };
 
 // Step `step` of the table when it is there and its condition holds; nullptr otherwise.
 const ReadStep* FindDueReadStep(std::span<const ReadStep> steps, int step, const ProtocolContext& ctx);
 
-// Shows the step's received status and hands the reply to its handler; false when the
-// table has no such step. The handler's ReplyFormatError passes through.
+// The table's entry for `step` whatever its condition; nullptr when there is none.
+const ReadStep* FindReadStep(std::span<const ReadStep> steps, int step);
+
+// Checks the reply against the step's shape (throwing ReplyMisfit when it does not fit or
+// still waits for its confirmation), then shows the step's received status and hands the
+// reply to its handler; false when the table has no such step. The handler's
+// ReplyFormatError passes through.
 bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, int step,
                          const std::string& reply);
 

@@ -87,6 +87,11 @@ void ProtocolEngine::ParseReply(bool compact) {
         if (!perChannel) {
             link.AttemptCount = kStepFinished;
         }
+    } catch (const ReplyMisfit&) {
+        // Treated as no reply: nothing was stored, and the command goes again at once;
+        // the cycle gives the step up when no send is left.
+        ctx_.FlushBoth();
+        replyMatcher_.Disable();
     } catch (const std::exception&) {
         ctx_.AddError(kErrorUnknown);
         if (!perChannel) {

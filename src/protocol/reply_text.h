@@ -19,6 +19,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when a reply does not have the shape of an answer to its query (damaged on the
+// line, cut short, or still to be confirmed): treated as no reply, nothing is stored.
+class ReplyMisfit : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Strips leading and trailing blanks and control characters (everything up to ' ').
 std::string TrimReply(std::string_view text);
 

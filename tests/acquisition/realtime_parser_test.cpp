@@ -1,3 +1,4 @@
+#include "acquisition/realtime_line_check.h"
 #include "acquisition/realtime_parser.h"
 
 #include <string>
@@ -133,7 +134,7 @@ TEST_F(RealTimeParserTest, DataLinesFillSlotsByPosition) {
          "CONT",
          "NONE",
          "VESK 3816620 V1",
-         "1.25\tq\t2",
+         "1.25\tq\t2\tr",
          DataLineOutcome::Sample,
          {"1.250", "2.000"},
          {}},
@@ -173,7 +174,12 @@ TEST_F(RealTimeParserTest, DataLinesFillSlotsByPosition) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         store.Empty(EncodeDate(2024, 3, 15), 0);
-        DefineChannels({"A", "B", "C"});
+        // As many channels as the line gives values (a third one stays empty).
+        const std::size_t channels = c.values.empty() ? 2 : c.values.size();
+        for (std::size_t i = 0; i < channels; ++i) {
+            store.DefineChannel(std::string(1, static_cast<char>('A' + i)), "U");
+        }
+        store.DefineChannel("Calc. EXTRA", "U");
         config.CompactFamily = c.compact;
         config.SamplingMode = c.mode;
         config.AverageMode = c.average;
@@ -188,7 +194,7 @@ TEST_F(RealTimeParserTest, DataLinesFillSlotsByPosition) {
         for (std::size_t slot = 0; slot < c.values.size(); ++slot) {
             EXPECT_EQ(store.Value(static_cast<int>(slot), 0), c.values[slot]) << "slot " << slot;
         }
-        // A slot without a field keeps what the row held.
+        // A slot without a field keeps what the row held (here the calculated one).
         EXPECT_EQ(store.Value(static_cast<int>(c.values.size()), 0), "0.000");
         for (std::size_t slot = 0; slot < c.sds.size(); ++slot) {
             EXPECT_EQ(store.SD(static_cast<int>(slot), 0), c.sds[slot]) << "slot " << slot;
@@ -234,7 +240,7 @@ TEST_F(RealTimeParserTest, LinesAreIgnoredWhileAFileIsDisplayed) {
     EXPECT_EQ(store.Value(0, 0), "0.000");
 }
 
-TEST_F(RealTimeParserTest, FieldsBeyondThirtyChannelsAreIgnored) {
+TEST_F(RealTimeParserTest, FieldsBeyondThirtyChannelsNeverReachTheStore) {
     for (int i = 0; i < MaxChannels; ++i) {
         store.DefineChannel("CH" + std::to_string(i));
     }
@@ -244,14 +250,15 @@ TEST_F(RealTimeParserTest, FieldsBeyondThirtyChannelsAreIgnored) {
         compact += std::to_string(i) + "\t";
         familyA += std::to_string(i) + "\tx\t";
     }
-    compact += "bad"; // beyond slot 29: never read
+    compact += "41";
+    // More values than channels: the compact line is damaged; the family-A store here has
+    // no measured-channel count to check against, and reads only the first thirty.
     config.CompactFamily = 1;
-    ASSERT_EQ(parser.HandleLine(compact), DataLineOutcome::Sample);
+    EXPECT_EQ(parser.HandleLine(compact), DataLineOutcome::Rejected);
     config.CompactFamily = 0;
     ASSERT_EQ(parser.HandleLine(familyA), DataLineOutcome::Sample);
-    for (int row : {0, 1}) {
-        EXPECT_EQ(store.Value(29, row), "29.000");
-    }
+    EXPECT_EQ(store.SampleCount(), 1);
+    EXPECT_EQ(store.Value(29, 0), "29.000");
 }
 
 TEST_F(RealTimeParserTest, ConductivityAddsDerivedChannels) {
@@ -337,6 +344,95 @@ TEST_F(RealTimeParserTest, FileOpenedWhileMessagesRunAbandonsTheHalfFilledSample
     });
     EXPECT_EQ(parser.HandleLine("1.0"), DataLineOutcome::FileDisplayed);
     EXPECT_EQ(store.SampleCount(), 0);
+}
+
+// Lines of a KORVA CTD (value, unit per channel) and a Vesk CTD (values only), damaged
+// the ways a link damages them: a byte lost or changed, a line cut short or run into the
+// next. None may become a sample.
+class DamagedDataLines : public RealTimeParserTest {
+protected:
+    void DefineCtd(int compact) {
+        store.Empty(EncodeDate(2024, 3, 15), 0);
+        store.DefineChannel("PRESSURE", "DBAR");
+        store.DefineChannel("TEMPERATURE", "C");
+        store.DefineChannel("CONDUCTIVITY", "MS/CM");
+        store.MeasuredChannelCount = 3;
+        store.DefineChannel("Calc. SALINITY", "PSU");
+        store.DefineChannel("Calc. DENSITY", "KG/M3");
+        store.DefineChannel("Calc. SOUND VELOCITY", "M/SEC");
+        config.CompactFamily = compact;
+        config.SamplingMode = "CONT";
+        config.AverageMode = "NONE";
+    }
+};
+
+TEST_F(DamagedDataLines, AreReportedAndNeverCounted) {
+    struct Case {
+        const char* name;
+        int compact;
+        const char* line;
+        DataLineOutcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"A whole line", 0, "+0.299\tDBAR\t+17.9658\tC\t+44.8112\tMS/CM", DataLineOutcome::Sample},
+        {"A unit run into its value", 0, "+0.299\tDBAR\t+17.9658\tC\t+44.8112MS/CM",
+         DataLineOutcome::Rejected},
+        {"A cut short", 0, "+0.299\tDBAR\t+17.9658", DataLineOutcome::Rejected},
+        {"A extra field", 0, "+0.299\tDBAR\t+17.9658\tC\t+44.8112\tMS/CM\t+1.0", DataLineOutcome::Rejected},
+        {"A wrong unit", 0, "+0.299\tDBAR\t+17.9658\tF\t+44.8112\tMS/CM", DataLineOutcome::Rejected},
+        {"A changed digit", 0, "+0.299\tDBAR\t+17.9\xb58\tC\t+44.8112\tMS/CM", DataLineOutcome::Rejected},
+        {"A empty value", 0, "+0.299\tDBAR\t\tC\t+44.8112\tMS/CM", DataLineOutcome::Rejected},
+        {"B whole line", 1, "1.283\t17.965\t44.811", DataLineOutcome::Sample},
+        {"B lost separator", 1, "1.28317.965\t44.811", DataLineOutcome::Rejected},
+        {"B missing field", 1, "1.283\t17.965", DataLineOutcome::Rejected},
+        {"B extra field", 1, "1.283\t17.965\t44.811\t1514.693", DataLineOutcome::Rejected},
+        {"B exponent", 1, "1.283\t1e3\t44.811", DataLineOutcome::Rejected},
+        {"B two points", 1, "1.283\t17.9.65\t44.811", DataLineOutcome::Rejected},
+    };
+    long long rejected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DefineCtd(c.compact);
+        ui.Clear();
+        EXPECT_EQ(parser.HandleLine(c.line), c.outcome);
+        if (c.outcome == DataLineOutcome::Rejected) {
+            ++rejected;
+            EXPECT_EQ(store.SampleCount(), 0);
+            EXPECT_EQ(ui.Current(0), "Invalid Data Format");
+        } else {
+            EXPECT_EQ(store.SampleCount(), 1);
+        }
+    }
+    EXPECT_EQ(parser.InvalidLines(), rejected);
+}
+
+TEST_F(DamagedDataLines, ImplausibleValuesAreFlaggedButKept) {
+    DefineCtd(1);
+    // A decimal point lost from the temperature.
+    EXPECT_EQ(parser.HandleLine("1.283\t17965\t44.811"), DataLineOutcome::Sample);
+    EXPECT_EQ(store.SampleCount(), 1);
+    EXPECT_EQ(parser.ImplausibleSamples(), 1);
+    EXPECT_EQ(ui.Current(0).rfind("Implausible Value: TEMPERATURE", 0), 0u) << ui.Current(0);
+    EXPECT_EQ(parser.HandleLine("-3.0\t10\t30"), DataLineOutcome::Sample);
+    EXPECT_EQ(parser.HandleLine("-11.0\t10\t30"), DataLineOutcome::Sample);
+    EXPECT_EQ(parser.HandleLine("1\t10\t130"), DataLineOutcome::Sample);
+    EXPECT_EQ(parser.ImplausibleSamples(), 3);
+}
+
+TEST(PlausibleRanges, FollowTheChannelRoleAndUnit) {
+    ChannelStore store;
+    store.DefineChannel("PRESSURE", "DBAR");
+    store.DefineChannel("TEMPERATURE", "F");
+    store.DefineChannel("SOUND VELOCITY", "M/SEC");
+    store.DefineChannel("CONDUCTIVITY", "S/M");
+    const auto pressure = PlausibleRangeOf(store, 0);
+    ASSERT_TRUE(pressure);
+    EXPECT_EQ(pressure->low, -10.0);
+    const auto fahrenheit = PlausibleRangeOf(store, 1);
+    ASSERT_TRUE(fahrenheit);
+    EXPECT_EQ(fahrenheit->high, 113.0);
+    EXPECT_EQ(PlausibleRangeOf(store, 2)->low, 1300.0);
+    EXPECT_FALSE(PlausibleRangeOf(store, 3)) << "a unit the guard does not know is not judged";
 }
 
 TEST(DataLineOutcomes, OnlyNotDataAndErrorLeaveTheExchangeOpen) {

@@ -125,12 +125,12 @@ void SilentInstrumentFailsWithinItsBoundedTime(const char* preset, const char* c
     SimProcess sim({"--preset", preset, "--baud", "115200", "--silent"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
-    // The first interrupt tick comes after 15 s; the bound leaves room for a loaded machine.
-    const CliResult result = RunCli({command, "--port", sim.Port(), "--baud", "115200"}, home.Path(), 90s);
+    // The first interrupt tick comes after 15 s, the give-up a second later.
+    const CliResult result = RunCli({command, "--port", sim.Port(), "--baud", "115200"}, home.Path(), 60s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_NE(result.err.find("Failed to Interrupt"), std::string::npos) << result.err;
-    EXPECT_LT(result.seconds, 60.0);
+    EXPECT_LT(result.seconds, 25.0);
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(StoredSettings(home.Path()).FileFound) << "nothing is stored without a connection";
 }

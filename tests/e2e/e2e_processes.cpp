@@ -87,10 +87,13 @@ SimProcess::SimProcess(const std::vector<std::string>& options) : process_(SimCo
 CliProcess::CliProcess(const std::vector<std::string>& arguments, const std::filesystem::path& home) {
     int out[2];
     int err[2];
-    if (pipe(out) != 0) {
+    // Close-on-exec (dup2 clears it on the child's 1 and 2): a process that another test
+    // thread starts meanwhile must not inherit these pipes, or reading them to their end
+    // waits for that process too, and a command seems to take as long as the other one.
+    if (pipe2(out, O_CLOEXEC) != 0) {
         return;
     }
-    if (pipe(err) != 0) {
+    if (pipe2(err, O_CLOEXEC) != 0) {
         close(out[0]);
         close(out[1]);
         return;

@@ -43,6 +43,14 @@ TEST_P(StepFailure, IsSentABoundedNumberOfTimesThenSkipped) {
     }
     const SequenceResult result = f.engine.ReadConfig();
     EXPECT_EQ(f.instrument.Count(c.command), c.expectedSends);
+    if (c.refusals < 0) {
+        // A minute without a byte is a lost link: the read ends there.
+        EXPECT_TRUE(result.linkLost);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(f.instrument.Count(c.nextCommand), 0);
+        EXPECT_EQ(f.ui.Current(0), "Communications Failed!");
+        return;
+    }
     EXPECT_EQ(f.instrument.Count(c.nextCommand), 1);
     EXPECT_TRUE(result.completed);
     EXPECT_EQ(result.skippedSteps.size(), 1u);
@@ -50,13 +58,13 @@ TEST_P(StepFailure, IsSentABoundedNumberOfTimesThenSkipped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StepFailure,
-                         ::testing::Values(StepCase{"FamilyAUnanswered", false, "#006", "#017", -1, 5},
+                         ::testing::Values(StepCase{"FamilyAUnanswered", false, "#006", "#017", -1, 3},
                                            StepCase{"FamilyARefused", false, "#006", "#017", 99, 5},
-                                           StepCase{"VeskUnanswered", true, "#004", "#008", -1, 5},
+                                           StepCase{"VeskUnanswered", true, "#004", "#008", -1, 3},
                                            StepCase{"VeskRefused", true, "#004", "#008", 99, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExchangeCycle, UnansweredStepCostsFiveReplyGuards) {
+TEST(ExchangeCycle, UnansweredStepEndsTheReadAfterAMinuteOfSilence) {
     EngineFixture f;
     Connect(f, false);
     f.instrument.Ignore("#006");
@@ -69,8 +77,12 @@ TEST(ExchangeCycle, UnansweredStepCostsFiveReplyGuards) {
 
     f.state.Link.ReadScope = 0;
     const std::int64_t start = f.clock.NowMs();
-    f.engine.ReadConfigA();
-    EXPECT_GE(f.clock.NowMs() - start, 5 * kReplyGuardMs);
+    const SequenceResult result = f.engine.ReadConfigA();
+    EXPECT_TRUE(result.linkLost);
+    EXPECT_GE(f.clock.NowMs() - start, kLinkLostSilenceMs);
+    EXPECT_LT(f.clock.NowMs() - start, 5 * kReplyGuardMs);
+    EXPECT_EQ(result.lastAnsweredStep, 2);
+    EXPECT_EQ(result.endedAtStep, 5);
 }
 
 TEST(ExchangeCycle, RefusedStepIsAnsweredOnALaterSend) {
@@ -78,7 +90,8 @@ TEST(ExchangeCycle, RefusedStepIsAnsweredOnALaterSend) {
     Connect(f, false);
     f.instrument.Refuse("#034", 2);
     const SequenceResult result = f.engine.ReadConfigA();
-    EXPECT_EQ(f.instrument.Count("#034"), 3);
+    // Two refusals, then the serial number twice alike.
+    EXPECT_EQ(f.instrument.Count("#034"), 4);
     EXPECT_EQ(f.state.Config.SerialNo, "12345");
     EXPECT_TRUE(result.skippedSteps.empty());
     EXPECT_TRUE(f.ui.Showed(1, "ERROR!"));
@@ -91,7 +104,9 @@ TEST(ExchangeCycle, ReplyThatFailsToConvertSetsUnknownErrorAndIsRetried) {
     const SequenceResult result = f.engine.ReadConfigA();
     EXPECT_EQ(f.instrument.Count("#030"), 5);
     EXPECT_EQ(result.instrumentErrors, kErrorUnknown);
-    EXPECT_EQ(f.instrument.Count("#034"), 1);
+    EXPECT_EQ(result.skippedSteps, std::vector<int>{13});
+    EXPECT_EQ(FieldsNotRead(result, false).count("ProfileInterval"), 1u);
+    EXPECT_EQ(f.instrument.Count("#034"), 2); // confirmed by a second reply
 }
 
 TEST(ExchangeCycle, VeskReplyThatFailsToConvertSetsUnknownError) {
@@ -165,9 +180,8 @@ TEST(ExchangeCycle, AbortEndsTheSequenceAfterTheCurrentStep) {
 TEST(ExchangeCycle, KeepAliveStaysSilentDuringASequenceAndSpeaksAfterIt) {
     EngineFixture f;
     Connect(f, false);
-    // Two unanswered steps make the read last longer than the keep-alive interval.
-    f.instrument.Ignore("#006");
-    f.instrument.Ignore("#017");
+    // Slow replies make the read last longer than the keep-alive interval.
+    f.instrument.SetReplyDelay(10'000);
     const int hashesBefore = f.instrument.Count("#");
     f.engine.ReadConfigA();
     EXPECT_GT(f.clock.NowMs(), kKeepAliveMs);
@@ -236,8 +250,10 @@ TEST(ExchangeCycle, PortThatRefusesBytesEndsTheSequenceWithoutHanging) {
     f.link.SetFailWrites(true);
     const std::int64_t start = f.clock.NowMs();
     const SequenceResult result = f.engine.ReadConfigA();
-    EXPECT_TRUE(result.completed);
-    EXPECT_FALSE(result.skippedSteps.empty());
+    // Nothing goes out, so nothing comes back: two silent steps are a lost link.
+    EXPECT_TRUE(result.linkLost);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.failedSteps.size(), 2u);
     EXPECT_LT(f.clock.NowMs() - start, 1000);
 }
 

@@ -124,7 +124,8 @@ TEST(FamilyARead, ClockAndAlarmFailuresTogetherSetOnlyTheirBits) {
     f.instrument.Answer("#053", "32/13/2027 25:00:00");
     f.instrument.Answer("#055", "never");
     EXPECT_EQ(f.Communicate().read.instrumentErrors, kErrorInstrumentTime | kErrorAlarmTime);
-    EXPECT_EQ(f.instrument.Count("#053"), 1); // completes the step
+    // The odd reply comes twice alike (no damage on the line), which completes the step.
+    EXPECT_EQ(f.instrument.Count("#053"), 2);
 }
 
 TEST(FamilyARead, BadCalibrationIsCountedOncePerRead) {

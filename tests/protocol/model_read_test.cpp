@@ -142,8 +142,8 @@ TEST(ModelWrite, FamilyASetupIsReadBack) {
     EXPECT_EQ(c.SiteInfo, "Outer Buoy");
     // The instrument clock was set from the PC clock a moment ago.
     EXPECT_LT(std::abs(c.ClockOffsetMs), 120'000);
-    EXPECT_EQ(f.Sent().end() - std::find(f.Sent().begin(), f.Sent().end(), "#003;BURST;4;20;900;FIXED;1") > 0,
-              true);
+    const std::vector<std::string> sent = f.Sent(); // a copy: one vector for both iterators
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "#003;BURST;4;20;900;FIXED;1"), sent.end());
 }
 
 TEST(ModelWrite, VeskSetupIsReadBackByTheNextFullRead) {
@@ -234,14 +234,19 @@ TEST(ModelFaults, PowerOnMessageIsReported) {
     EXPECT_EQ(f.session.Communicate().interrupt, InterruptOutcome::Initialising);
 }
 
-TEST(ModelFaults, InstrumentThatFallsSilentMidReadEndsTheReadWithSkippedSteps) {
-    sim::InstrumentRecipe recipe = Preset("ctd");
-    recipe.options.faults.silentAfterCommands = 12;
-    ModelFixture f(recipe);
-    const ConnectResult result = f.session.Communicate();
-    ASSERT_TRUE(result.Connected());
-    EXPECT_TRUE(result.read.completed);
-    EXPECT_FALSE(result.read.skippedSteps.empty());
+TEST(ModelFaults, InstrumentThatFallsSilentMidReadEndsTheReadAsALostLink) {
+    for (const char* preset : {"ctd", "vesk-ctd"}) {
+        sim::InstrumentRecipe recipe = Preset(preset);
+        recipe.options.faults.silentAfterCommands = 12;
+        ModelFixture f(recipe);
+        const ConnectResult result = f.session.Communicate();
+        EXPECT_TRUE(result.Interrupted()) << preset;
+        EXPECT_TRUE(result.LinkLost()) << preset;
+        EXPECT_FALSE(result.Connected());
+        EXPECT_FALSE(result.read.completed);
+        EXPECT_GT(result.read.lastAnsweredStep, 0);
+        EXPECT_LE(f.clock.NowMs() - f.state.Link.LastByteTickMs, kLinkLostSilenceMs + 3'000) << preset;
+    }
 }
 
 TEST(ModelFaults, GarbledAndRefusingInstrumentNeverHangsTheRead) {

@@ -24,6 +24,14 @@ public:
     // The raw bytes sent for `command`, framing included (for truncated or odd replies).
     void AnswerRaw(const std::string& command, std::string bytes) { raw_[command] = std::move(bytes); }
     void Refuse(const std::string& command, int times) { refusals_[command] = times; }
+    // Replies used, in order, before the table's reply (damaged replies, for instance).
+    void AnswerFirst(const std::string& command, std::vector<std::string> replies) {
+        for (auto& reply : replies) {
+            first_[command].push_back(std::move(reply));
+        }
+    }
+    // Falls silent for good when a command starting with `command` arrives.
+    void SilentFrom(std::string command) { silentFrom_ = std::move(command); }
     void Ignore(const std::string& command) { ignored_.insert(command); }
     // Commands with arguments not in the table are acknowledged (empty reply).
     void AcknowledgeWrites(bool on) { ackWrites_ = on; }
@@ -113,6 +121,9 @@ private:
 
     void Handle(const std::string& command, std::int64_t nowMs) {
         commands_.push_back(command);
+        if (silentFrom_ && command.rfind(*silentFrom_, 0) == 0) {
+            silent_ = true;
+        }
         if (silent_) {
             return;
         }
@@ -144,6 +155,11 @@ private:
             Reply(nowMs, "ERROR");
             return;
         }
+        if (auto first = first_.find(command); first != first_.end() && !first->second.empty()) {
+            Reply(nowMs, first->second.front());
+            first->second.erase(first->second.begin());
+            return;
+        }
         if (auto raw = raw_.find(command); raw != raw_.end()) {
             Say(nowMs, raw->second);
             return;
@@ -167,6 +183,8 @@ private:
     std::map<std::string, std::string> replies_;
     std::map<std::string, std::string> raw_;
     std::map<std::string, int> refusals_;
+    std::map<std::string, std::vector<std::string>> first_;
+    std::optional<std::string> silentFrom_;
     std::set<std::string> ignored_;
     std::set<std::string> runCommands_;
     std::string dataLine_;

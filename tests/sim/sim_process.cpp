@@ -31,7 +31,9 @@ speed_t Speed(int baud) {
 
 SimProcess::SimProcess(const std::vector<std::string>& args) {
     int out[2];
-    if (pipe(out) != 0) {
+    // Close-on-exec: a process that another test thread starts meanwhile must not hold
+    // this pipe open (its reader would wait for that process to end).
+    if (pipe2(out, O_CLOEXEC) != 0) {
         return;
     }
     std::vector<std::string> copy = args;
