@@ -8,6 +8,7 @@
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/comms_dialogs.h"
 #include "halvane/wizards/communicate_page.h"
+#include "halvane/wizards/run_pages.h"
 #include "halvane/wizards/start_page.h"
 #include "halvane/wizards/summary_page.h"
 #include "wizard_fixture.h"
@@ -350,6 +351,40 @@ private slots:
         test::WizardFixture::SaveScreenshot(&f_.wizards->HardwareDialog(),
                                             QStringLiteral("wizard-connect-hardware"));
         f_.wizards->HardwareDialog().hide();
+    }
+
+    void selfRecordingListsTheStepsAndSendsNothing() {
+        f_.Start(kPorts);
+        f_.wizards->CloseAllPages();
+        OpenSummaryOfCtd()->RunButton()->click();
+        auto* run = f_.Current<TRun1>();
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Prepare to Run")});
+        QVERIFY(run->DirectReading()->isChecked());
+        test::WizardFixture::SaveScreenshot(run, QStringLiteral("wizard-prepare-to-run"));
+        run->SelfRecording()->click();
+        run->NextButton()->click();
+        auto* warning = f_.Current<TRun2>();
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Self Recording Warning!")});
+        const QStringList texts = VisibleLabelTexts(warning);
+        for (const char* text :
+             {"1. Exit Halvane.", "2. Remove cable from instrument.", "3. Ensure batteries are fitted.",
+              "4. Fit switch plug and observe LED on for 15 secs.", "5. Deploy instrument."}) {
+            QVERIFY2(texts.contains(QString::fromLatin1(text)), text);
+        }
+        test::WizardFixture::SaveScreenshot(warning, QStringLiteral("wizard-self-recording"));
+        QVERIFY(!f_.form->Port().IsOpen());
+        QCOMPARE(State().Instrument.Link.ExchangeStep, 0);
+        warning->BackButton()->click();
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Prepare to Run")});
+        f_.Current<TRun1>()->SelfRecording()->click();
+        f_.Current<TRun1>()->NextButton()->click();
+        f_.Current<TRun2>()->OkButton()->click();
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
+
+        // The Vesk series has no LED to watch.
+        Config().CompactFamily = 1;
+        f_.wizards->OpenSelfRecordingWarning(f_.Current<TSelection1>());
+        QVERIFY(VisibleLabelTexts(f_.Current<TRun2>()).contains(QStringLiteral("4. Fit switch plug.")));
     }
 
     void exitDisplayWarningClearsOnlyOnNext() {

@@ -1,10 +1,11 @@
 // The operator's first path with the main window in process against halvane-sim on a
 // pseudo-terminal: start page, "Communicate", "Setup Com Port" with the simulator's port,
-// "Communicate", and the summary of what the simulator reported.
+// "Communicate", the summary of what the simulator reported, and "Run" with direct reading.
 #include <QtTest>
 
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/communicate_page.h"
+#include "halvane/wizards/run_pages.h"
 #include "halvane/wizards/start_page.h"
 #include "halvane/wizards/summary_page.h"
 #include "settings/settings_file.h"
@@ -24,7 +25,7 @@ private slots:
     void init() { f_.Create(); }
     void cleanup() { f_.Destroy(); }
 
-    void startPageToSummaryOfTheSimulatedCtd() {
+    void startPageToSummaryAndDirectReadingOfTheSimulatedCtd() {
         sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
         QVERIFY(!sim.PortPath().empty());
         f_.Start({"/dev/ttyHALVANE-none", sim.PortPath()});
@@ -83,6 +84,17 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(f_.modalShown.count(QStringLiteral("Instrument Error!")), 0);
         test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-summary"));
+
+        // "Run", "Direct Reading": the instrument samples and its lines fill the store.
+        summary->RunButton()->click();
+        auto* run = f_.Current<TRun1>();
+        QVERIFY(run != nullptr);
+        QVERIFY(run->DirectReading()->isChecked());
+        run->NextButton()->click();
+        QCOMPARE(f_.form->State().Instrument.Link.ExchangeStep, kStepRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
+        QVERIFY(f_.OpenPages().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The port is stored as the command line stores it, when the program closes.
         f_.form->close();

@@ -92,7 +92,7 @@ TSelection2::TSelection2(TWizards& wizards)
     right->addStretch();
     columns->addLayout(right, 1);
     Body()->addLayout(columns, 1);
-    setMinimumSize(760, 440);
+    setMinimumWidth(760);
 
     connect(changeSetup_, &QPushButton::clicked, this, [this] {
         TWizards& w = Wizards();
@@ -115,7 +115,7 @@ TSelection2::TSelection2(TWizards& wizards)
     connect(run_, &QPushButton::clicked, this, [this] {
         TWizards& w = Wizards();
         if (!w.Hooks().Run) {
-            w.Form().SetPanelText(0, QStringLiteral("Run is not part of this version"));
+            w.OpenRunPage(this);
             return;
         }
         w.Hooks().Run(w.Form());

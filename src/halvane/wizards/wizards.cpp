@@ -10,6 +10,7 @@
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/comms_dialogs.h"
 #include "halvane/wizards/communicate_page.h"
+#include "halvane/wizards/run_pages.h"
 #include "halvane/wizards/start_page.h"
 #include "halvane/wizards/summary_page.h"
 
@@ -87,6 +88,14 @@ void TWizards::OpenSummary(WizardPage* from) {
 
 void TWizards::OpenChangeBaud(WizardPage* from) {
     Show(new TCommunicate6(*this), from);
+}
+
+void TWizards::OpenRunPage(WizardPage* from) {
+    Show(new TRun1(*this), from);
+}
+
+void TWizards::OpenSelfRecordingWarning(WizardPage* from) {
+    Show(new TRun2(*this), from);
 }
 
 int TWizards::RunModal(QDialog& dialog) {

@@ -24,7 +24,7 @@ struct WizardHooks {
     std::function<void(TMainForm&)> Translate;
     // "Change Setup" on the summary page: the setup wizard's first page.
     std::function<void(TMainForm&)> ChangeSetup;
-    // "Run" on the summary page: the run page.
+    // "Run" on the summary page, in place of this program's own "Prepare to Run".
     std::function<void(TMainForm&)> Run;
 };
 
@@ -49,6 +49,8 @@ public:
     void OpenCommsFailed(WizardPage* from = nullptr, bool initialising = false);
     void OpenSummary(WizardPage* from = nullptr);
     void OpenChangeBaud(WizardPage* from = nullptr);
+    void OpenRunPage(WizardPage* from = nullptr);
+    void OpenSelfRecordingWarning(WizardPage* from = nullptr);
     // The wizard page currently open, if any.
     WizardPage* CurrentPage() const;
 
