@@ -406,7 +406,15 @@ private slots:
                                             QStringLiteral("wizard-exit-display"));
         f_.wizards->ExitDisplayWarning().hide();
 
+        // Not while the line is in use: the read or write would lose its pages.
         f_.rejectModal = false;
+        State().Instrument.Link.LineBusyDepth = 1;
+        const int asked = f_.modalShown.size();
+        comms->trigger();
+        QCOMPARE(f_.modalShown.size(), asked);
+        QVERIFY(f_.form->PanelText(0).startsWith(QStringLiteral("Busy")));
+        State().Instrument.Link.LineBusyDepth = 0;
+
         comms->trigger();
         QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
         QCOMPARE(State().Instrument.Store.ChannelCount(), 0);

@@ -81,8 +81,10 @@ void TCommunicate6::Next() {
     next_->setEnabled(false);
     back_->setEnabled(false);
     form.OperatorUi().SetBusy(true);
+    wizards.BeginOperation();
     InstrumentSession session(form.Engine());
     const bool changed = session.ChangeBaud(SelectedBaud().toInt());
+    wizards.EndOperation();
     form.OperatorUi().SetBusy(false);
     if (self == nullptr) {
         return;

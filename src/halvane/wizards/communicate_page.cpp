@@ -68,6 +68,7 @@ void TCommunicate2::ConnectAndRead() {
     ConnectResult result;
     {
         BusyCursor busy(form.OperatorUi());
+        wizards.BeginOperation();
         working_ = true;
         next_->setEnabled(false);
         state.Instrument.Link.ExchangeStep = 1;
@@ -85,6 +86,7 @@ void TCommunicate2::ConnectAndRead() {
         QCoreApplication::processEvents();
         state.Instrument.Link.AbortRequested = 0;
         working_ = false;
+        wizards.EndOperation();
     }
     if (self == nullptr) {
         return; // the main window went while the instrument was read

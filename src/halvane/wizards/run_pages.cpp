@@ -51,8 +51,10 @@ void TRun1::Next() {
     state.Window.FileDisplayMode = 0;
     state.Acquisition.FileDisplayMode = 0;
     form.OperatorUi().SetBusy(true);
+    wizards.BeginOperation();
     InstrumentSession session(form.Engine());
     const RunResult run = session.Run(); // the run command goes even without an acknowledgement
+    wizards.EndOperation();
     form.OperatorUi().SetBusy(false);
     if (run.interrupt == InterruptOutcome::PortFailed) {
         form.Dialogs().ShowError(QStringLiteral("The serial port %1 cannot be opened.")

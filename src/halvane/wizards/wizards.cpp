@@ -126,7 +126,15 @@ void TWizards::CloseAllPages() {
     closingAll_ = false;
 }
 
+bool TWizards::OperationRunning() const {
+    return operationsRunning_ > 0 || form_.State().Instrument.Link.LineBusyDepth > 0;
+}
+
 void TWizards::CommsWizardCommand() {
+    if (OperationRunning()) {
+        form_.SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        return;
+    }
     if (RunModal(*exitWarning_) == QDialog::Accepted) {
         LeaveDisplayScreens();
     } else {

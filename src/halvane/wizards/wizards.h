@@ -69,6 +69,11 @@ public:
     void ShowReadProblems();
     int RunModal(QDialog& dialog);
 
+    // Pages that talk to the instrument mark the time they do; the wizard is not left then.
+    void BeginOperation() { ++operationsRunning_; }
+    void EndOperation() { --operationsRunning_; }
+    bool OperationRunning() const;
+
     // Closes every wizard page without the follow-ups a close by the operator has.
     void CloseAllPages();
     bool ClosingAll() const { return closingAll_; }
@@ -82,6 +87,7 @@ private:
     TCommunicate5* errorDialog_ = nullptr;
     TWarning1* exitWarning_ = nullptr;
     bool closingAll_ = false;
+    int operationsRunning_ = 0;
 };
 
 } // namespace halvane::gui
