@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
 
     halvane::gui::TMainForm mainForm(options);
-    // The pages the operator is guided through; translation, setup and run plug in here.
+    // The pages the operator is guided through; translation and setup plug in through its hooks.
     auto* wizards = new halvane::gui::TWizards(mainForm);
     halvane::gui::MainFormHooks hooks;
     wizards->AddTo(hooks);
