@@ -14,6 +14,7 @@
 #include "halvane/dialogs.h"
 #include "halvane/main_form.h"
 #include "halvane/sea_chart.h"
+#include "halvane/wizards/wizards.h"
 #include "platform/port_discovery.h"
 #include "settings/program_folders.h"
 
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
     }
 
     halvane::gui::TMainForm mainForm(options);
+    // The pages the operator is guided through; translation and setup plug in through its hooks.
+    auto* wizards = new halvane::gui::TWizards(mainForm);
+    halvane::gui::MainFormHooks hooks;
+    wizards->AddTo(hooks);
+    mainForm.SetHooks(hooks);
     mainForm.showMaximized();
     if (!startProblems.isEmpty()) {
         QMessageBox::warning(&mainForm, QStringLiteral("Halvane"), startProblems.join(QLatin1Char('\n')));

@@ -68,6 +68,7 @@ public:
 
     // --- plugging in --------------------------------------------------------------
     void SetDialogs(OperatorDialogs dialogs) { dialogs_ = std::move(dialogs); }
+    const OperatorDialogs& Dialogs() const { return dialogs_; }
     void SetHooks(MainFormHooks hooks) { hooks_ = std::move(hooks); }
     void RegisterDisplay(app::DisplayKind kind, DisplayFactory factory);
     // Adds a child window that is not a display (a wizard page, the upload window); it

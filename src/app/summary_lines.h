@@ -1,0 +1,39 @@
+#pragma once
+// What the "Communications Established!" page shows for the configuration just read: its
+// lines in page order with their texts and visibility, and the state of the buttons whose
+// availability depends on the instrument. Plain rules, no widgets.
+
+#include <string>
+#include <vector>
+
+#include "core/instrument_config.h"
+
+namespace halvane::app {
+
+struct SummaryLine {
+    std::string Name; // "instrument", "link", "rate", ... (the page's object names)
+    std::string Text;
+    bool Visible = true;
+};
+
+struct SummaryView {
+    std::vector<SummaryLine> Lines;
+    bool UploadEnabled = true;
+    bool ChangeBaudEnabled = true;
+    bool ChangeBaudVisible = true;
+
+    // The line of that name (a default line when there is none).
+    SummaryLine Line(const std::string& name) const;
+};
+
+// `pressureIndex`: the store's PressureIndex (30 or more: no pressure channel).
+SummaryView BuildSummaryView(const TInstrumentConfig& config, int pressureIndex,
+                             char thousandSeparator = ',');
+
+// "Memory Free : ..." for either family.
+std::string MemoryLineText(const TInstrumentConfig& config, char thousandSeparator = ',');
+
+// The text of the "Instrument Error!" page: the texts of the set bits in bit order.
+std::string InstrumentErrorLabel(std::int32_t errors);
+
+} // namespace halvane::app

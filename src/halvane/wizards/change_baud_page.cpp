@@ -1,0 +1,99 @@
+#include "halvane/wizards/change_baud_page.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QPointer>
+#include <QRadioButton>
+
+#include "halvane/wizards/wizards.h"
+#include "protocol/instrument_session.h"
+
+namespace halvane::gui {
+namespace {
+
+constexpr int kRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+constexpr int kDesignItem = 3;
+
+} // namespace
+
+TCommunicate6::TCommunicate6(TWizards& wizards)
+    : WizardPage(wizards, QStringLiteral("Communicate6"), QStringLiteral("Change Baud Rate")) {
+    AddText(
+        QStringLiteral("Select the new baud rate for the instrument and click Next. This will set the "
+                       "instrument to the new baud rate and change the baud rate of the software to match. "),
+        QStringLiteral("Label1"));
+    AddText(QStringLiteral("If the instrument stops responding then return to the Setup Com Port Screen and "
+                           "select Don't Know for the baud rate and reapply power to the instrument."),
+            QStringLiteral("Label2"));
+    auto* group = new QGroupBox(QStringLiteral("Baud Rate"), this);
+    group->setObjectName(QStringLiteral("RadioGroup3"));
+    auto* layout = new QVBoxLayout(group);
+    bauds_ = new QButtonGroup(this);
+    int id = 0;
+    for (const int rate : kRates) {
+        auto* button = new QRadioButton(QString::number(rate), group);
+        bauds_->addButton(button, id++);
+        layout->addWidget(button);
+    }
+    Body()->addWidget(group);
+    back_ = AddButton(QStringLiteral("Back"), QStringLiteral("BitBtn2"), ButtonKind::Back);
+    next_ = AddButton(QStringLiteral("Next"), QStringLiteral("BitBtn1"), ButtonKind::Next);
+    connect(back_, &QPushButton::clicked, this, [this] {
+        if (!working_) {
+            Wizards().OpenSummary(this);
+        }
+    });
+    connect(next_, &QPushButton::clicked, this, [this] { Next(); });
+    setMinimumWidth(460);
+    Preselect();
+}
+
+void TCommunicate6::Preselect() {
+    bauds_->button(kDesignItem)->setChecked(true);
+    const int current = Wizards().Form().State().Instrument.Config.BaudRate;
+    for (int i = 0; i < static_cast<int>(std::size(kRates)); ++i) {
+        if (kRates[i] == current) {
+            bauds_->button(i)->setChecked(true);
+        }
+    }
+}
+
+QString TCommunicate6::SelectedBaud() const {
+    return bauds_->checkedButton() != nullptr ? bauds_->checkedButton()->text() : QString();
+}
+
+void TCommunicate6::ClickBaud(const QString& text) {
+    for (QAbstractButton* button : bauds_->buttons()) {
+        if (button->text() == text) {
+            button->click();
+        }
+    }
+}
+
+void TCommunicate6::Next() {
+    if (working_) {
+        return;
+    }
+    TWizards& wizards = Wizards();
+    TMainForm& form = wizards.Form();
+    QPointer<TCommunicate6> self(this);
+    working_ = true;
+    next_->setEnabled(false);
+    back_->setEnabled(false);
+    form.OperatorUi().SetBusy(true);
+    wizards.BeginOperation();
+    InstrumentSession session(form.Engine());
+    const bool changed = session.ChangeBaud(SelectedBaud().toInt());
+    wizards.EndOperation();
+    form.OperatorUi().SetBusy(false);
+    if (self == nullptr) {
+        return;
+    }
+    working_ = false;
+    if (!changed) {
+        form.SetPanelText(0, QStringLiteral("The instrument did not answer at %1 baud").arg(SelectedBaud()));
+    }
+    wizards.OpenSummary(this);
+}
+
+} // namespace halvane::gui

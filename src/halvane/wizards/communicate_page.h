@@ -1,0 +1,45 @@
+#pragma once
+// "Communicate": connects and reads the instrument, then goes on to the summary page, or
+// to "Communications Failed!" with its checklist (or only the notice that the instrument is
+// initialising after a new power source).
+
+#include <array>
+
+#include "halvane/wizards/wizard_page.h"
+
+namespace halvane::gui {
+
+class TCommunicate2 final : public WizardPage {
+public:
+    explicit TCommunicate2(TWizards& wizards);
+    QPushButton* NextButton() const { return next_; }
+    bool Working() const { return working_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Closing while the instrument is being read asks the sequence to stop; the page
+    // goes when it has.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ConnectAndRead();
+
+    QPushButton* next_;
+    bool working_ = false;
+    bool closeRequested_ = false;
+};
+
+class TCommunicate3 final : public WizardPage {
+public:
+    TCommunicate3(TWizards& wizards, bool initialising);
+    QLabel* Label(int number) const { return labels_[static_cast<std::size_t>(number - 1)]; }
+
+protected:
+    // Closing the page goes back to "Setup Com Port".
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::array<QLabel*, 7> labels_{};
+};
+
+} // namespace halvane::gui

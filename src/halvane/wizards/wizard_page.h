@@ -1,0 +1,44 @@
+#pragma once
+// What every wizard page shares: its caption, a heading in the page's own font, the
+// button row at the bottom, and closing itself (its MDI frame) once the next page is open.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace halvane::gui {
+
+class TWizards;
+
+// The maker's support line on the failure pages and notices.
+inline constexpr const char* kSupportLine = "For support contact Ostrevan Software.";
+
+class WizardPage : public QWidget {
+public:
+    WizardPage(TWizards& wizards, const QString& formName, const QString& caption);
+
+    // Closes the page's MDI frame (the page frees itself).
+    void ClosePage();
+    TWizards& Wizards() { return wizards_; }
+
+protected:
+    // A bold heading line.
+    QLabel* AddHeading(const QString& text);
+    // A wrapped text line.
+    QLabel* AddText(const QString& text, const QString& objectName = QString());
+    // A button for the row at the bottom; Next/OK-style buttons are on the right.
+    enum class ButtonKind { Back, Next, Ok, Cancel, Plain };
+    QPushButton* AddButton(const QString& text, const QString& objectName, ButtonKind kind);
+    QVBoxLayout* Body() const { return body_; }
+
+private:
+    TWizards& wizards_;
+    QVBoxLayout* body_;
+    QHBoxLayout* buttons_;
+};
+
+// A heading label as the pages use it (also for the modal dialogs).
+QLabel* MakeHeading(const QString& text, QWidget* parent);
+
+} // namespace halvane::gui

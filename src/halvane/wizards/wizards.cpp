@@ -1,0 +1,167 @@
+#include "halvane/wizards/wizards.h"
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <algorithm>
+
+#include "halvane/wizards/change_baud_page.h"
+#include "halvane/wizards/com_port_page.h"
+#include "halvane/wizards/comms_dialogs.h"
+#include "halvane/wizards/communicate_page.h"
+#include "halvane/wizards/run_pages.h"
+#include "halvane/wizards/start_page.h"
+#include "halvane/wizards/summary_page.h"
+
+namespace halvane::gui {
+
+TWizards::TWizards(TMainForm& form, WizardHooks hooks)
+    : QObject(&form), form_(form), hooks_(std::move(hooks)) {
+    TInstrumentConfig& config = form.State().Instrument.Config;
+    hardwareDialog_ = new TCommunicate4(config, &form);
+    errorDialog_ = new TCommunicate5(config, &form);
+    exitWarning_ = new TWarning1(&form);
+}
+
+TWizards::~TWizards() = default;
+
+void TWizards::AddTo(MainFormHooks& hooks) {
+    hooks.StartPage = [this](TMainForm&) { OpenStartPage(); };
+    hooks.CommsWizard = [this](TMainForm&) { CommsWizardCommand(); };
+}
+
+WizardPage* TWizards::CurrentPage() const {
+    WizardPage* page = nullptr;
+    if (QMdiArea* area = form_.MdiArea()) {
+        for (QMdiSubWindow* child : area->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto* candidate = dynamic_cast<WizardPage*>(child->widget());
+                candidate != nullptr && child->isVisible()) {
+                page = candidate;
+            }
+        }
+    }
+    return page;
+}
+
+// The new page is opened, centred in the main window's area, before the old one closes.
+void TWizards::Show(WizardPage* page, WizardPage* from) {
+    QMdiSubWindow* frame = form_.AddChildWindow(page);
+    frame->setWindowIcon(form_.windowIcon());
+    frame->adjustSize();
+    if (QMdiArea* area = form_.MdiArea()) {
+        const QSize room = area->viewport()->size();
+        const QSize size = frame->size().boundedTo(room);
+        frame->resize(size);
+        frame->move(std::max(0, (room.width() - size.width()) / 2),
+                    std::max(0, (room.height() - size.height()) / 2));
+        area->setActiveSubWindow(frame);
+    }
+    if (from != nullptr) {
+        from->ClosePage();
+    }
+}
+
+void TWizards::OpenStartPage(WizardPage* from) {
+    Show(new TSelection1(*this), from);
+}
+
+void TWizards::OpenSetupComPort(WizardPage* from) {
+    Show(new TCommunicate1(*this), from);
+}
+
+void TWizards::OpenCommunicate(WizardPage* from) {
+    Show(new TCommunicate2(*this), from);
+}
+
+void TWizards::OpenCommsFailed(WizardPage* from, bool initialising) {
+    Show(new TCommunicate3(*this, initialising), from);
+}
+
+void TWizards::OpenSummary(WizardPage* from) {
+    auto* page = new TSelection2(*this);
+    Show(page, from);
+    // The dialogs come once the page is on the screen, from the event loop rather than
+    // from the handler that opened it.
+    QTimer::singleShot(0, page, [this] { ShowReadProblems(); });
+}
+
+void TWizards::OpenChangeBaud(WizardPage* from) {
+    Show(new TCommunicate6(*this), from);
+}
+
+void TWizards::OpenRunPage(WizardPage* from) {
+    Show(new TRun1(*this), from);
+}
+
+void TWizards::OpenSelfRecordingWarning(WizardPage* from) {
+    Show(new TRun2(*this), from);
+}
+
+int TWizards::RunModal(QDialog& dialog) {
+    if (form_.Dialogs().RunModal) {
+        return form_.Dialogs().RunModal(dialog);
+    }
+    return dialog.exec();
+}
+
+void TWizards::ShowReadProblems() {
+    const TInstrumentConfig& config = form_.State().Instrument.Config;
+    if (config.InstrumentErrors > 0) {
+        RunModal(*errorDialog_);
+    } else if (config.CommsModeMismatch == 1) {
+        RunModal(*hardwareDialog_);
+    }
+}
+
+void TWizards::CloseAllPages() {
+    closingAll_ = true;
+    if (QMdiArea* area = form_.MdiArea()) {
+        for (QMdiSubWindow* child : area->subWindowList()) {
+            if (dynamic_cast<WizardPage*>(child->widget()) != nullptr) {
+                child->close();
+            }
+        }
+    }
+    closingAll_ = false;
+}
+
+bool TWizards::OperationRunning() const {
+    return operationsRunning_ > 0 || form_.State().Instrument.Link.LineBusyDepth > 0;
+}
+
+void TWizards::CommsWizardCommand() {
+    if (OperationRunning()) {
+        form_.SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        return;
+    }
+    if (RunModal(*exitWarning_) == QDialog::Accepted) {
+        LeaveDisplayScreens();
+    } else {
+        form_.State().Instrument.Config.CommsModeMismatch = 0;
+    }
+}
+
+void TWizards::LeaveDisplayScreens() {
+    app::ProgramState& state = form_.State();
+    state.Window.ResetStorePending = 1;
+    state.Instrument.Link.ExchangeStep = kStepStopped;
+    QCoreApplication::processEvents();
+    // The settings are read again as at start-up: the display windows and the pages go,
+    // the data packets stop and the store is emptied.
+    form_.Engine().DisableMatchers();
+    form_.CloseDisplayWindows();
+    CloseAllPages();
+    const app::IniReadResult read = form_.Settings().ReadIniFile(form_);
+    if (!read.Error.empty()) {
+        form_.SetPanelText(0, QString::fromStdString(read.Error));
+    }
+    state.Window.ResetStorePending = 0;
+    form_.RefreshCommands();
+    OpenStartPage();
+    state.Instrument.Config.CommsModeMismatch = 0;
+    state.Instrument.Link.ExchangeStep = 1;
+    state.Instrument.Link.IdentifyOnly = 1;
+}
+
+} // namespace halvane::gui

@@ -1,0 +1,93 @@
+#pragma once
+// The guided pages of the instrument program: the start page, the comms wizard and the
+// summary page, with the modal dialogs they show. Pages are MDI children of the main
+// window; moving on opens the next page and then closes the current one, so one page is
+// open at a time. Pages that later parts of the program build (translation, setup wizard,
+// run page) are reached through the hooks.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+#include "halvane/main_form.h"
+
+namespace halvane::gui {
+
+class TCommunicate4;
+class TCommunicate5;
+class TWarning1;
+class WizardPage;
+
+struct WizardHooks {
+    // "Translate" on the start page: choose binary files and translate them.
+    std::function<void(TMainForm&)> Translate;
+    // "Change Setup" on the summary page: the setup wizard's first page.
+    std::function<void(TMainForm&)> ChangeSetup;
+    // "Run" on the summary page, in place of this program's own "Prepare to Run".
+    std::function<void(TMainForm&)> Run;
+};
+
+class TWizards final : public QObject {
+public:
+    // Creates the reused dialogs ("Connect Communications Hardware", "Instrument Error!",
+    // "Exit Display Screen Warning!") as children of the main window.
+    explicit TWizards(TMainForm& form, WizardHooks hooks = {});
+    ~TWizards() override;
+
+    // Sets the main window's StartPage and CommsWizard hooks to these pages.
+    void AddTo(MainFormHooks& hooks);
+    void SetHooks(WizardHooks hooks) { hooks_ = std::move(hooks); }
+    const WizardHooks& Hooks() const { return hooks_; }
+    TMainForm& Form() { return form_; }
+
+    // --- pages (each opens as the one page; `from`, if given, closes afterwards) -------
+    void OpenStartPage(WizardPage* from = nullptr);
+    void OpenSetupComPort(WizardPage* from = nullptr);
+    void OpenCommunicate(WizardPage* from = nullptr);
+    // `initialising`: the instrument reported a new power source.
+    void OpenCommsFailed(WizardPage* from = nullptr, bool initialising = false);
+    void OpenSummary(WizardPage* from = nullptr);
+    void OpenChangeBaud(WizardPage* from = nullptr);
+    void OpenRunPage(WizardPage* from = nullptr);
+    void OpenSelfRecordingWarning(WizardPage* from = nullptr);
+    // The wizard page currently open, if any.
+    WizardPage* CurrentPage() const;
+
+    // --- the main menu's "Comms Wizard" -------------------------------------------------
+    // Asks with "Exit Display Screen Warning!"; "Next" clears the displays and the data
+    // and opens the start page, "Back" leaves everything as it is.
+    void CommsWizardCommand();
+    void LeaveDisplayScreens();
+
+    // --- the reused modal dialogs ---------------------------------------------------------
+    TCommunicate4& HardwareDialog() { return *hardwareDialog_; }
+    TCommunicate5& ErrorDialog() { return *errorDialog_; }
+    TWarning1& ExitDisplayWarning() { return *exitWarning_; }
+    // "Instrument Error!" when the read found errors, else "Connect Communications
+    // Hardware" when the link modes had to be changed.
+    void ShowReadProblems();
+    int RunModal(QDialog& dialog);
+
+    // Pages that talk to the instrument mark the time they do; the wizard is not left then.
+    void BeginOperation() { ++operationsRunning_; }
+    void EndOperation() { --operationsRunning_; }
+    bool OperationRunning() const;
+
+    // Closes every wizard page without the follow-ups a close by the operator has.
+    void CloseAllPages();
+    bool ClosingAll() const { return closingAll_; }
+
+private:
+    void Show(WizardPage* page, WizardPage* from);
+
+    TMainForm& form_;
+    WizardHooks hooks_;
+    TCommunicate4* hardwareDialog_ = nullptr;
+    TCommunicate5* errorDialog_ = nullptr;
+    TWarning1* exitWarning_ = nullptr;
+    bool closingAll_ = false;
+    int operationsRunning_ = 0;
+};
+
+} // namespace halvane::gui

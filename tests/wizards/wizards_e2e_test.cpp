@@ -1,0 +1,110 @@
+// The operator's first path with the main window in process against halvane-sim on a
+// pseudo-terminal: start page, "Communicate", "Setup Com Port" with the simulator's port,
+// "Communicate", the summary of what the simulator reported, and "Run" with direct reading.
+#include <QtTest>
+
+#include "halvane/wizards/com_port_page.h"
+#include "halvane/wizards/communicate_page.h"
+#include "halvane/wizards/run_pages.h"
+#include "halvane/wizards/start_page.h"
+#include "halvane/wizards/summary_page.h"
+#include "settings/settings_file.h"
+#include "sim_process.h"
+#include "wizard_fixture.h"
+
+using namespace halvane;
+using namespace halvane::gui;
+
+class WizardsEndToEndTest : public QObject {
+    Q_OBJECT
+
+private:
+    test::WizardFixture f_;
+
+private slots:
+    void init() { f_.Create(); }
+    void cleanup() { f_.Destroy(); }
+
+    void startPageToSummaryAndDirectReadingOfTheSimulatedCtd() {
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim.PortPath().empty());
+        f_.Start({"/dev/ttyHALVANE-none", sim.PortPath()});
+
+        auto* start = f_.Current<TSelection1>();
+        QVERIFY(start != nullptr);
+        start->CommunicateButton()->click();
+
+        auto* setup = f_.Current<TCommunicate1>();
+        QVERIFY(setup != nullptr);
+        setup->ClickPort(QString::fromStdString(sim.PortPath()));
+        setup->ClickType(QStringLiteral("RS232"));
+        setup->ClickBaud(QStringLiteral("115200"));
+        setup->NextButton()->click();
+
+        auto* communicate = f_.Current<TCommunicate2>();
+        QVERIFY(communicate != nullptr);
+        QVERIFY(communicate->NextButton()->isEnabled());
+        // The click returns once the instrument has been read; meanwhile the window keeps
+        // handling events (the clock ticks on) and Next stays disabled.
+        int ticksWhileReading = 0;
+        bool nextEnabledWhileReading = false;
+        QTimer probe;
+        probe.setInterval(200);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (communicate != nullptr && f_.Current<TCommunicate2>() == communicate &&
+                communicate->Working()) {
+                ++ticksWhileReading;
+                nextEnabledWhileReading |= communicate->NextButton()->isEnabled();
+                if (ticksWhileReading == 3) {
+                    test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-reading"));
+                }
+            }
+        });
+        probe.start();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        communicate->NextButton()->click();
+        probe.stop();
+        QVERIFY2(elapsed.elapsed() < 50000, "the read is bounded");
+        QVERIFY(ticksWhileReading > 0);
+        QVERIFY(!nextEnabledWhileReading);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        QTRY_COMPARE(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")});
+        auto* summary = f_.Current<TSelection2>();
+        QCOMPARE(summary->Line(QStringLiteral("instrument"))->text(), QStringLiteral("KORVA CTD S/N 41237."));
+        QCOMPARE(summary->Line(QStringLiteral("link"))->text(), QStringLiteral("RS232 @ 115200 baud."));
+        const TInstrumentConfig& config = f_.form->State().Instrument.Config;
+        QCOMPARE(summary->Line(QStringLiteral("rate"))->text(),
+                 QStringLiteral("Sampling Rate : %1 Hz").arg(QString::fromStdString(config.SampleRate)));
+        QVERIFY(summary->Line(QStringLiteral("memory"))->text().startsWith(QStringLiteral("Memory Free : ")));
+        QVERIFY(summary->Line(QStringLiteral("tare"))->text().startsWith(QStringLiteral("Pressure Tare : ")));
+        QCOMPARE(f_.form->State().Instrument.Store.ChannelName(0), std::string("PRESSURE"));
+        QCOMPARE(f_.form->PanelText(0), QStringLiteral("Instrument Interrogated"));
+        QTest::qWait(50);
+        QCOMPARE(f_.modalShown.count(QStringLiteral("Instrument Error!")), 0);
+        test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-summary"));
+
+        // "Run", "Direct Reading": the instrument samples and its lines fill the store.
+        summary->RunButton()->click();
+        auto* run = f_.Current<TRun1>();
+        QVERIFY(run != nullptr);
+        QVERIFY(run->DirectReading()->isChecked());
+        run->NextButton()->click();
+        QCOMPARE(f_.form->State().Instrument.Link.ExchangeStep, kStepRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
+        QVERIFY(f_.OpenPages().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // The port is stored as the command line stores it, when the program closes.
+        f_.form->close();
+        const HalvaneSettings stored = ReadSettingsFile(f_.folders.SettingsFile()).Settings;
+        QCOMPARE(stored.PortName, sim.PortPath());
+        QCOMPARE(stored.BaudRate, 115200);
+        QCOMPARE(stored.CommsMode, std::string("RS232"));
+        QCOMPARE(stored.SerialNo, std::string("41237"));
+    }
+};
+
+QTEST_MAIN(WizardsEndToEndTest)
+#include "wizards_e2e_test.moc"
