@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/translate_dialog_rules.h"
 #include "cli/translate_commands.h"
 #include "halvane/files/dialog_translate_questions.h"
 #include "halvane/files/file_windows.h"
@@ -162,9 +163,19 @@ private:
         return ReplaceExtensionAfterFirstDot(binary, "000");
     }
 
+    // The conversion page among the child windows (the newest when there are several).
+    gui::TSetup9* Page() const {
+        gui::TSetup9* found = nullptr;
+        for (QMdiSubWindow* child : form_->MdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+            if (auto* page = dynamic_cast<gui::TSetup9*>(child->widget())) {
+                found = page;
+            }
+        }
+        return found;
+    }
     gui::TSetup9* OpenPage(const std::filesystem::path& file) {
         hooks_.ModifyFile(*form_, gui::PathToQString(file));
-        return form_->findChild<gui::TSetup9*>();
+        return Page();
     }
 
     QString Qs(const std::filesystem::path& p) const { return gui::PathToQString(p); }
@@ -378,7 +389,7 @@ private slots:
         const auto translated = TranslatedCast("CAST.bin", 40);
         gui::TSetup9* page = OpenPage(translated);
         QVERIFY(page != nullptr);
-        QCOMPARE(page->windowTitle(), QStringLiteral("File Conversion"));
+        QCOMPARE(page->parentWidget()->windowTitle(), QStringLiteral("File Conversion"));
         QCOMPARE(page->CastStart()->text(), QStringLiteral("0.5"));
         QCOMPARE(page->Latitude()->text(), QStringLiteral("50.432"));
         QVERIFY(page->Latitude()->isEnabled() && page->Vessel()->isEnabled()); // until a format is chosen
@@ -425,7 +436,7 @@ private slots:
         SaveArtefact(complete, QStringLiteral("conversion-complete.png"));
         complete.OkButton()->click();
         QVERIFY(!complete.isVisible());
-        QTRY_VERIFY(form_->findChild<gui::TSetup9*>() == nullptr); // the page closed itself
+        QTRY_VERIFY(Page() == nullptr); // the page closed itself
 
         // Again, Reson SVP: the output exists; No, then a name in another folder.
         gui::TSetup9* again = OpenPage(translated);
@@ -460,7 +471,7 @@ private slots:
                  qPrintable(errors_.front()));
         QVERIFY(overwriteQuestions_.isEmpty());
         QCOMPARE(test::ReadFileBytes(Data() / "FILE0001.log"), std::string("an earlier conversion"));
-        QVERIFY(form_->findChild<gui::TSetup9*>() == page);
+        QVERIFY(Page() == page);
         QVERIFY(page->isEnabled() && page->ConvertButton()->isEnabled());
         QVERIFY(!files_->ConvertComplete(form_.get()).isVisible());
 
