@@ -385,6 +385,24 @@ private slots:
             QStringLiteral("Translation of A.bin cancelled: 256 records written")));
     }
 
+    void aBinaryFileWithoutItsHdrIsNamedAndTheNextFileStillTranslates() {
+        const auto lone = PutLogged(SoundVelocityProbe(), Cast(4), "LONE.bin");
+        std::filesystem::remove(ReplaceExtensionAfterFirstDot(lone, "HDR"));
+        const auto good = PutLogged(SoundVelocityProbe(), Cast(4), "GOOD.bin");
+        const gui::TranslationBatch batch = files_->TranslateFiles(*form_, {Qs(lone), Qs(good)});
+        QCOMPARE(batch.Results.size(), std::size_t(2));
+        QCOMPARE(batch.Results[0].outcome, TranslateOutcome::Failed);
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_.front().startsWith(QStringLiteral("LONE.bin: ")) &&
+                     errors_.front().contains(QStringLiteral("LONE.HDR")),
+                 qPrintable(errors_.front()));
+        QVERIFY(!std::filesystem::exists(Data() / "LONE.000"));
+        QCOMPARE(batch.Results[1].outcome, TranslateOutcome::Completed);
+        QCOMPARE(batch.Results[1].records, std::int64_t(4));
+        QCOMPARE(form_->PanelText(0),
+                 QStringLiteral("GOOD.bin: 4 records translated to ") + Qs(Data() / "GOOD.000"));
+    }
+
     void conversionPageStoresEveryValueAndWritesWhatTheCommandLineWrites() {
         const auto translated = TranslatedCast("CAST.bin", 40);
         gui::TSetup9* page = OpenPage(translated);

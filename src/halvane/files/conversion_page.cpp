@@ -31,7 +31,7 @@ QLineEdit* NumericEdit(QWidget* parent, const char* name, const app::NumericFiel
 QLineEdit* TextEdit(QWidget* parent, const char* name, const std::string& text) {
     auto* edit = new QLineEdit(QString::fromStdString(text), parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMinimumWidth(220);
+    edit->setMinimumWidth(300);
     return edit;
 }
 
