@@ -6,6 +6,7 @@
 
 #include "app/conversion_page_rules.h"
 #include "app/translate_dialog_rules.h"
+#include "app/upload_window_rules.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
 
@@ -157,6 +158,37 @@ TEST(ConversionInput, BinaryEmptyOrMissingFilesAreRefusedByName) {
     EXPECT_NE(app::RefuseNonDataFile(dir / "gone.000")->find("gone.000"), std::string::npos);
     EXPECT_FALSE(app::RefuseNonDataFile(dir / "survey.000"));
     EXPECT_EQ(app::DataSavedText("/data/1719"), "Data Saved in /data/1719");
+}
+
+TEST(UploadWindow, SitePanelPrefixAndRowsFollowTheList) {
+    std::vector<UploadListRow> rows(3);
+    rows[0].site = "NORTH PIER";
+    rows[2].site = "OUTFALL";
+    EXPECT_EQ(app::SiteInformationText(rows, 2), "OUTFALL");
+    EXPECT_EQ(app::SiteInformationText(rows, std::nullopt), "");
+    EXPECT_EQ(app::SiteInformationText(rows, 3), "");
+    EXPECT_EQ(app::MemoryPanelText(4194304), "4194304");
+    EXPECT_EQ(app::LimitFilePrefix("SITE"), "SITE");
+    EXPECT_EQ(app::LimitFilePrefix(std::string(25, 'A')), std::string(20, 'A'));
+    // 19 letters and two-byte characters: the 20th character stays whole.
+    EXPECT_EQ(app::LimitFilePrefix(std::string(19, 'A') + "\xC3\xA9\xC3\xA9"),
+              std::string(19, 'A') + "\xC3\xA9");
+    EXPECT_EQ(app::RowsToUpload(rows, {2, 0, 7, -1, 2}), (std::set<int>{0, 2}));
+}
+
+TEST(UploadWindow, TransferFiguresGiveRateAndTimeLeft) {
+    const app::TransferFigures start = app::ComputeTransferFigures(0, std::nullopt, 200);
+    EXPECT_EQ(start.total, "Unknown");
+    EXPECT_EQ(start.rate, "0");
+    EXPECT_EQ(start.remaining, "Unknown");
+    const app::TransferFigures mid = app::ComputeTransferFigures(20000, 100000, 10000);
+    EXPECT_EQ(mid.received, "20000");
+    EXPECT_EQ(mid.total, "100000");
+    EXPECT_EQ(mid.rate, "2000");
+    EXPECT_EQ(mid.elapsed, "0:10");
+    EXPECT_EQ(mid.remaining, "0:40");
+    EXPECT_EQ(app::ComputeTransferFigures(100, 50, 2000).remaining, "0:00");
+    EXPECT_EQ(app::DurationText(3725), "1:02:05");
 }
 
 } // namespace

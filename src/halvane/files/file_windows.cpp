@@ -109,7 +109,7 @@ TranslationBatch FileWindows::TranslateFiles(TMainForm& form, const QStringList&
         TranslateEnvironment env{
             status,         questions, *clock_, form.State().Instrument.Config, form.Folders().Data(),
             &abortRequested};
-        TranslateResult result = TranslateFile(binary, ordinal, settings_, env);
+        TranslateResult result = TranslateFile(binary, ordinal, Settings(), env);
         // A Cancel that came after the last record must not stop the next sequence.
         abortRequested = 0;
         QString text;

@@ -29,6 +29,9 @@ struct FileWindowOptions {
     std::optional<FileWindowDialogs> Dialogs;
     // Unset: the PC clock ("Set Date / Time" is prefilled with it; the Neptune header).
     std::shared_ptr<const Clock> ClockSource;
+    // The "Translate File Size" choice and lines per part to follow, such as the upload
+    // state's (it must outlive the file windows); unset: kept here.
+    TranslateSettings* SharedTranslateSettings = nullptr;
 };
 
 struct TranslationBatch {
@@ -45,7 +48,9 @@ public:
 
     // The upload window's "Translate File Size" choice and the lines last chosen; the
     // upload window shares them.
-    TranslateSettings& Settings() { return settings_; }
+    TranslateSettings& Settings() {
+        return options_.SharedTranslateSettings ? *options_.SharedTranslateSettings : settings_;
+    }
 
     // Translates `files` one after another, numbered 1, 2, 3 ... in the list's order.
     TranslationBatch TranslateFiles(TMainForm& form, const QStringList& files);
