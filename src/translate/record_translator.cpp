@@ -216,6 +216,7 @@ RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
     }
     ++result_.records;
     if (result_.records % kRecordsBetweenMessages == 0) {
+        ctx_.questions.ShowProgress(result_.records, in_.Position(), in_.Size());
         ctx_.questions.LetMessagesRun();
     }
     return RecordStatus::Written;

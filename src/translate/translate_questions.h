@@ -2,6 +2,7 @@
 // The questions a translation or conversion asks the operator. The program answers them
 // with its dialogs, the command line with options and prompts, tests with scripts.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ public:
 
     // Lets window messages run during a long translation or conversion.
     virtual void LetMessagesRun() {}
+
+    // How far a translation has come, reported just before messages are let run: the
+    // records written and the bytes of the binary file read so far of its whole size.
+    virtual void ShowProgress(std::int64_t /*records*/, std::int64_t /*bytesRead*/,
+                              std::int64_t /*bytesTotal*/) {}
 };
 
 } // namespace halvane
