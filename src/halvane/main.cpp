@@ -6,12 +6,14 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <memory>
 
 #include "acquisition/file_io.h"
 #include "app/manuals.h"
 #include "cli/stop_signals.h"
 #include "halvane/command_line.h"
 #include "halvane/dialogs.h"
+#include "halvane/files/file_windows.h"
 #include "halvane/main_form.h"
 #include "halvane/sea_chart.h"
 #include "halvane/wizards/wizards.h"
@@ -72,9 +74,15 @@ int main(int argc, char** argv) {
     }
 
     halvane::gui::TMainForm mainForm(options);
-    // The pages the operator is guided through; translation and setup plug in through its hooks.
-    auto* wizards = new halvane::gui::TWizards(mainForm);
+    // The pages the operator is guided through, and the file windows: "Modify File" opens
+    // the conversion page and the start page's "Translate" the translation dialogs.
     halvane::gui::MainFormHooks hooks;
+    const std::shared_ptr<halvane::gui::FileWindows> fileWindows = halvane::gui::AddFileWindowHooks(hooks);
+    halvane::gui::WizardHooks wizardHooks;
+    wizardHooks.Translate = [fileWindows](halvane::gui::TMainForm& form) {
+        fileWindows->ChooseAndTranslate(form);
+    };
+    auto* wizards = new halvane::gui::TWizards(mainForm, wizardHooks);
     wizards->AddTo(hooks);
     mainForm.SetHooks(hooks);
     mainForm.showMaximized();
