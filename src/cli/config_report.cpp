@@ -6,6 +6,7 @@
 
 #include "cli/cli_support.h"
 #include "core/date_time.h"
+#include "core/text_escape.h"
 
 namespace halvane::cli {
 namespace {
@@ -157,27 +158,11 @@ private:
     JsonWriter& json_;
 };
 
-// Texts are shown as they are, except that control characters (the TAB separator)
-// are made visible.
-std::string Visible(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\t') {
-            out += "\\t";
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            out += '?';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 class TextFields final : public FieldPrinter {
 public:
     explicit TextFields(std::ostream& out) : out_(out) {}
     void Text(std::string_view name, const std::string& value) override {
-        out_ << name << ": " << Visible(value) << '\n';
+        out_ << name << ": " << EscapeControls(value) << '\n';
     }
     void Integer(std::string_view name, std::int64_t value) override {
         out_ << name << ": " << value << '\n';
@@ -215,14 +200,14 @@ void WriteIdentityJson(JsonWriter& json, const TInstrumentConfig& config) {
 
 void WriteIdentityText(std::ostream& out, const TInstrumentConfig& config) {
     out << "Family: " << FamilyName(config) << '\n';
-    out << "Software: " << config.SoftwareCode << config.SoftwareRevision << config.SoftwareSubRevision
-        << '\n';
+    out << "Software: "
+        << EscapeControls(config.SoftwareCode + config.SoftwareRevision + config.SoftwareSubRevision) << '\n';
     if (!config.LoggerVersion.empty()) {
-        out << "Logger: " << Visible(config.LoggerVersion) << '\n';
+        out << "Logger: " << EscapeControls(config.LoggerVersion) << '\n';
     }
     out << "Direct reading only: " << (config.DirectReadingOnly == 1 ? "yes" : "no") << '\n';
     out << "Baud rate: " << config.BaudRate << '\n';
-    out << "Link: " << config.CommsMode << '\n';
+    out << "Link: " << EscapeControls(config.CommsMode) << '\n';
 }
 
 void WriteConfigJson(JsonWriter& json, const TInstrumentConfig& config, const ChannelStore& store,
@@ -326,8 +311,9 @@ void WriteSetupText(std::ostream& out, const TInstrumentConfig& config, const Ch
     p.Text("PressureTare", config.PressureTare);
     out << "Channels: " << store.ChannelCount() << '\n';
     for (int slot = 0; slot < store.ChannelCount(); ++slot) {
-        out << "  " << slot << '\t' << store.ChannelName(slot) << '\t' << store.ChannelUnit(slot) << '\t'
-            << Visible(store.ChannelUserCal(slot)) << '\n';
+        out << "  " << slot << '\t' << EscapeControls(store.ChannelName(slot)) << '\t'
+            << EscapeControls(store.ChannelUnit(slot)) << '\t' << EscapeControls(store.ChannelUserCal(slot))
+            << '\n';
     }
 }
 
@@ -350,9 +336,10 @@ void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const C
         out << "Channels: (not read: its step failed)\n";
     }
     for (int slot = 0; channelsRead && slot < store.ChannelCount(); ++slot) {
-        out << "  " << slot << '\t' << store.ChannelName(slot) << '\t' << store.ChannelUnit(slot) << '\t'
-            << store.ChannelModuleAddress(slot) << '\t' << store.ChannelCalType(slot) << '\t'
-            << store.ChannelSubIndex(slot) << '\t' << Visible(store.ChannelUserCal(slot)) << '\n';
+        out << "  " << slot << '\t' << EscapeControls(store.ChannelName(slot)) << '\t'
+            << EscapeControls(store.ChannelUnit(slot)) << '\t' << store.ChannelModuleAddress(slot) << '\t'
+            << store.ChannelCalType(slot) << '\t' << store.ChannelSubIndex(slot) << '\t'
+            << EscapeControls(store.ChannelUserCal(slot)) << '\n';
     }
     if (notRead.count("FileTable") != 0) {
         out << "FileTable: (not read: its step failed)\n";
@@ -360,9 +347,9 @@ void WriteConfigText(std::ostream& out, const TInstrumentConfig& config, const C
     }
     out << "FileTable: " << config.FileTable.size() << '\n';
     for (const FileTableEntry& file : config.FileTable) {
-        out << "  " << Visible(file.FileName) << '\t' << Visible(file.FileDate) << '\t'
-            << Visible(file.FileTime) << '\t' << Visible(file.FileSize) << '\t' << Visible(file.SiteInfo)
-            << '\n';
+        out << "  " << EscapeControls(file.FileName) << '\t' << EscapeControls(file.FileDate) << '\t'
+            << EscapeControls(file.FileTime) << '\t' << EscapeControls(file.FileSize) << '\t'
+            << EscapeControls(file.SiteInfo) << '\n';
     }
 }
 

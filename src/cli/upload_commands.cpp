@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/instrument_connection.h"
+#include "core/text_escape.h"
 #include "transfer/memory_erase.h"
 #include "transfer/memory_upload.h"
 #include "transfer/upload_names.h"
@@ -51,7 +52,7 @@ public:
         : out_(out), err_(err), verbose_(verbose) {}
 
     void OnFileStarting(const UploadFileReport& file) override {
-        out_ << PrintableText(file.entryName) << ": receiving" << std::endl;
+        out_ << EscapeControls(file.entryName) << ": receiving" << std::endl;
         quartersShown_ = 0;
     }
 
@@ -68,7 +69,7 @@ public:
 
     void OnFileDone(const UploadFileReport& file) override {
         using Status = UploadFileReport::Status;
-        const std::string name = PrintableText(file.entryName);
+        const std::string name = EscapeControls(file.entryName);
         switch (file.status) {
         case Status::Received:
             out_ << name << ": " << (file.appended ? "appended " : "received ") << file.bytes << " bytes -> "
@@ -82,14 +83,14 @@ public:
             PrintTranslation(name, file);
             break;
         case Status::SkippedExisting:
-            out_ << name << ": " << PrintableText(file.message) << " (use --yes-to-all to replace it)\n";
+            out_ << name << ": " << EscapeControls(file.message) << " (use --yes-to-all to replace it)\n";
             break;
         case Status::SkippedEmpty:
             out_ << name << ": skipped, the file is empty\n";
             break;
         default:
             ++failed_;
-            out_ << name << ": " << PrintableText(file.message) << '\n';
+            out_ << name << ": " << EscapeControls(file.message) << '\n';
             break;
         }
         out_.flush();
@@ -136,7 +137,7 @@ void PrintWrittenFiles(std::ostream& out, const UploadResult& result) {
         if (f.status != UploadFileReport::Status::Received) {
             continue;
         }
-        written.push_back(f.file.string() + " (" + PrintableText(f.entryName) +
+        written.push_back(f.file.string() + " (" + EscapeControls(f.entryName) +
                           (f.appended ? ", appended)" : ")"));
         if (!f.header.empty()) {
             written.push_back(f.header.string());
@@ -172,9 +173,9 @@ void PrintFileTable(std::ostream& out, const std::vector<UploadListRow>& rows) {
         << "Site Information\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const UploadListRow& r = rows[i];
-        out << std::left << std::setw(5) << i + 1 << std::setw(16) << PrintableText(r.name) << std::right
-            << std::setw(10) << PrintableText(r.size) << "  " << std::left << std::setw(11)
-            << PrintableText(r.date) << std::setw(10) << PrintableText(r.time) << PrintableText(r.site)
+        out << std::left << std::setw(5) << i + 1 << std::setw(16) << EscapeControls(r.name) << std::right
+            << std::setw(10) << EscapeControls(r.size) << "  " << std::left << std::setw(11)
+            << EscapeControls(r.date) << std::setw(10) << EscapeControls(r.time) << EscapeControls(r.site)
             << '\n';
     }
     out << std::right;
@@ -390,22 +391,6 @@ std::optional<std::set<int>> ParseFileNumbers(std::string_view text, int count, 
         start = end + 1;
     }
     return rows;
-}
-
-std::string PrintableText(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) {
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 void AddUploadCommands(CLI::App& app, CliContext& context) {

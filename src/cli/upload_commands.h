@@ -22,7 +22,4 @@ void AddUploadCommands(CLI::App& app, CliContext& context);
 // set) for anything that is not a list of file numbers within the table.
 std::optional<std::set<int>> ParseFileNumbers(std::string_view text, int count, std::string& error);
 
-// A file-table text as it may be shown on a terminal: control characters become \xNN.
-std::string PrintableText(std::string_view text);
-
 } // namespace halvane::cli

@@ -23,10 +23,5 @@ TEST(UploadCommands, FileNumbersAreOneBasedPositionsWithinTheTable) {
     EXPECT_THAT(error, HasSubstr("not in the table"));
 }
 
-TEST(UploadCommands, ControlCharactersFromTheInstrumentAreShownEscaped) {
-    EXPECT_EQ(PrintableText("FILE0001"), "FILE0001");
-    EXPECT_EQ(PrintableText("A\r\n\x1b[2JB"), "A\\x0D\\x0A\\x1B[2JB");
-}
-
 } // namespace
 } // namespace halvane::cli

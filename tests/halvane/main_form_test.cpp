@@ -195,12 +195,15 @@ private slots:
         QCoreApplication::sendEvent(form_.get(), &none);
         QCOMPARE(form_->PanelText(0), QStringLiteral("Invalid Data Format"));
 
-        // Comms Wizard and a kind without a window still answer, with a status text.
+        // Comms Wizard without its pages still answers, with a status text.
         Action("CommsWizard")->trigger();
         QVERIFY(form_->PanelText(0).contains(QStringLiteral("Comms Wizard")));
+        // The program's own display windows are registered: the menu opens a scroll window.
         Action("ScrollDisplay")->trigger();
-        QVERIFY(Children().isEmpty());
-        QVERIFY(form_->PanelText(0).contains(QStringLiteral("Scroll Display")));
+        QCOMPARE(Children().size(), 1);
+        auto* scroll = dynamic_cast<gui::DisplayWindow*>(Children().front()->widget());
+        QVERIFY(scroll != nullptr);
+        QCOMPARE(scroll->Kind(), DisplayKind::Scroll);
     }
 
     void firstStartWithoutSettingsFileUsesDefaultsAndShowsNotice() {
