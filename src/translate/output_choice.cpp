@@ -41,6 +41,9 @@ OutputChoice ChooseTranslationOutput(std::filesystem::path& output, const std::f
                                      const std::vector<std::filesystem::path>& inputs, std::string& error,
                                      std::filesystem::path& lastAsked) {
     for (;;) {
+        // A translation killed while its parts took their names is finished first, so the
+        // question is about whole outputs.
+        FinishInterruptedCommit(output);
         std::error_code ec;
         std::vector<std::filesystem::path> existing;
         if (std::filesystem::exists(output, ec)) {

@@ -1,5 +1,7 @@
 #include "translate/output_names.h"
 
+#include <fstream>
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
@@ -82,6 +84,53 @@ std::filesystem::path TemporaryPartName(const std::filesystem::path& part) {
     std::filesystem::path temporary = part;
     temporary += std::string(kTemporarySuffix);
     return temporary;
+}
+
+std::filesystem::path CommitMarkerName(const std::filesystem::path& firstPart) {
+    std::filesystem::path marker = firstPart;
+    marker += ".commit";
+    return marker;
+}
+
+bool WriteCommitMarker(const std::filesystem::path& firstPart, int partCount, bool removeOlderParts) {
+    std::ofstream out(CommitMarkerName(firstPart), std::ios::binary | std::ios::trunc);
+    out << partCount << ' ' << (removeOlderParts ? 1 : 0) << '\n';
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+void FinishInterruptedCommit(const std::filesystem::path& firstPart) {
+    const std::filesystem::path marker = CommitMarkerName(firstPart);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(marker, ec)) {
+        return;
+    }
+    int partCount = -1;
+    int removeOlder = 0;
+    {
+        std::ifstream in(marker, std::ios::binary);
+        in >> partCount >> removeOlder;
+        if (!in || partCount < 1 || partCount > 1000000) {
+            partCount = -1;
+        }
+    }
+    if (partCount > 0) {
+        for (int i = 0; i < partCount; ++i) {
+            const std::filesystem::path part =
+                i == 0 ? firstPart : ReplaceExtensionAfterFirstDot(firstPart, PartExtension(i));
+            if (std::filesystem::exists(TemporaryPartName(part), ec)) {
+                std::filesystem::rename(TemporaryPartName(part), part, ec);
+            }
+        }
+        if (removeOlder == 1) {
+            for (const auto& old : ExistingParts(firstPart)) {
+                if (PartNumberOf(old, firstPart) >= partCount) {
+                    std::filesystem::remove(old, ec);
+                }
+            }
+        }
+    }
+    std::filesystem::remove(marker, ec);
 }
 
 void RemoveTemporaryParts(const std::filesystem::path& firstPart) {

@@ -29,6 +29,16 @@ std::vector<std::filesystem::path> ExistingParts(const std::filesystem::path& fi
 // The name a part is written under until it is complete: "FILE.001" -> "FILE.001.partial".
 std::filesystem::path TemporaryPartName(const std::filesystem::path& part);
 
+// Before the parts of a finished translation take their names, a marker beside the first
+// part ("FILE.000.commit") records how many parts are renamed and whether older parts
+// beyond them go. A kill between the marker and its removal is finished by the next
+// translation to the same first part, so the outputs are never a mix of two runs.
+std::filesystem::path CommitMarkerName(const std::filesystem::path& firstPart);
+bool WriteCommitMarker(const std::filesystem::path& firstPart, int partCount, bool removeOlderParts);
+// Finishes an interrupted renaming recorded by the marker (temporary parts take their
+// names, older parts beyond the count go) and removes the marker; nothing without one.
+void FinishInterruptedCommit(const std::filesystem::path& firstPart);
+
 // Removes what a translation to `firstPart` cut short by a crash or a kill left under
 // temporary names (first part and numbered parts). Files that cannot be removed stay.
 void RemoveTemporaryParts(const std::filesystem::path& firstPart);

@@ -32,6 +32,7 @@ bool PartWriter::StartPart(const std::filesystem::path& part) {
 }
 
 bool PartWriter::CreateFirst() {
+    FinishInterruptedCommit(firstPart_);
     RemoveTemporaryParts(firstPart_);
     return StartPart(firstPart_);
 }
@@ -121,6 +122,20 @@ bool PartWriter::Commit(bool removeOlderParts) {
         }
     }
     finished_ = true;
+    if (!WriteCommitMarker(firstPart_, static_cast<int>(parts_.size()), removeOlderParts)) {
+        error_ = "Cannot write " + CommitMarkerName(firstPart_).string();
+        std::error_code ec;
+        std::filesystem::remove(CommitMarkerName(firstPart_), ec);
+        Discard();
+        return false;
+    }
+    const bool done = RenameParts(removeOlderParts);
+    std::error_code ec;
+    std::filesystem::remove(CommitMarkerName(firstPart_), ec);
+    return done;
+}
+
+bool PartWriter::RenameParts(bool removeOlderParts) {
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         std::error_code ec;
         std::filesystem::rename(TemporaryPartName(parts_[i]), parts_[i], ec);

@@ -53,6 +53,8 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
+    // Gives the temporary parts their names and removes older parts beyond them.
+    bool RenameParts(bool removeOlderParts);
     bool StartPart(const std::filesystem::path& part);
     bool StartNextPart();
     bool WriteOut();

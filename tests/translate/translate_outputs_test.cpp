@@ -185,5 +185,22 @@ TEST_F(TranslateOutputs, TemporaryFilesLeftByAKilledTranslationGoWithTheNextOne)
                                                  "OTHER.000.partial"}));
 }
 
+TEST_F(TranslateOutputs, RenamingCutShortByAKillIsFinishedBeforeTheNextQuestion) {
+    // Killed after part 0 took its name: part 1 still temporary, the old parts 1 and 2 there.
+    test::WriteFileBytes(dir / "FILE0001.000", "new 0");
+    test::WriteFileBytes(dir / "FILE0001.001", "old 1");
+    test::WriteFileBytes(dir / "FILE0001.002", "old 2");
+    test::WriteFileBytes(dir / "FILE0001.001.partial", "new 1");
+    ASSERT_TRUE(WriteCommitMarker(dir / "FILE0001.000", 2, true));
+    FinishInterruptedCommit(dir / "FILE0001.000");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FILE0001.000", "FILE0001.001"}));
+    EXPECT_EQ(Output("FILE0001.001"), "new 1");
+
+    // Without a marker, temporary files are only what a translation left unfinished.
+    test::WriteFileBytes(dir / "FILE0001.001.partial", "unfinished");
+    FinishInterruptedCommit(dir / "FILE0001.000");
+    EXPECT_EQ(Output("FILE0001.001"), "new 1");
+}
+
 } // namespace
 } // namespace halvane::testing
