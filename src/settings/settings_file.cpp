@@ -58,6 +58,11 @@ SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool comp
         return result;
     }
     result.FileFound = true;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        // A folder, pipe or device of that name would block or fail the read.
+        result.Error = "Cannot read settings file \"" + path.string() + "\": not a regular file";
+        return result;
+    }
     CSimpleIniA ini;
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
@@ -108,6 +113,9 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     ini.SetSpaces(false);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            return "Cannot write settings file \"" + path.string() + "\": not a regular file";
+        }
         std::ifstream in(path, std::ios::binary);
         std::stringstream content;
         content << in.rdbuf();

@@ -70,5 +70,14 @@ TEST(ProgramFolders, HomeOverrideAndDefaultLocation) {
 #endif
 }
 
+TEST_F(SettingsFile, SomethingThatIsNoFileIsReportedNotReadOrReplaced) {
+    std::filesystem::create_directory(path);
+    const SettingsReadResult read = ReadSettingsFile(path);
+    EXPECT_NE(read.Error.find("not a regular file"), std::string::npos) << read.Error;
+    EXPECT_EQ(read.Settings.CommsMode, "RS232");
+    EXPECT_NE(WriteSettingsFile(path, read.Settings).find("not a regular file"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 } // namespace
 } // namespace halvane
