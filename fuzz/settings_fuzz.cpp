@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
+#include "fuzz_scratch.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -21,26 +21,6 @@ void Check(bool condition) {
     if (!condition) {
         std::abort();
     }
-}
-
-// HALVANE_FUZZ_SCRATCH (set by scripts/fuzz.sh, which removes it afterwards) or a
-// folder of this process on a memory file system where there is one. libFuzzer ends
-// with _Exit, so the process itself cannot clean up.
-const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
-        if (const char* given = std::getenv("HALVANE_FUZZ_SCRATCH"); given && *given) {
-            std::filesystem::create_directories(given);
-            return std::filesystem::path(given);
-        }
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        auto path = base / ("halvane_fuzz_settings_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
 }
 
 // Texts with line breaks or surrounding blanks cannot survive an INI line unchanged, so
@@ -54,11 +34,8 @@ bool SameNumbers(const HalvaneSettings& a, const HalvaneSettings& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::filesystem::path path = ScratchFolder() / "HALVANE.INI";
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
+    const std::filesystem::path path = fuzz::ScratchFolder("settings") / "HALVANE.INI";
+    fuzz::WriteBytes(path, data, size);
     const bool compact = size > 0 && (data[0] & 1) != 0;
     const SettingsReadResult read = ReadSettingsFile(path, compact);
     if (!read.Error.empty()) {

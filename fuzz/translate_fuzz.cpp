@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "core/instrument_config.h"
+#include "fuzz_scratch.h"
 #include "translate/file_size_estimate.h"
 #include "translate/translate_file.h"
 #include "translate/translate_questions.h"
@@ -39,33 +39,6 @@ struct QuietStatus final : StatusSink {
     void SetStatus(int, const std::string&) override {}
 };
 
-// HALVANE_FUZZ_SCRATCH (set by scripts/fuzz.sh, which removes it afterwards) or a
-// folder of this process on a memory file system where there is one. libFuzzer ends
-// with _Exit, so the process itself cannot clean up.
-const std::filesystem::path& ScratchFolder() {
-    static const std::filesystem::path folder = [] {
-        if (const char* given = std::getenv("HALVANE_FUZZ_SCRATCH"); given && *given) {
-            std::filesystem::create_directories(given);
-            return std::filesystem::path(given);
-        }
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        auto path = base / ("halvane_fuzz_translate_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t hdrLength = std::min<std::size_t>((data[0] << 8) | data[1], size - 2);
-    const std::filesystem::path& folder = ScratchFolder();
-    WriteBytes(folder / "FUZZ.HDR", data + 2, hdrLength);
-    WriteBytes(folder / "FUZZ.bin", data + 2 + hdrLength, size - 2 - hdrLength);
+    const std::filesystem::path& folder = fuzz::ScratchFolder("translate");
+    fuzz::WriteBytes(folder / "FUZZ.HDR", data + 2, hdrLength);
+    fuzz::WriteBytes(folder / "FUZZ.bin", data + 2 + hdrLength, size - 2 - hdrLength);
 
     Answers answers;
     QuietStatus status;
