@@ -48,18 +48,6 @@ std::string Read(const fs::path& path) {
     return content.str();
 }
 
-LoggedFileDescription SoundVelocityProbe() {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    return d;
-}
-
 std::string CompactFile(const std::string& instrument, const std::string& mode, int lines) {
     std::string text =
         "Now: 13/12/2026 10:30:05\r\nBattery Level: 11.87V\r\n" + instrument +
@@ -85,7 +73,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
 
     std::vector<std::pair<std::string, LoggedFileDescription>> descriptions = {
-        {"svp", SoundVelocityProbe()}, {"ctd", SixChannelCtdDescription()}};
+        {"svp", SoundVelocityProbeDescription()}, {"ctd", SixChannelCtdDescription()}};
     LoggedFileDescription burst = SixChannelCtdDescription();
     burst.sampleMode = 1;
     burst.sdSelected = 1;

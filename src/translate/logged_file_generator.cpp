@@ -330,4 +330,16 @@ LoggedFileDescription SixChannelCtdDescription() {
     return desc;
 }
 
+LoggedFileDescription SoundVelocityProbeDescription() {
+    LoggedFileDescription desc;
+    GeneratedModule m;
+    m.address = 12;
+    m.parameters = {
+        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
+    m.gain = {10, 100, 100};
+    desc.modules = {m};
+    desc.modelName = "KORVA SVP";
+    return desc;
+}
+
 } // namespace halvane

@@ -127,4 +127,7 @@ LoggedRecord SyntheticCastRecord(const LoggedFileDescription& desc, long long in
 // turbidity) on three modules, in CONT mode at 8 samples per second.
 LoggedFileDescription SixChannelCtdDescription();
 
+// A sound-velocity probe: sound velocity, pressure and temperature on one module.
+LoggedFileDescription SoundVelocityProbeDescription();
+
 } // namespace halvane

@@ -31,19 +31,6 @@ using gui::FileWindows;
 
 namespace {
 
-// A sound-velocity probe: sound velocity, pressure and temperature on one module.
-LoggedFileDescription SoundVelocityProbe() {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    return d;
-}
-
 // A cast from 0.2 dbar down by 0.1 dbar a record and back up again.
 std::vector<LoggedRecord> Cast(int records) {
     std::vector<LoggedRecord> out;
@@ -149,7 +136,7 @@ private:
 
     // A translated sound-velocity file, as the upload leaves it.
     std::filesystem::path TranslatedCast(const std::string& name, int records) {
-        const auto binary = PutLogged(SoundVelocityProbe(), Cast(records), name);
+        const auto binary = PutLogged(SoundVelocityProbeDescription(), Cast(records), name);
         test::AgreeingTranslateQuestions answers;
         test::RecordingStatus status;
         FixedClock clock(EncodeDate(2027, 1, 2));
@@ -295,9 +282,9 @@ private slots:
     }
 
     void translatesSeveralFilesInOrderWithTheDialogsAnswers() {
-        LoggedFileDescription noDate = SoundVelocityProbe();
+        LoggedFileDescription noDate = SoundVelocityProbeDescription();
         noDate.timeStamp = {99, 1, 27, 0, 0, 0};
-        const auto a = PutLogged(SoundVelocityProbe(), Cast(7), "A.bin");
+        const auto a = PutLogged(SoundVelocityProbeDescription(), Cast(7), "A.bin");
         const auto b = PutLogged(noDate, Cast(5), "B.bin");
         test::WriteFileBytes(Data() / "A.000", "an older translation");
         overwriteAnswers_ = {true};
@@ -351,8 +338,8 @@ private slots:
     }
 
     void cancelStopsTheBatchAndLeavesCompleteLines() {
-        const auto a = PutLogged(SoundVelocityProbe(), Cast(3000), "A.bin");
-        const auto b = PutLogged(SoundVelocityProbe(), Cast(10), "B.bin");
+        const auto a = PutLogged(SoundVelocityProbeDescription(), Cast(3000), "A.bin");
+        const auto b = PutLogged(SoundVelocityProbeDescription(), Cast(10), "B.bin");
         QString progressSeen;
         bool modal = false;
         QTimer::singleShot(0, [&] {
@@ -386,9 +373,9 @@ private slots:
     }
 
     void aBinaryFileWithoutItsHdrIsNamedAndTheNextFileStillTranslates() {
-        const auto lone = PutLogged(SoundVelocityProbe(), Cast(4), "LONE.bin");
+        const auto lone = PutLogged(SoundVelocityProbeDescription(), Cast(4), "LONE.bin");
         std::filesystem::remove(ReplaceExtensionAfterFirstDot(lone, "HDR"));
-        const auto good = PutLogged(SoundVelocityProbe(), Cast(4), "GOOD.bin");
+        const auto good = PutLogged(SoundVelocityProbeDescription(), Cast(4), "GOOD.bin");
         const gui::TranslationBatch batch = files_->TranslateFiles(*form_, {Qs(lone), Qs(good)});
         QCOMPARE(batch.Results.size(), std::size_t(2));
         QCOMPARE(batch.Results[0].outcome, TranslateOutcome::Failed);
@@ -479,7 +466,7 @@ private slots:
     }
 
     void aFileThatIsNotADataFileIsNamedAndThePageStaysUsable() {
-        const auto binary = PutLogged(SoundVelocityProbe(), Cast(10), "FILE0001.bin");
+        const auto binary = PutLogged(SoundVelocityProbeDescription(), Cast(10), "FILE0001.bin");
         test::WriteFileBytes(Data() / "FILE0001.log", "an earlier conversion");
         gui::TSetup9* page = OpenPage(binary);
         QVERIFY(page != nullptr);

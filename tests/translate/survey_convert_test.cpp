@@ -321,8 +321,8 @@ TEST(SurveyTexts, ResonTimeKeepsAtLeastTwoMillisecondDigits) {
 }
 
 TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
-    const auto generated =
-        GenerateLoggedFile(SoundVelocityProbe(), {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
+    const auto generated = GenerateLoggedFile(SoundVelocityProbeDescription(),
+                                              {{{}, {15001, 60, 1234}, {}}, {{}, {15000, 125, 1230}, {}}});
     test::WriteFileBytes(dir / "S.bin", generated.binary);
     test::WriteFileBytes(dir / "S.HDR", generated.hdr);
     TranslateSettings settings;

@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(TranslateCommands, TranslatesSeveralFilesIntoPartsAndSaysWhatItWrote) {
-    const std::string a = Put(SoundVelocityProbe(), "A.bin");
-    const std::string b = Put(SoundVelocityProbe(), "B.bin");
+    const std::string a = Put(SoundVelocityProbeDescription(), "A.bin");
+    const std::string b = Put(SoundVelocityProbeDescription(), "B.bin");
     const CliRun run = RunCommand({"translate", a, b, "--lines", "3"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, a + ": 4 records written to " + (dir / "A.000").string() + " " +
@@ -63,7 +63,7 @@ TEST_F(TranslateCommands, TranslatesSeveralFilesIntoPartsAndSaysWhatItWrote) {
 }
 
 TEST_F(TranslateCommands, ExistingOutputIsKeptUnlessYesIsGiven) {
-    const std::string a = Put(SoundVelocityProbe(), "A.bin");
+    const std::string a = Put(SoundVelocityProbeDescription(), "A.bin");
     test::WriteFileBytes(dir / "A.000", "keep me");
     CliRun run = RunCommand({"translate", a});
     EXPECT_EQ(run.exitCode, 1);
@@ -77,7 +77,7 @@ TEST_F(TranslateCommands, ExistingOutputIsKeptUnlessYesIsGiven) {
 }
 
 TEST_F(TranslateCommands, StartTimeOptionAnswersAMissingTimeStamp) {
-    LoggedFileDescription d = SoundVelocityProbe();
+    LoggedFileDescription d = SoundVelocityProbeDescription();
     d.timeStamp = {99, 1, 1, 0, 0, 0};
     const std::string a = Put(d, "A.bin");
     CliRun run = RunCommand({"translate", a, "--start-time", "05/06/2026 07:08:09"});
@@ -93,7 +93,7 @@ TEST_F(TranslateCommands, StartTimeOptionAnswersAMissingTimeStamp) {
 }
 
 TEST_F(TranslateCommands, FailedTranslationReportsTheReason) {
-    LoggedFileDescription d = SoundVelocityProbe();
+    LoggedFileDescription d = SoundVelocityProbeDescription();
     d.modules[0].gain = {0, 1, 1};
     const std::string a = Put(d, "A.bin");
     const CliRun run = RunCommand({"translate", a});
@@ -103,7 +103,7 @@ TEST_F(TranslateCommands, FailedTranslationReportsTheReason) {
 }
 
 TEST_F(TranslateCommands, TextFromAHostileHeaderFileIsPrintedEscaped) {
-    LoggedFileDescription d = SoundVelocityProbe();
+    LoggedFileDescription d = SoundVelocityProbeDescription();
     d.modules[0].parameters[0].userCalibration = "\x1b]0;PWNED\a\x1b[2J";
     const std::string a = Put(d, "A.bin");
     const CliRun run = RunCommand({"translate", a});
@@ -123,7 +123,7 @@ TEST_F(TranslateCommands, SpecialFilesAreRefusedAtOnceAndNamed) {
 #ifndef _WIN32
     // A FIFO as the binary file, then as the HDR file beside a good binary file.
     test::MakeFifo(dir / "F.bin");
-    const std::string good = Put(SoundVelocityProbe(), "G.bin");
+    const std::string good = Put(SoundVelocityProbeDescription(), "G.bin");
     std::filesystem::remove(dir / "G.HDR");
     test::MakeFifo(dir / "G.HDR");
     for (const auto& [input, fifo] :
@@ -164,7 +164,7 @@ TEST_F(TranslateCommands, ConvertOfAFileWithoutDataFailsAndWritesNothing) {
 }
 
 TEST_F(TranslateCommands, ConvertWritesTheChosenFormatWithItsDefaults) {
-    const std::string a = Put(SoundVelocityProbe(), "A.bin");
+    const std::string a = Put(SoundVelocityProbeDescription(), "A.bin");
     ASSERT_EQ(RunCommand({"translate", a}).exitCode, 0);
     const std::string translated = (dir / "A.000").string();
 

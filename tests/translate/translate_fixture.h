@@ -47,19 +47,6 @@ inline GeneratedModule Module(std::uint8_t address, std::vector<GeneratedChannel
     return m;
 }
 
-// A sound-velocity probe: one module with sound velocity, pressure and temperature.
-inline LoggedFileDescription SoundVelocityProbe() {
-    LoggedFileDescription d;
-    GeneratedModule m;
-    m.address = 12;
-    m.parameters = {
-        {"SOUND VELOCITY", "M/SEC", 1, ""}, {"PRESSURE", "DBAR", 1, ""}, {"TEMPERATURE", "C", 1, ""}};
-    m.gain = {10, 100, 100};
-    d.modules = {m};
-    d.modelName = "KORVA SVP";
-    return d;
-}
-
 // Data lines only: everything after the column-title line.
 inline std::string DataLines(const std::string& text) {
     const auto title = text.find("Date / Time\t");
