@@ -71,22 +71,6 @@ OperatorDialogs StandardDialogs(QWidget* parent) {
     return d;
 }
 
-DialogUi::~DialogUi() {
-    while (busyDepth_ > 0) {
-        SetBusy(false);
-    }
-}
-
-void DialogUi::SetBusy(bool busy) {
-    if (busy) {
-        ++busyDepth_;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (busyDepth_ > 0) {
-        --busyDepth_;
-        QApplication::restoreOverrideCursor();
-    }
-}
-
 Answer DialogUi::Ask(const std::string& caption, const std::string& text, Buttons buttons) {
     return dialogs_.Ask(QString::fromStdString(caption), QString::fromStdString(text), buttons);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "core/ui.h"
+#include "halvane/busy_cursor.h"
 
 namespace halvane::gui {
 
@@ -43,10 +44,9 @@ class DialogUi final : public Ui {
 public:
     DialogUi(std::function<void(int, const std::string&)> setStatus, const OperatorDialogs& dialogs)
         : setStatus_(std::move(setStatus)), dialogs_(dialogs) {}
-    ~DialogUi() override;
 
     void SetStatus(int panel, const std::string& text) override { setStatus_(panel, text); }
-    void SetBusy(bool busy) override;
+    void SetBusy(bool busy) override { busy_.Set(busy); }
     Answer Ask(const std::string& caption, const std::string& text, Buttons buttons) override;
     void ShowError(const std::string& text) override;
     void ShowMessage(const std::string& caption, const std::string& text) override;
@@ -54,7 +54,7 @@ public:
 private:
     std::function<void(int, const std::string&)> setStatus_;
     const OperatorDialogs& dialogs_;
-    int busyDepth_ = 0;
+    BusyCursor busy_;
 };
 
 } // namespace halvane::gui

@@ -13,9 +13,6 @@ DialogTranslateQuestions::DialogTranslateQuestions(const FileWindowDialogs& dial
 }
 
 DialogTranslateQuestions::~DialogTranslateQuestions() {
-    while (busyDepth_ > 0) {
-        SetBusy(false);
-    }
     sizeDialog_.SetRefusalSink({});
     dateTimeDialog_.SetRefusalSink({});
 }
@@ -47,16 +44,6 @@ int DialogTranslateQuestions::ChooseLinesPerFile(const FileSizeEstimate& estimat
     sizeDialog_.Prepare(estimate, currentLines);
     dialogs_.RunModal(sizeDialog_);
     return sizeDialog_.ChosenLines().value_or(currentLines);
-}
-
-void DialogTranslateQuestions::SetBusy(bool busy) {
-    if (busy) {
-        ++busyDepth_;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else if (busyDepth_ > 0) {
-        --busyDepth_;
-        QApplication::restoreOverrideCursor();
-    }
 }
 
 void DialogTranslateQuestions::LetMessagesRun() {

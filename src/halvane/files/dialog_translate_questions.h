@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "halvane/busy_cursor.h"
 #include "halvane/files/file_dialogs.h"
 #include "halvane/files/translate_dialogs.h"
 #include "translate/translate_questions.h"
@@ -33,7 +34,7 @@ public:
                                                         const std::filesystem::path& proposed) override;
     std::string AskStartTime(const std::string& prefilled) override;
     int ChooseLinesPerFile(const FileSizeEstimate& estimate, int currentLines) override;
-    void SetBusy(bool busy) override;
+    void SetBusy(bool busy) override { busy_.Set(busy); }
     void LetMessagesRun() override;
     void ShowProgress(std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) override;
 
@@ -41,7 +42,7 @@ private:
     const FileWindowDialogs& dialogs_;
     TSelectFileSize& sizeDialog_;
     TSetDateTime& dateTimeDialog_;
-    int busyDepth_ = 0;
+    BusyCursor busy_;
 };
 
 } // namespace halvane::gui

@@ -14,12 +14,12 @@ constexpr const char* kInitialisingNotice = "New power source. Instrument initia
 
 // The hourglass for the lifetime of the guard, through the operator interface so that it
 // nests with the engine's own.
-class BusyCursor {
+class BusyScope {
 public:
-    explicit BusyCursor(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
-    ~BusyCursor() { ui_.SetBusy(false); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
+    explicit BusyScope(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
+    ~BusyScope() { ui_.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
 
 private:
     Ui& ui_;
@@ -67,7 +67,7 @@ void TCommunicate2::ConnectAndRead() {
     QPointer<TCommunicate2> self(this);
     ConnectResult result;
     {
-        BusyCursor busy(form.OperatorUi());
+        BusyScope busy(form.OperatorUi());
         wizards.BeginOperation();
         working_ = true;
         next_->setEnabled(false);
