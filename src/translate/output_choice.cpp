@@ -7,16 +7,43 @@
 
 namespace halvane {
 
+namespace {
+
+// "No" to overwriting: the save dialog proposes another name; false when it is cancelled.
+bool AskForAnotherName(std::filesystem::path& output, const std::filesystem::path& dataFolder,
+                       TranslateQuestions& questions) {
+    questions.SetBusy(false);
+    const auto chosen = questions.ChooseSaveName(dataFolder, output);
+    if (!chosen) {
+        return false;
+    }
+    questions.SetBusy(true);
+    output = *chosen;
+    return true;
+}
+
+// An output that is one of the operation's inputs is never replaced.
+bool IsOneOfTheInputs(const std::filesystem::path& output, const std::vector<std::filesystem::path>& inputs,
+                      std::string& error) {
+    std::error_code ec;
+    for (const auto& input : inputs) {
+        if (std::filesystem::equivalent(output, input, ec)) {
+            error = output.string() + " is an input of this operation and cannot be its output";
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesystem::path& dataFolder,
                               TranslateQuestions& questions, const std::vector<std::filesystem::path>& inputs,
                               std::string& error) {
     std::error_code ec;
     while (std::filesystem::exists(output, ec)) {
-        for (const auto& input : inputs) {
-            if (std::filesystem::equivalent(output, input, ec)) {
-                error = output.string() + " is an input of this operation and cannot be its output";
-                return OutputChoice::Failed;
-            }
+        if (IsOneOfTheInputs(output, inputs, error)) {
+            return OutputChoice::Failed;
         }
         if (questions.ConfirmOverwrite(OverwriteQuestion(output))) {
             if (!std::filesystem::remove(output, ec)) {
@@ -25,13 +52,9 @@ OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesyst
             }
             continue;
         }
-        questions.SetBusy(false);
-        const auto chosen = questions.ChooseSaveName(dataFolder, output);
-        if (!chosen) {
+        if (!AskForAnotherName(output, dataFolder, questions)) {
             return OutputChoice::Cancelled;
         }
-        questions.SetBusy(true);
-        output = *chosen;
     }
     return OutputChoice::Free;
 }
@@ -55,23 +78,16 @@ OutputChoice ChooseTranslationOutput(std::filesystem::path& output, const std::f
         if (existing.empty()) {
             return OutputChoice::Free;
         }
-        for (const auto& input : inputs) {
-            if (std::filesystem::equivalent(output, input, ec)) {
-                error = output.string() + " is an input of this operation and cannot be its output";
-                return OutputChoice::Failed;
-            }
+        if (IsOneOfTheInputs(output, inputs, error)) {
+            return OutputChoice::Failed;
         }
         lastAsked = existing.front();
         if (questions.ConfirmOverwrite(OverwriteQuestion(lastAsked))) {
             return OutputChoice::Free;
         }
-        questions.SetBusy(false);
-        const auto chosen = questions.ChooseSaveName(dataFolder, output);
-        if (!chosen) {
+        if (!AskForAnotherName(output, dataFolder, questions)) {
             return OutputChoice::Cancelled;
         }
-        questions.SetBusy(true);
-        output = *chosen;
     }
 }
 
