@@ -684,7 +684,11 @@ Header ZmodemReceiver::NakHeader() {
 }
 
 void ZmodemReceiver::SendHeader(const Header& header) {
-    lastHeader_ = header;
+    // A NAK is never what a sender's NAK should get back: a sender waiting for our
+    // ZRINIT answers our NAK with its own, and the two would ping-pong to the error limit.
+    if (header.type != FrameType::Nak) {
+        lastHeader_ = header;
+    }
     scratch_.clear();
     if (header.type == FrameType::RPos && recovering_) {
         scratch_ += attention_; // interrupts a sender that cannot listen while it streams

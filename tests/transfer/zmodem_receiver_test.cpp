@@ -532,6 +532,26 @@ TEST_F(ZmodemReceiverTest, DamagedOfferOrHeaderIsAnsweredWithNak) {
     EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RPos));
 }
 
+TEST_F(ZmodemReceiverTest, SendersNakIsAnsweredWithOurLastRequestNeverWithANak) {
+    // A sender waiting for ZRINIT after its ZEOF answers our NAK with a NAK of its own;
+    // answering that with a NAK again would ping-pong until the error limit.
+    Make();
+    const ScriptedSender sender;
+    OpenFile(sender, "F", 3);
+    Feed(sender.DataFrame(0, "xyz", 1024) + sender.Eof(3));
+    EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RInit));
+    std::string damaged = sender.Header(FrameType::RQInit, 0);
+    damaged[4] ^= 0x01;
+    for (int round = 0; round < 3; ++round) {
+        Feed(damaged);
+        EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::Nak));
+        Feed(sender.Header(FrameType::Nak, 3));
+        EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RInit));
+    }
+    Feed(sender.Header(FrameType::Fin, 0));
+    EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::Fin));
+}
+
 TEST_F(ZmodemReceiverTest, ControlFramesGetTheirAnswers) {
     Make();
     const ScriptedSender sender;
