@@ -145,12 +145,16 @@ TEST_F(ZmodemSzInteropTest, NoisyLinkStillDeliversTheIdenticalFile) {
         std::uint64_t seed;
         std::vector<std::string> flags;
         bool damageOurAnswers;
+        std::uint64_t damageOneIn;
     };
+    // CRC-16 frames ("-o") let about one damaged subpacket in 65536 through unnoticed,
+    // which is the protocol's limit and the reason we ask for CRC-32: that case gets
+    // less damage so that it tests recovery, not luck.
     const std::vector<Case> cases = {
-        {1, {}, false},
-        {2, {"--start-8k"}, false},
-        {3, {"-o"}, false},
-        {4, {"--start-8k"}, true},
+        {1, {}, false, 60'000},
+        {2, {"--start-8k"}, false, 60'000},
+        {3, {"-o"}, false, 400'000},
+        {4, {"--start-8k"}, true, 60'000},
     };
     const std::string content = RandomBytes(2 << 20, kSeed);
     Source("FILE0002", content);
@@ -158,7 +162,7 @@ TEST_F(ZmodemSzInteropTest, NoisyLinkStillDeliversTheIdenticalFile) {
         SCOPED_TRACE(::testing::Message() << "seed " << c.seed);
         fs::remove(target_);
         ZmodemFileSink sink(target_);
-        LineNoise forward(c.seed, 60'000, 60'000, 200);
+        LineNoise forward(c.seed, c.damageOneIn, c.damageOneIn, 200);
         LineNoise backward(c.seed + 100, 150, 0);
         PumpOptions pump;
         pump.senderToReceiver = [&](std::string& chunk) { forward.Apply(chunk); };
@@ -168,7 +172,7 @@ TEST_F(ZmodemSzInteropTest, NoisyLinkStillDeliversTheIdenticalFile) {
 
         const SzSession session = Run(sink, c.flags, {"FILE0002"}, FastOptions(), pump);
 
-        EXPECT_GT(forward.Corrupted() + forward.Dropped(), 10u);
+        EXPECT_GT(forward.Corrupted() + forward.Dropped(), 2 * content.size() / c.damageOneIn / 3);
         EXPECT_EQ(session.result.outcome, ZmodemOutcome::Completed) << session.result.reason;
         const auto received = test::ReadFileIfPresent(target_);
         ASSERT_TRUE(received);
