@@ -12,19 +12,6 @@ namespace {
 
 constexpr const char* kInitialisingNotice = "New power source. Instrument initialising please wait.";
 
-// The hourglass for the lifetime of the guard, through the operator interface so that it
-// nests with the engine's own.
-class BusyScope {
-public:
-    explicit BusyScope(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
-    ~BusyScope() { ui_.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    Ui& ui_;
-};
-
 } // namespace
 
 TCommunicate2::TCommunicate2(TWizards& wizards)
