@@ -52,7 +52,7 @@ private:
     }
 
     // Start page, "Setup Com Port" with the simulator's port at 115200, "Communicate".
-    TSelection2* Connect(const std::string& port) {
+    TSelection2* Connect(const std::string& port, int boundMs = kConnectBoundMs) {
         f_.Start({port});
         auto* start = f_.Current<TSelection1>();
         if (start == nullptr) {
@@ -67,7 +67,7 @@ private:
         QElapsedTimer elapsed;
         elapsed.start();
         f_.Current<TCommunicate2>()->NextButton()->click();
-        if (elapsed.elapsed() > kConnectBoundMs) {
+        if (elapsed.elapsed() > boundMs) {
             qWarning("connecting took %lld ms", static_cast<long long>(elapsed.elapsed()));
             return nullptr;
         }
@@ -168,7 +168,7 @@ private slots:
         mode->NextButton()->click();
         auto* time = Shown<TSetup3>("Time Setup");
         QVERIFY(!time->DelayBox()->isVisibleTo(time));
-        time->SyncBox()->setChecked(true);
+        time->SyncBox()->click();
         time->NextButton()->click();
         Shown<TSetup6>("Units Setup")->NextButton()->click();
         auto* site = Shown<TSetup7>("Setup Site Information");
@@ -217,12 +217,35 @@ private slots:
         Shown<TCommunicate1>("Setup Com Port");
     }
 
-    void garbledRepliesInFinishSetupAreReportedNotShownAsSuccess() {
+    void instrumentFallingSilentWhileBeingReadEndsOnCommunicationsFailed() {
+        // Answers the interrupt and the identification, then nothing: no summary of a
+        // configuration that was never read.
         sim::testing::SimProcess sim(
-            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--garble", "0.004", "--seed", "7"});
+            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "12"});
         QVERIFY(!sim.PortPath().empty());
-        TSelection2* summary = Connect(sim.PortPath());
-        QVERIFY(summary != nullptr);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QVERIFY(Connect(sim.PortPath(), kSilentFinishBoundMs) == nullptr);
+        QVERIFY(elapsed.elapsed() < kSilentFinishBoundMs);
+        Shown<TCommunicate3>("Communications Failed!");
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void garbledRepliesInFinishSetupAreReportedNotShownAsSuccess() {
+        // One byte in ten damaged: steps are sent again and some fail for good (with this
+        // seed, two write steps).
+        sim::testing::SimProcess sim(
+            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--garble", "0.1", "--seed", "5"});
+        QVERIFY(!sim.PortPath().empty());
+        TSelection2* summary = Connect(sim.PortPath(), 150'000);
+        const QStringList connectPages = f_.OpenPages();
+        qInfo("after connecting: %s, dialogs: %s", qPrintable(connectPages.join(',')),
+              qPrintable(f_.modalShown.join(',')));
+        if (summary == nullptr) {
+            // The damage already stopped the connection: its failure page, never the summary.
+            QCOMPARE(connectPages, QStringList{QStringLiteral("Communications Failed!")});
+            return;
+        }
         f_.errors.clear();
         f_.modalShown.clear();
         summary->ChangeSetupButton()->click();
@@ -230,10 +253,13 @@ private slots:
         mode->ClickMode(QStringLiteral("Continuous"));
         mode->ClickRate(QStringLiteral("2 Hz"));
         mode->NextButton()->click();
-        for (const char* caption : {"Time Setup", "Units Setup", "Setup Site Information"}) {
+        for (const char* caption : {"Time Setup", "Units Setup"}) {
             static_cast<SetupWizardPage*>(Shown<WizardPage>(caption))->NextButton()->click();
         }
-        Finish(Shown<TSetup4>("Pressure Tare Setup"), 200'000);
+        auto* site = Shown<TSetup7>("Setup Site Information");
+        site->SiteEdit()->setText(QStringLiteral("GARBLED SITE"));
+        site->NextButton()->click();
+        Finish(Shown<TSetup4>("Pressure Tare Setup"), 150'000);
         if (QTest::currentTestFailed()) {
             return;
         }
@@ -244,7 +270,14 @@ private slots:
                               std::any_of(f_.errors.begin(), f_.errors.end(), [](const QString& e) {
                                   return e.startsWith(QStringLiteral("Finish Setup: "));
                               });
-        QVERIFY2(reported, qPrintable(pages.join(',') + " / " + f_.errors.join('|')));
+        qInfo("after Finish Setup: %s, dialogs: %s, errors: %s", qPrintable(pages.join(',')),
+              qPrintable(f_.modalShown.join(',')), qPrintable(f_.errors.join('|')));
+        if (!reported) {
+            // Shown as a success: then it is one, every value being what the instrument holds.
+            QCOMPARE(Config().SamplingMode, std::string("CONT"));
+            QCOMPARE(Config().SampleRate, std::string("2"));
+            QCOMPARE(Config().SiteInfo, std::string("GARBLED SITE"));
+        }
     }
 };
 

@@ -85,8 +85,13 @@ void TCommunicate2::ConnectAndRead() {
     }
     switch (result.interrupt) {
     case InterruptOutcome::Acknowledged:
-        wizards.OpenSummary(this);
-        return;
+        // An instrument that fell silent during the read, or whose family could not be
+        // told, has given no configuration to show.
+        if (result.Connected()) {
+            wizards.OpenSummary(this);
+            return;
+        }
+        break;
     case InterruptOutcome::PortFailed: {
         const QString port = QString::fromStdString(form.Port().PortName());
         const QString reason = QString::fromStdString(result.portError);

@@ -42,7 +42,6 @@ TSetup7::TSetup7(TWizards& wizards)
     connect(latitude_, &QDoubleSpinBox::valueChanged, this,
             [this](double value) { rules_.SetLatitude(value, Config()); });
     AddFlowButtons();
-    setMinimumWidth(420);
 }
 
 app::PageNext TSetup7::Store() {
@@ -100,7 +99,6 @@ TSetup4::TSetup4(TWizards& wizards)
         showBoxes();
     });
     AddFlowButtons(QStringLiteral("Finish Setup"));
-    setMinimumWidth(480);
 }
 
 app::PageNext TSetup4::Store() {

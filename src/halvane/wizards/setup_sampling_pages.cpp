@@ -161,7 +161,6 @@ TSetup2::TSetup2(TWizards& wizards)
     connect(averaging_, &QButtonGroup::idClicked, this,
             [this](int item) { rules_.SetAverageOnly(item == 1); });
     AddFlowButtons();
-    setMinimumWidth(480);
     ShowRules();
 }
 
@@ -194,7 +193,6 @@ TSetup8::TSetup8(TWizards& wizards)
     }
     connect(selection_, &QButtonGroup::idClicked, this, [this](int item) { rules_.Choose(item + 1); });
     AddFlowButtons();
-    setMinimumWidth(400);
 }
 
 app::PageNext TSetup8::Store() {

@@ -63,7 +63,6 @@ TSetup3::TSetup3(TWizards& wizards)
     connect(delay_, &QCheckBox::clicked, this, [this] { DelayChanged(); });
     connect(picker_, &QDateTimeEdit::editingFinished, this, [this] { DelayChanged(); });
     AddFlowButtons();
-    setMinimumWidth(520);
     RefreshClock();
 }
 

@@ -36,7 +36,6 @@ TSetup6::TSetup6(TWizards& wizards) : SetupWizardPage(wizards, app::SetupPage::U
     connect(applyToPressure_, &QCheckBox::clicked, this,
             [this](bool checked) { rules_.SetApplyToPressure(checked, Config()); });
     AddFlowButtons();
-    setMinimumWidth(440);
 }
 
 app::PageNext TSetup6::Store() {
@@ -87,7 +86,6 @@ TSetup5::TSetup5(TWizards& wizards)
         Corrected();
     });
     AddFlowButtons();
-    setMinimumWidth(400);
 }
 
 void TSetup5::Corrected() {

@@ -15,7 +15,10 @@ namespace halvane::gui {
 SetupWizardPage::SetupWizardPage(TWizards& wizards, app::SetupPage page)
     : WizardPage(wizards, QString::fromLatin1(app::SetupPageFormName(page)),
                  QString::fromLatin1(app::SetupPageCaption(page))),
-      page_(page) {}
+      page_(page) {
+    // One width for the wizard's pages, so that moving on does not make the window jump.
+    setMinimumSize(540, 230);
+}
 
 void SetupWizardPage::AddFlowButtons(const QString& nextCaption) {
     back_ = AddButton(QStringLiteral("Back"), QStringLiteral("BitBtn2"), ButtonKind::Back);
