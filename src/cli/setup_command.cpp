@@ -4,13 +4,17 @@
 #include <cctype>
 #include <memory>
 
+#include "app/setup_walk.h"
 #include "cli/config_report.h"
 #include "cli/instrument_connection.h"
 #include "cli/json_text.h"
-#include "protocol/setup_choices.h"
 
 namespace halvane::cli {
 namespace {
+
+using app::SamplingChoice;
+using app::SetupRequest;
+using app::TareRequest;
 
 struct SetupOptions {
     ConnectionOptions connection;
@@ -149,7 +153,7 @@ void AddSetupCommand(CLI::App& app, CliContext& context) {
             return;
         }
         InstrumentState& state = connection.State();
-        const SetupOutcome outcome = ApplySetup(RequestOf(*options), state);
+        const app::SetupOutcome outcome = app::ApplySetup(RequestOf(*options), state);
         if (!outcome.Ok()) {
             context.err << "Error: " << outcome.error << "; nothing was written\n";
             context.exitCode = kExitUsage;
@@ -158,7 +162,8 @@ void AddSetupCommand(CLI::App& app, CliContext& context) {
         SequenceResult write;
         const SequenceResult read = connection.Session().FinishSetup(&write);
         state.Config.ClearWriteRequests();
-        if (write.linkLost || write.cancelled || read.linkLost || read.cancelled) {
+        const app::FinishSetupVerdict verdict = app::JudgeFinishSetup(write, read);
+        if (verdict.linkLost) {
             // What was written is unknown, and nothing read back can be shown.
             connection.ReportLinkLost(write.linkLost || write.cancelled ? write : read);
             return;
@@ -172,17 +177,11 @@ void AddSetupCommand(CLI::App& app, CliContext& context) {
             WriteSetupText(context.out, state.Config, state.Store);
         }
         context.exitCode = kExitOk;
-        if (!write.ran || !write.completed || !write.skippedSteps.empty()) {
-            context.err << "Error: the instrument did not take every setting";
-            for (const int step : write.skippedSteps) {
-                context.err << (step == write.skippedSteps.front() ? " (write steps " : ", ") << step;
+        for (const std::string& problem : {verdict.WriteProblem(), verdict.ReadProblem()}) {
+            if (!problem.empty()) {
+                context.err << "Error: " << problem << '\n';
+                context.exitCode = kExitFailure;
             }
-            context.err << (write.skippedSteps.empty() ? "" : ")") << '\n';
-            context.exitCode = kExitFailure;
-        }
-        if (!read.ran || !read.completed || !read.skippedSteps.empty()) {
-            context.err << "Error: the settings could not all be read back\n";
-            context.exitCode = kExitFailure;
         }
     });
 }

@@ -12,19 +12,6 @@ namespace {
 
 constexpr const char* kInitialisingNotice = "New power source. Instrument initialising please wait.";
 
-// The hourglass for the lifetime of the guard, through the operator interface so that it
-// nests with the engine's own.
-class BusyScope {
-public:
-    explicit BusyScope(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
-    ~BusyScope() { ui_.SetBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    Ui& ui_;
-};
-
 } // namespace
 
 TCommunicate2::TCommunicate2(TWizards& wizards)
@@ -98,8 +85,13 @@ void TCommunicate2::ConnectAndRead() {
     }
     switch (result.interrupt) {
     case InterruptOutcome::Acknowledged:
-        wizards.OpenSummary(this);
-        return;
+        // An instrument that fell silent during the read, or whose family could not be
+        // told, has given no configuration to show.
+        if (result.Connected()) {
+            wizards.OpenSummary(this);
+            return;
+        }
+        break;
     case InterruptOutcome::PortFailed: {
         const QString port = QString::fromStdString(form.Port().PortName());
         const QString reason = QString::fromStdString(result.portError);

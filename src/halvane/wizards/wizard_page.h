@@ -7,9 +7,24 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "core/ui.h"
+
 namespace halvane::gui {
 
 class TWizards;
+
+// The hourglass for the lifetime of the guard, through the operator interface so that it
+// nests with the engine's own.
+class BusyScope {
+public:
+    explicit BusyScope(Ui& ui) : ui_(ui) { ui_.SetBusy(true); }
+    ~BusyScope() { ui_.SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Ui& ui_;
+};
 
 // The maker's support line on the failure pages and notices.
 inline constexpr const char* kSupportLine = "For support contact Ostrevan Software.";

@@ -11,13 +11,15 @@
 #include "halvane/wizards/comms_dialogs.h"
 #include "halvane/wizards/communicate_page.h"
 #include "halvane/wizards/run_pages.h"
+#include "halvane/wizards/setup_time_page.h"
+#include "halvane/wizards/setup_wizard_page.h"
 #include "halvane/wizards/start_page.h"
 #include "halvane/wizards/summary_page.h"
 
 namespace halvane::gui {
 
-TWizards::TWizards(TMainForm& form, WizardHooks hooks)
-    : QObject(&form), form_(form), hooks_(std::move(hooks)) {
+TWizards::TWizards(TMainForm& form, WizardHooks hooks) : QObject(&form), form_(form) {
+    SetHooks(std::move(hooks));
     TInstrumentConfig& config = form.State().Instrument.Config;
     hardwareDialog_ = new TCommunicate4(config, &form);
     errorDialog_ = new TCommunicate5(config, &form);
@@ -26,9 +28,25 @@ TWizards::TWizards(TMainForm& form, WizardHooks hooks)
 
 TWizards::~TWizards() = default;
 
+void TWizards::SetHooks(WizardHooks hooks) {
+    hooks_ = std::move(hooks);
+    if (!hooks_.ChangeSetup) {
+        // The summary page closes itself once the first page is open.
+        hooks_.ChangeSetup = [this](TMainForm&) { OpenSetupPage(app::SetupPage::ModeAndRate); };
+    }
+}
+
 void TWizards::AddTo(MainFormHooks& hooks) {
     hooks.StartPage = [this](TMainForm&) { OpenStartPage(); };
     hooks.CommsWizard = [this](TMainForm&) { CommsWizardCommand(); };
+    hooks.ClockTick = [this, earlier = std::move(hooks.ClockTick)](TMainForm& form) {
+        if (earlier) {
+            earlier(form);
+        }
+        if (auto* timePage = dynamic_cast<TSetup3*>(CurrentPage())) {
+            timePage->RefreshClock();
+        }
+    };
 }
 
 WizardPage* TWizards::CurrentPage() const {
@@ -96,6 +114,10 @@ void TWizards::OpenRunPage(WizardPage* from) {
 
 void TWizards::OpenSelfRecordingWarning(WizardPage* from) {
     Show(new TRun2(*this), from);
+}
+
+void TWizards::OpenSetupPage(app::SetupPage page, WizardPage* from) {
+    Show(CreateSetupPage(*this, page), from);
 }
 
 int TWizards::RunModal(QDialog& dialog) {

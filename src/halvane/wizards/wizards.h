@@ -1,15 +1,16 @@
 #pragma once
-// The guided pages of the instrument program: the start page, the comms wizard and the
-// summary page, with the modal dialogs they show. Pages are MDI children of the main
-// window; moving on opens the next page and then closes the current one, so one page is
-// open at a time. Pages that later parts of the program build (translation, setup wizard,
-// run page) are reached through the hooks.
+// The guided pages of the instrument program: the start page, the comms wizard, the
+// summary page, the setup wizard and the run pages, with the modal dialogs they show.
+// Pages are MDI children of the main window; moving on opens the next page and then closes
+// the current one, so one page is open at a time. The hooks let the program (or a test)
+// put its own page in place of a step.
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
+#include "app/setup_flow.h"
 #include "halvane/main_form.h"
 
 namespace halvane::gui {
@@ -22,7 +23,7 @@ class WizardPage;
 struct WizardHooks {
     // "Translate" on the start page: choose binary files and translate them.
     std::function<void(TMainForm&)> Translate;
-    // "Change Setup" on the summary page: the setup wizard's first page.
+    // "Change Setup" on the summary page, in place of this program's own setup wizard.
     std::function<void(TMainForm&)> ChangeSetup;
     // "Run" on the summary page, in place of this program's own "Prepare to Run".
     std::function<void(TMainForm&)> Run;
@@ -35,9 +36,10 @@ public:
     explicit TWizards(TMainForm& form, WizardHooks hooks = {});
     ~TWizards() override;
 
-    // Sets the main window's StartPage and CommsWizard hooks to these pages.
+    // Sets the main window's StartPage and CommsWizard hooks to these pages, and its clock
+    // tick to refresh the "Time Setup" page (after any tick hook already set).
     void AddTo(MainFormHooks& hooks);
-    void SetHooks(WizardHooks hooks) { hooks_ = std::move(hooks); }
+    void SetHooks(WizardHooks hooks);
     const WizardHooks& Hooks() const { return hooks_; }
     TMainForm& Form() { return form_; }
 
@@ -51,6 +53,8 @@ public:
     void OpenChangeBaud(WizardPage* from = nullptr);
     void OpenRunPage(WizardPage* from = nullptr);
     void OpenSelfRecordingWarning(WizardPage* from = nullptr);
+    // A page of the setup wizard; "Change Setup" opens its first page.
+    void OpenSetupPage(app::SetupPage page, WizardPage* from = nullptr);
     // The wizard page currently open, if any.
     WizardPage* CurrentPage() const;
 

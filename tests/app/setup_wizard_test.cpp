@@ -1,8 +1,8 @@
-// The setup wizard's rules: the pages an instrument leads through, what each page sets,
-// and (on the virtual clock) "Finish Setup" reading the change back from a simulated
-// instrument.
+// The setup wizard's rules: the pages an instrument leads through, what each page shows
+// and sets, and (on the virtual clock) "Finish Setup" reading the change back from a
+// simulated instrument.
 
-#include "protocol/setup_choices.h"
+#include "app/setup_walk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 
 namespace halvane::test {
 namespace {
+
+using namespace halvane::app;
 
 InstrumentState FamilyA(const std::string& code = "3815610", int directReadingOnly = 0) {
     InstrumentState state;
@@ -246,6 +248,224 @@ TEST(SetupPages, SiteAndTarePagesSetTheirRequests) {
     EXPECT_NE(ApplySetup(request, noPressure).error.find("No Pressure Fitted"), std::string::npos);
     request.tare = TareRequest::None;
     EXPECT_TRUE(ApplySetup(request, noPressure).Ok());
+}
+
+TEST(SetupFlow, NextAndBackFollowTheTableForEveryKind) {
+    using P = SetupPage;
+    struct Case {
+        const char* name;
+        InstrumentState state;
+        const char* mode;
+        P page;
+        std::optional<P> next;
+        std::optional<P> back;
+    };
+    const Case cases[] = {
+        {"A cont", FamilyA(), "CONT", P::ModeAndRate, P::Time, std::nullopt},
+        {"A cont direct", FamilyA("3815610", 1), "CONT", P::ModeAndRate, P::Units, std::nullopt},
+        {"A burst", FamilyA(), "BURST", P::ModeAndRate, P::BurstFamilyA, std::nullopt},
+        {"A profile direct", FamilyA("3815520", 1), "DEPTH", P::ModeAndRate, P::Time, std::nullopt},
+        {"tide cont", Vesk(true), "CONT", P::ModeAndRate, P::Time, std::nullopt},
+        {"tide burst", Vesk(true), "BURST", P::ModeAndRate, P::BurstTide, std::nullopt},
+        {"vesk profile", Vesk(false), "TRIP", P::ModeAndRate, P::Time, std::nullopt},
+        {"A burst page", FamilyA(), "BURST", P::BurstFamilyA, P::Time, P::ModeAndRate},
+        {"A burst page direct", FamilyA("3815610", 1), "BURST", P::BurstFamilyA, P::Units, P::ModeAndRate},
+        {"tide burst page", Vesk(true), "BURST", P::BurstTide, P::Time, P::ModeAndRate},
+        {"time cont", FamilyA(), "CONT", P::Time, P::Units, P::ModeAndRate},
+        {"time burst A", FamilyA(), "BURST", P::Time, P::Units, P::BurstFamilyA},
+        {"time burst tide", Vesk(true), "BURST", P::Time, P::Units, P::BurstTide},
+        {"time profile", FamilyA(), "TRIP", P::Time, P::Units, P::ModeAndRate},
+        {"units cont", FamilyA(), "CONT", P::Units, P::Site, P::Time},
+        {"units profile", FamilyA(), "TRIP", P::Units, P::Profile, P::Time},
+        {"units direct cont", FamilyA("3815610", 1), "CONT", P::Units, P::Site, P::ModeAndRate},
+        {"units direct burst", FamilyA("3815610", 1), "BURST", P::Units, P::Site, P::BurstFamilyA},
+        {"units direct profile", FamilyA("3815520", 1), "DEPTH", P::Units, P::Profile, P::ModeAndRate},
+        {"profile", Vesk(false), "TRIP", P::Profile, P::Site, P::Units},
+        {"site profile", FamilyA(), "DEPTH", P::Site, P::Tare, P::Profile},
+        {"site cont", Vesk(false), "CONT", P::Site, P::Tare, P::Units},
+        {"tare", FamilyA(), "CONT", P::Tare, std::nullopt, P::Site},
+    };
+    for (const Case& c : cases) {
+        TInstrumentConfig config = c.state.Config;
+        config.SamplingMode = c.mode;
+        EXPECT_EQ(NextSetupPage(c.page, config), c.next) << c.name;
+        EXPECT_EQ(PreviousSetupPage(c.page, config), c.back) << c.name;
+    }
+    EXPECT_STREQ(SetupPageCaption(P::Site), "Setup Site Information");
+    EXPECT_STREQ(SetupPageFormName(P::BurstTide), "Setup8");
+}
+
+TEST(ModeRatePageRules, ShowTheItemsAndExplanationsOfTheKind) {
+    InstrumentState sixteen = FamilyA("3816530");
+    const struct {
+        const char* name;
+        InstrumentState state;
+        std::vector<SamplingChoice> modes;
+        std::vector<std::string> rates;
+        bool burstText;
+        bool profileText;
+        const char* rateText;
+    } cases[] = {
+        {"tide",
+         Vesk(true),
+         {SamplingChoice::Continuous, SamplingChoice::Burst},
+         {"1", "2"},
+         true,
+         false,
+         "This is how often measurements will be made, up to 2Hz."},
+        {"vesk",
+         Vesk(false),
+         {SamplingChoice::Continuous, SamplingChoice::Profile},
+         {"1", "2", "4", "8"},
+         false,
+         true,
+         "This is how often measurements will be made, up to 8Hz. In continuous"},
+        {"16 Hz",
+         sixteen,
+         {SamplingChoice::Continuous, SamplingChoice::Burst, SamplingChoice::Profile},
+         {"1", "2", "4", "8", "16"},
+         true,
+         true,
+         "This is how often"},
+    };
+    for (const auto& c : cases) {
+        const ModeRatePage page(c.state.Config);
+        EXPECT_EQ(page.Modes(), c.modes) << c.name;
+        EXPECT_EQ(page.Rates(), c.rates) << c.name;
+        EXPECT_EQ(page.BurstExplanationVisible(), c.burstText) << c.name;
+        EXPECT_EQ(page.ProfileExplanationVisible(), c.profileText) << c.name;
+        EXPECT_EQ(page.RateExplanation().rfind(c.rateText, 0), 0u) << c.name;
+    }
+    EXPECT_EQ(ModeRatePage::RateItemText("0.5"), "0.5 Hz");
+}
+
+TEST(ModeRatePageRules, TheModeShownAndChosenSwitchesTheRateGroup) {
+    InstrumentState a = FamilyA();
+    a.Config.SamplingMode = "DEPTH";
+    a.Config.SampleRate = "8.0";
+    ModeRatePage familyA(a.Config);
+    EXPECT_EQ(familyA.Mode(), SamplingChoice::Profile);
+    EXPECT_EQ(familyA.Rate(), "8");
+    EXPECT_FALSE(familyA.RateEnabled());
+    EXPECT_TRUE(familyA.RateVisible());
+    familyA.ChooseMode(SamplingChoice::Continuous);
+    EXPECT_TRUE(familyA.RateEnabled());
+    familyA.ChooseRate("2");
+    familyA.ChooseMode(SamplingChoice::Profile);
+    EXPECT_EQ(familyA.Rate(), "8") << "choosing profile selects 8 Hz";
+
+    InstrumentState vesk = Vesk(false);
+    vesk.Config.SamplingMode = "TRIP";
+    const ModeRatePage veskPage(vesk.Config);
+    EXPECT_FALSE(veskPage.RateVisible());
+
+    InstrumentState tide = Vesk(true);
+    tide.Config.SamplingMode = "BURST";
+    ModeRatePage tidePage(tide.Config);
+    EXPECT_FALSE(tidePage.RateVisible());
+    tidePage.ChooseMode(SamplingChoice::Continuous);
+    EXPECT_TRUE(tidePage.RateVisible());
+    EXPECT_TRUE(tidePage.RateEnabled());
+    tidePage.ChooseMode(SamplingChoice::Burst);
+    EXPECT_FALSE(tidePage.RateVisible());
+    EXPECT_FALSE(tidePage.ChooseMode(SamplingChoice::Profile));
+}
+
+TEST(ModeRatePageRules, NextWithARateNotOfferedAsksForOneAndStoresNothing) {
+    InstrumentState state = FamilyA();
+    state.Config.SampleRate = "3";
+    int burstChosen = 1;
+    SetupSubject subject{state.Config, state.Store, state.Flags, burstChosen};
+    ModeRatePage page(state.Config);
+    const PageNext refused = page.Next(subject);
+    EXPECT_FALSE(refused.Stored);
+    EXPECT_NE(refused.Problem.find("Choose a sampling rate"), std::string::npos);
+    EXPECT_EQ(burstChosen, 1);
+    page.ChooseRate("4");
+    page.ChooseMode(SamplingChoice::Continuous);
+    EXPECT_TRUE(page.Next(subject).Stored);
+    EXPECT_EQ(state.Config.SampleRate, "4");
+    EXPECT_EQ(burstChosen, 0);
+}
+
+TEST(TimePageRules, DelayedStartIsShownForFamilyABurstAndWhenAlreadyOn) {
+    InstrumentState a = FamilyA();
+    EXPECT_TRUE(TimePage(a.Config, 1).DelayBoxVisible());
+    EXPECT_FALSE(TimePage(a.Config, 0).PickerVisible());
+    a.Config.DelayStartEnabled = 1;
+    const TimePage on(a.Config, 0);
+    EXPECT_FALSE(on.DelayBoxVisible());
+    EXPECT_TRUE(on.PickerVisible());
+    EXPECT_TRUE(on.DelayStart());
+    InstrumentState vesk = Vesk(false);
+    EXPECT_FALSE(TimePage(vesk.Config, 1).DelayBoxVisible());
+
+    a.Config.InstrumentErrors = kErrorInstrumentTime;
+    TimePage page(a.Config, 1);
+    EXPECT_TRUE(page.SyncClock());
+    page.SetDelayStartTime(EncodeDateTime({2026, 12, 24, 18, 30, 59}), a.Config);
+    page.SetDelayStart(false, a.Config);
+    EXPECT_EQ(a.Config.DelayStartText, "24;12;26;18;30;00;0");
+    EXPECT_EQ(a.Config.SetDelayStart, 1);
+    int burstChosen = 1;
+    SetupSubject subject{a.Config, a.Store, a.Flags, burstChosen};
+    a.Config.SetClock = 0;
+    ASSERT_TRUE(page.Next(subject).Stored);
+    EXPECT_EQ(a.Config.SetClock, 1);
+    EXPECT_EQ(TimePage::InstrumentTimeText(EncodeDateTime({2027, 3, 5, 14, 7, 9})),
+              "Current instrument time : 05/03/2027 14:07:09");
+}
+
+TEST(SiteAndTarePageRules, FillingCountsAsAChangeAndTheTareBoxesExcludeEachOther) {
+    InstrumentState state = FamilyA();
+    state.Config.SiteInfo = kDesignSiteText;
+    state.Config.LocalLatitude = kDesignLatitude;
+    SitePage design(state.Config);
+    EXPECT_EQ(state.Config.SetSiteInfo, 0);
+    EXPECT_EQ(state.Config.SetLatitude, 0);
+    EXPECT_FALSE(design.SetSite(std::string(31, 'x'), state.Config));
+    EXPECT_TRUE(design.SetLatitude(-12.3456789, state.Config));
+    EXPECT_EQ(state.Config.SetLatitude, 1);
+    EXPECT_DOUBLE_EQ(state.Config.LocalLatitude, -12.34568) << "stored at once";
+
+    state.Config.SiteInfo = "PIER 7";
+    const SitePage filled(state.Config);
+    EXPECT_EQ(state.Config.SetSiteInfo, 1);
+
+    TarePage tare(state.Config, state.Store);
+    EXPECT_TRUE(tare.PressureFitted());
+    EXPECT_EQ(tare.CurrentTareText(), "Current Tare Value : 0");
+    tare.CheckSetTare(true, state.Config);
+    tare.CheckZeroTare(true, state.Config);
+    EXPECT_FALSE(tare.SetTare());
+    EXPECT_EQ(state.Config.SetPressureTare, 0);
+    EXPECT_EQ(state.Config.ZeroPressureTare, 1);
+
+    InstrumentState noPressure;
+    noPressure.Store.DefineChannel("TEMPERATURE", "C", 14, 0, 1);
+    EXPECT_FALSE(TarePage(noPressure.Config, noPressure.Store).PressureFitted());
+}
+
+TEST(FinishSetupVerdicts, SilenceRefusalsAndGapsAreNeverASuccess) {
+    SequenceResult good;
+    good.ran = good.completed = true;
+    EXPECT_TRUE(JudgeFinishSetup(good, good).Succeeded());
+
+    SequenceResult silent = good;
+    silent.linkLost = true;
+    silent.completed = false;
+    EXPECT_TRUE(JudgeFinishSetup(silent, SequenceResult{}).linkLost);
+    EXPECT_TRUE(JudgeFinishSetup(good, silent).linkLost);
+
+    SequenceResult refused = good;
+    refused.skippedSteps = {3, 7};
+    const FinishSetupVerdict notTaken = JudgeFinishSetup(refused, good);
+    EXPECT_FALSE(notTaken.Succeeded());
+    EXPECT_EQ(notTaken.WriteProblem(), "the instrument did not take every setting (write steps 3, 7)");
+    EXPECT_EQ(notTaken.ReadProblem(), "");
+    const FinishSetupVerdict gaps = JudgeFinishSetup(good, refused);
+    EXPECT_EQ(gaps.ReadProblem(), "the settings could not all be read back");
+    EXPECT_FALSE(gaps.Succeeded());
 }
 
 struct FinishCase {
