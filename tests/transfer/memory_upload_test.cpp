@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace halvane::testing {
@@ -49,8 +50,21 @@ public:
     void OnProgress(std::uint64_t received, std::optional<std::uint64_t>) override {
         progress.push_back(received);
         transferFlagSeen = transferFlagSeen && link_.TransferInProgress == 1;
+        if (onProgress) {
+            onProgress();
+        }
     }
+    void OnTransferEnded(const UploadFileReport& f) override { transfersEnded.push_back(f.entryName); }
     void OnFileDone(const UploadFileReport& f) override { done.push_back(f.entryName); }
+    bool OnUploadFinished(const UploadResult&) override {
+        ++finishedNotices;
+        return showsCompletion;
+    }
+
+    std::function<void()> onProgress;
+    std::vector<std::string> transfersEnded;
+    int finishedNotices = 0;
+    bool showsCompletion = false;
 
     std::vector<std::string> started;
     std::vector<std::string> done;
@@ -382,6 +396,37 @@ TEST(FamilyAUpload, ExistingFileIsBackedUpAppendedToLeftOrReplacedAsAnswered) {
         }
         EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "SITE0001.BIN.append"));
     }
+}
+
+TEST(FamilyAUpload, StopDuringATransferKeepsTheOlderFileAndAsksNothingMore) {
+    Upload u(Recipe("ctd", 2));
+    u.Connect();
+    std::filesystem::create_directories(u.DayFolder());
+    WriteFileBytes(u.DayFolder() / "FILE0001.BIN", "OLD");
+    WriteFileBytes(u.DayFolder() / "FILE0002.BIN", "OLD2");
+    u.ui.answers = {Answer::Yes, Answer::Yes};
+    u.observer.onProgress = [&u] { u.state.Link.AbortRequested = 1; }; // "Cancel" in the status window
+    const UploadResult result = u.Run({0, 1});
+    EXPECT_EQ(result.outcome, UploadOutcome::Cancelled);
+    EXPECT_EQ(u.DownloadCommands().size(), 1u);
+    EXPECT_EQ(u.ui.questions.size(), 1u); // the second file's overwrite question never came
+    EXPECT_THAT(u.observer.transfersEnded, ElementsAre("FILE0001"));
+    EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.BIN"), "OLD");
+    EXPECT_FALSE(std::filesystem::exists(StagingPath(u.DayFolder() / "FILE0001.BIN")));
+    EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "FILE0001.BAK"));
+    EXPECT_THAT(u.ui.messages, IsEmpty());
+    EXPECT_EQ(u.state.Link.AbortRequested, 0);
+    EXPECT_EQ(u.state.Link.TransferInProgress, 0);
+}
+
+TEST(FamilyAUpload, AnObserverThatShowsTheEndItselfReplacesTheCompletionNotice) {
+    Upload u(Recipe("ctd", 1));
+    u.Connect();
+    u.observer.showsCompletion = true;
+    const UploadResult result = u.Run({0});
+    EXPECT_EQ(result.outcome, UploadOutcome::Completed);
+    EXPECT_EQ(u.observer.finishedNotices, 1);
+    EXPECT_THAT(u.ui.messages, IsEmpty());
 }
 
 TEST(FamilyAUpload, CancelEndsTheUploadWithoutTheCompletionNotice) {
