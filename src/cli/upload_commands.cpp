@@ -324,7 +324,7 @@ void AddErase(CLI::App& app, CliContext& context) {
         TInstrumentConfig& config = connection.State().Config;
         const std::string problem = app::EraseProblem(result);
         if (!result.Erased()) {
-            context.err << "Error: " << problem << '\n';
+            context.err << "Error: " << (problem.empty() ? "the erase was not confirmed" : problem) << '\n';
             context.exitCode = kExitFailure;
             return;
         }

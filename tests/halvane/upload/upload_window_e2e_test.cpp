@@ -29,6 +29,7 @@
 
 using namespace halvane;
 using namespace halvane::gui;
+using halvane::test::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
@@ -73,6 +74,7 @@ private:
     QStringList asked_;
     QStringList errors_;
     QStringList modalShown_;
+    QPointer<TMDIUpload> window_;
 
     OperatorDialogs Dialogs() {
         OperatorDialogs d;
@@ -135,32 +137,9 @@ private:
         }
     }
 
-private slots:
-    void init() {
-        home_ = std::make_unique<TempFolder>("halvane-upload-window");
-        folders_.Root = home_->Path();
-        qputenv("HALVANE_HOME", QByteArray::fromStdString(home_->Path().string()));
-        QVERIFY(folders_.CreateMissing().empty());
-        answers_.clear();
-        asked_.clear();
-        errors_.clear();
-        modalShown_.clear();
-    }
-    void cleanup() {
-        if (form_) {
-            form_->close();
-            form_.reset();
-        }
-        uploads_.reset();
-        files_.reset();
-        home_.reset();
-    }
-
-    void uploadsTranslatesCancelsAndErasesFromTheSummaryPage() {
-        sim::testing::SimProcess sim(
-            {HALVANE_SIM_PATH, "--family", "A", "--baud", "19200", "--logger-files", "3"});
-        QVERIFY(!sim.PortPath().empty());
-
+    // Starts the program on the simulator's port, connects through the wizard pages and
+    // opens "Upload Screen" from the summary page.
+    void ConnectAndOpenUploadScreen(const sim::testing::SimProcess& sim) {
         MainFormOptions options;
         options.Folders = folders_;
         options.NamedPorts = {sim.PortPath()};
@@ -201,18 +180,50 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dynamic_cast<TSelection2*>(current()) != nullptr, 60000);
         auto* summary = dynamic_cast<TSelection2*>(current());
 
-        // "Upload Screen" lists the three files of the logger memory.
+        // "Upload Screen" lists the files of the logger memory.
         summary->UploadButton()->click();
-        TMDIUpload* window = UploadWindow();
+        window_ = UploadWindow();
+        TMDIUpload* window = window_;
         QVERIFY(window != nullptr);
-        QCOMPARE(window->FileList()->rowCount(), 3);
+        QCOMPARE(window->FileList()->rowCount(), 40);
         QCOMPARE(window->FileList()->item(0, 0)->text(), QStringLiteral("FILE0001"));
         QVERIFY(!window->MemoryFitted()->text().isEmpty());
         if (QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
             frame->resize(780, 480);
         }
         SaveScreenshot(window, QStringLiteral("upload-window-e2e"));
+    }
 
+private slots:
+    void init() {
+        home_ = std::make_unique<TempFolder>("halvane-upload-window");
+        folders_.Root = home_->Path();
+        qputenv("HALVANE_HOME", QByteArray::fromStdString(home_->Path().string()));
+        QVERIFY(folders_.CreateMissing().empty());
+        answers_.clear();
+        asked_.clear();
+        errors_.clear();
+        modalShown_.clear();
+        window_.clear();
+    }
+    void cleanup() {
+        if (form_) {
+            form_->close();
+            form_.reset();
+        }
+        uploads_.reset();
+        files_.reset();
+        home_.reset();
+    }
+
+    void uploadsTranslatesCancelsAndErasesFromTheSummaryPage() {
+        sim::testing::SimProcess sim(
+            {HALVANE_SIM_PATH, "--family", "A", "--baud", "19200", "--logger-files", "40"});
+        QVERIFY(!sim.PortPath().empty());
+
+        ConnectAndOpenUploadScreen(sim);
+        TMDIUpload* window = window_;
+        QVERIFY(window != nullptr);
         // Two files with "Select Lines For All Files": one size answer for both.
         Select(window, {0, 1});
         window->TranslateSize()->button(1)->click();
@@ -248,11 +259,11 @@ private slots:
         QVERIFY(ReadBytes(day / "FILE0002.000").find("File Name :\tFILE0002") != std::string::npos);
         complete.OkButton()->click();
 
-        // The third file over an older local one: "Cancel" half-way keeps the older file
+        // The last file over an older local one: "Cancel" half-way keeps the older file
         // and leaves nothing of the new one.
-        std::ofstream(day / "FILE0003.BIN", std::ios::binary) << "OLDER";
-        answers_ = {Answer::Yes}; // overwrite (the old file would become FILE0003.BAK)
-        Select(window, {2});
+        std::ofstream(day / "FILE0040.BIN", std::ios::binary) << "OLDER";
+        answers_ = {Answer::Yes}; // overwrite (the old file would become FILE0040.BAK)
+        Select(window, {39}); // about 21 KB: three 8 KB blocks
         bool cancelled = false;
         connect(&probe, &QTimer::timeout, this, [&] {
             TProtocolStatus* status = window->ProtocolStatus();
@@ -268,12 +279,23 @@ private slots:
         QVERIFY(cancelled);
         QVERIFY(!complete.isVisible());
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
-        QCOMPARE(ReadBytes(day / "FILE0003.BIN"), std::string("OLDER"));
-        QVERIFY(!fs::exists(day / "FILE0003.BIN.part"));
-        QVERIFY(!fs::exists(day / "FILE0003.BAK"));
+        QCOMPARE(ReadBytes(day / "FILE0040.BIN"), std::string("OLDER"));
+        QVERIFY(!fs::exists(day / "FILE0040.BIN.part"));
+        QVERIFY(!fs::exists(day / "FILE0040.BAK"));
         QCOMPARE(form_->State().Instrument.Link.AbortRequested, 0);
 
-        // The instrument is back at its prompt: the erase is answered and the memory read again.
+        // The instrument is back at its prompt: the file comes whole at the next try, and
+        // "Yes" keeps the older one as FILE0040.BAK.
+        answers_ = {Answer::Yes};
+        window->UploadButton()->click();
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n') + QStringLiteral(" / ") + form_->PanelText(0)));
+        QVERIFY(complete.isVisible());
+        QCOMPARE(ReadBytes(day / "FILE0040.BAK"), std::string("OLDER"));
+        QCOMPARE(QString::number(fs::file_size(day / "FILE0040.BIN")),
+                 window->FileList()->item(39, 1)->text());
+        complete.OkButton()->click();
+
+        // "Erase Memory": both confirmations, then the memory is read again.
         answers_ = {Answer::Yes, Answer::Yes};
         asked_.clear();
         QPointer<TMDIUpload> guarded(window);
@@ -289,7 +311,7 @@ private slots:
         form_->close();
         form_.reset();
         sim::testing::SimProcess fresh(
-            {HALVANE_SIM_PATH, "--family", "A", "--baud", "115200", "--logger-files", "3"});
+            {HALVANE_SIM_PATH, "--family", "A", "--baud", "115200", "--logger-files", "40"});
         TempFolder cliHome("halvane-upload-window-cli");
         QProcess cli;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -304,6 +326,37 @@ private slots:
         for (const char* name : {"FILE0001.BIN", "FILE0001.HDR", "FILE0002.BIN", "FILE0002.HDR"}) {
             QVERIFY2(ReadBytes(cliDay / name) == ReadBytes(day / name), name);
         }
+    }
+
+    void closingTheProgramDuringATransferRemovesThePartialFile() {
+        sim::testing::SimProcess sim(
+            {HALVANE_SIM_PATH, "--family", "A", "--baud", "19200", "--logger-files", "40"});
+        QVERIFY(!sim.PortPath().empty());
+        ConnectAndOpenUploadScreen(sim);
+        TMDIUpload* window = window_;
+        QVERIFY(window != nullptr);
+        Select(window, {39}); // about 21 KB: three 8 KB blocks
+        bool closeAsked = false;
+        QTimer probe;
+        probe.setInterval(25);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            TProtocolStatus* status = window->ProtocolStatus();
+            if (!closeAsked && status && status->isVisible() &&
+                status->Figure("BytesReceived")->text().toLongLong() > 0) {
+                closeAsked = true;
+                form_->close(); // waits for the upload below it on the stack
+            }
+        });
+        probe.start();
+        window->UploadButton()->click();
+        probe.stop();
+        QVERIFY(closeAsked);
+        QTRY_VERIFY(!form_->isVisible()); // closed once the upload had unwound
+        const fs::path day = uploads_->State().UploadFolder;
+        QCOMPARE(day.parent_path().parent_path(), folders_.Data());
+        QCOMPARE(FilesIn(day), QStringList());
+        QCOMPARE(form_->State().Instrument.Link.TransferInProgress, 0);
+        QVERIFY(uploads_->CompletePage(*form_).isHidden());
     }
 };
 
