@@ -321,13 +321,16 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
     if (observer_ != nullptr) {
         observer_->OnTransferEnded(report);
     }
+    bool stopped = false;
     if (report.status == Status::Received && !compact) {
         Translate(report);
+        // The operator's stop reached the translation: the rest of the upload stops too.
+        stopped = report.translation && report.translation->outcome == TranslateOutcome::Aborted;
     }
     if (observer_ != nullptr) {
         observer_->OnFileDone(report);
     }
-    return RowEnd::Next;
+    return stopped ? RowEnd::Cancel : RowEnd::Next;
 }
 
 bool MemoryUpload::SendDownloadCommand(const UploadListRow& row, int p) {

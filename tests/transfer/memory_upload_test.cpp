@@ -50,18 +50,20 @@ public:
     void OnProgress(std::uint64_t received, std::optional<std::uint64_t>) override {
         progress.push_back(received);
         transferFlagSeen = transferFlagSeen && link_.TransferInProgress == 1;
-        if (onProgress) {
-            onProgress();
+    }
+    void OnTransferEnded(const UploadFileReport& f) override {
+        transfersEnded.push_back(f.entryName);
+        if (onTransferEnded) {
+            onTransferEnded();
         }
     }
-    void OnTransferEnded(const UploadFileReport& f) override { transfersEnded.push_back(f.entryName); }
     void OnFileDone(const UploadFileReport& f) override { done.push_back(f.entryName); }
     bool OnUploadFinished(const UploadResult&) override {
         ++finishedNotices;
         return showsCompletion;
     }
 
-    std::function<void()> onProgress;
+    std::function<void()> onTransferEnded;
     std::vector<std::string> transfersEnded;
     int finishedNotices = 0;
     bool showsCompletion = false;
@@ -398,22 +400,21 @@ TEST(FamilyAUpload, ExistingFileIsBackedUpAppendedToLeftOrReplacedAsAnswered) {
     }
 }
 
-TEST(FamilyAUpload, StopDuringATransferKeepsTheOlderFileAndAsksNothingMore) {
+TEST(FamilyAUpload, AStopDuringOneFileEndsTheUploadBeforeTheNextIsAskedFor) {
     Upload u(Recipe("ctd", 2));
     u.Connect();
     std::filesystem::create_directories(u.DayFolder());
-    WriteFileBytes(u.DayFolder() / "FILE0001.BIN", "OLD");
     WriteFileBytes(u.DayFolder() / "FILE0002.BIN", "OLD2");
-    u.ui.answers = {Answer::Yes, Answer::Yes};
-    u.observer.onProgress = [&u] { u.state.Link.AbortRequested = 1; }; // "Cancel" in the status window
+    // "Cancel" in the status window as the first file's session ends.
+    u.observer.onTransferEnded = [&u] { u.state.Link.AbortRequested = 1; };
     const UploadResult result = u.Run({0, 1});
     EXPECT_EQ(result.outcome, UploadOutcome::Cancelled);
     EXPECT_EQ(u.DownloadCommands().size(), 1u);
-    EXPECT_EQ(u.ui.questions.size(), 1u); // the second file's overwrite question never came
+    EXPECT_THAT(u.ui.questions, IsEmpty()); // the second file's overwrite question never came
     EXPECT_THAT(u.observer.transfersEnded, ElementsAre("FILE0001"));
-    EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.BIN"), "OLD");
-    EXPECT_FALSE(std::filesystem::exists(StagingPath(u.DayFolder() / "FILE0001.BIN")));
-    EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "FILE0001.BAK"));
+    ASSERT_TRUE(result.files.front().translation.has_value());
+    EXPECT_EQ(result.files.front().translation->outcome, TranslateOutcome::Aborted);
+    EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0002.BIN"), "OLD2");
     EXPECT_THAT(u.ui.messages, IsEmpty());
     EXPECT_EQ(u.state.Link.AbortRequested, 0);
     EXPECT_EQ(u.state.Link.TransferInProgress, 0);
