@@ -259,11 +259,23 @@ private slots:
         QVERIFY(ReadBytes(day / "FILE0002.000").find("File Name :\tFILE0002") != std::string::npos);
         complete.OkButton()->click();
 
+        // Again: one "Yes to All" answers for both files, which are received anew.
+        const std::string bin1 = ReadBytes(day / "FILE0001.BIN");
+        answers_ = {Answer::YesToAll};
+        asked_.clear();
+        window->UploadButton()->click();
+        QCOMPARE(asked_.filter(QStringLiteral("Do you really want to overwrite file")).size(), 1);
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QVERIFY(complete.isVisible());
+        QVERIFY(ReadBytes(day / "FILE0001.BIN") == bin1);
+        QVERIFY(!fs::exists(day / "FILE0001.BAK"));
+        complete.OkButton()->click();
+
         // The last file over an older local one: "Cancel" half-way keeps the older file
         // and leaves nothing of the new one.
         std::ofstream(day / "FILE0040.BIN", std::ios::binary) << "OLDER";
         answers_ = {Answer::Yes}; // overwrite (the old file would become FILE0040.BAK)
-        Select(window, {39}); // about 21 KB: three 8 KB blocks
+        Select(window, {39});     // about 21 KB: three 8 KB blocks
         bool cancelled = false;
         connect(&probe, &QTimer::timeout, this, [&] {
             TProtocolStatus* status = window->ProtocolStatus();
@@ -288,7 +300,8 @@ private slots:
         // "Yes" keeps the older one as FILE0040.BAK.
         answers_ = {Answer::Yes};
         window->UploadButton()->click();
-        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n') + QStringLiteral(" / ") + form_->PanelText(0)));
+        QVERIFY2(errors_.isEmpty(),
+                 qPrintable(errors_.join('\n') + QStringLiteral(" / ") + form_->PanelText(0)));
         QVERIFY(complete.isVisible());
         QCOMPARE(ReadBytes(day / "FILE0040.BAK"), std::string("OLDER"));
         QCOMPARE(QString::number(fs::file_size(day / "FILE0040.BIN")),
