@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <memory>
 
+#include "app/upload_operation.h"
 #include "cli/instrument_connection.h"
 #include "core/text_escape.h"
 #include "transfer/memory_erase.h"
@@ -132,25 +133,14 @@ private:
 
 // The closing summary: every file this upload wrote, and how many files failed.
 void PrintWrittenFiles(std::ostream& out, const UploadResult& result) {
-    std::vector<std::string> written;
-    for (const UploadFileReport& f : result.files) {
-        if (f.status != UploadFileReport::Status::Received) {
-            continue;
-        }
-        written.push_back(f.file.string() + " (" + EscapeControls(f.entryName) +
-                          (f.appended ? ", appended)" : ")"));
-        if (!f.header.empty()) {
-            written.push_back(f.header.string());
-        }
-        if (f.translation && f.translation->outcome == TranslateOutcome::Completed) {
-            for (const auto& part : f.translation->parts) {
-                written.push_back(part.string());
-            }
-        }
-    }
+    const std::vector<app::WrittenFile> written = app::WrittenFiles(result);
     out << "Files written: " << written.size() << '\n';
-    for (const std::string& file : written) {
-        out << "  " << file << '\n';
+    for (const app::WrittenFile& file : written) {
+        out << "  " << file.path.string();
+        if (!file.entryName.empty()) {
+            out << " (" << EscapeControls(file.entryName) << (file.appended ? ", appended)" : ")");
+        }
+        out << '\n';
     }
     if (result.failedFiles > 0) {
         out << "Failed: " << result.failedFiles << (result.failedFiles == 1 ? " file\n" : " files\n");
@@ -187,14 +177,10 @@ bool ConnectToLogger(InstrumentConnection& connection, CliContext& context) {
     if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
         return false;
     }
-    if (connection.State().Config.DirectReadingOnly == 1) {
-        context.err << "Error: this instrument is direct reading only; it has no logger memory\n";
-        context.exitCode = kExitFailure;
-        return false;
-    }
-    // An empty table in the record is no statement of the instrument.
-    if (connection.ReadFailed("FileTable")) {
-        context.err << "Error: the instrument's file table could not be read (no usable reply)\n";
+    const std::string refusal =
+        app::LoggerMemoryRefusal(connection.State().Config, connection.ReadFailed("FileTable"));
+    if (!refusal.empty()) {
+        context.err << "Error: " << refusal << '\n';
         context.exitCode = kExitFailure;
         return false;
     }
@@ -237,17 +223,10 @@ bool CheckUploadOptions(const UploadOptions& options, CliContext& context) {
         context.exitCode = kExitUsage;
         return false;
     }
-    if (options.prefix.size() > kMaxFilePrefixLength) {
-        context.err << "Error: --prefix is at most " << kMaxFilePrefixLength << " characters\n";
+    if (const std::string problem = app::FilePrefixProblem(options.prefix); !problem.empty()) {
+        context.err << "Error: --prefix " << problem << '\n';
         context.exitCode = kExitUsage;
         return false;
-    }
-    if (!options.prefix.empty()) {
-        if (const std::string reason = UnsafeNameReason(options.prefix); !reason.empty()) {
-            context.err << "Error: --prefix cannot be used: " << reason << '\n';
-            context.exitCode = kExitUsage;
-            return false;
-        }
     }
     return true;
 }
@@ -343,16 +322,15 @@ void AddErase(CLI::App& app, CliContext& context) {
         connection.Operator().SetAnswer(Answer::Yes);
         const EraseResult result = EraseInstrumentMemory(connection.Engine());
         TInstrumentConfig& config = connection.State().Config;
+        const std::string problem = app::EraseProblem(result);
         if (!result.Erased()) {
-            context.err << "Error: the instrument did not acknowledge the erase\n";
+            context.err << "Error: " << (problem.empty() ? "the erase was not confirmed" : problem) << '\n';
             context.exitCode = kExitFailure;
             return;
         }
         context.out << "Memory erased\n";
-        if (!result.read.ran || !result.read.completed || !result.read.skippedSteps.empty()) {
-            // The figures from before the erase would be wrong now.
-            context.err
-                << "Error: the file table and memory figures could not be read again after the erase\n";
+        if (!problem.empty()) {
+            context.err << "Error: " << problem << '\n';
             context.exitCode = kExitFailure;
             return;
         }

@@ -16,6 +16,7 @@
 #include "halvane/files/file_windows.h"
 #include "halvane/main_form.h"
 #include "halvane/sea_chart.h"
+#include "halvane/upload/upload_windows.h"
 #include "halvane/wizards/wizards.h"
 #include "platform/port_discovery.h"
 #include "settings/program_folders.h"
@@ -77,7 +78,14 @@ int main(int argc, char** argv) {
     // The pages the operator is guided through, and the file windows: "Modify File" opens
     // the conversion page and the start page's "Translate" the translation dialogs.
     halvane::gui::MainFormHooks hooks;
-    const std::shared_ptr<halvane::gui::FileWindows> fileWindows = halvane::gui::AddFileWindowHooks(hooks);
+    // The upload window and the translations share the "Translate File Size" choice.
+    const auto uploadWindows = std::make_shared<halvane::gui::UploadWindows>(options.Folders.Data());
+    halvane::gui::FileWindowOptions fileOptions;
+    fileOptions.SharedTranslateSettings = &uploadWindows->State().Translate;
+    const std::shared_ptr<halvane::gui::FileWindows> fileWindows =
+        halvane::gui::AddFileWindowHooks(hooks, fileOptions);
+    uploadWindows->SetFileWindows(fileWindows);
+    halvane::gui::AddUploadWindowHooks(hooks, uploadWindows);
     halvane::gui::WizardHooks wizardHooks;
     wizardHooks.Translate = [fileWindows](halvane::gui::TMainForm& form) {
         fileWindows->ChooseAndTranslate(form);

@@ -247,6 +247,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // An upload below us on the stack removes its partial file and gives the instrument
+    // its line back before the port goes.
+    if (hooks_.StopBeforeClose && hooks_.StopBeforeClose(*this)) {
+        event->ignore();
+        return;
+    }
     closing_ = true;
     timer1_.stop();
     timer5_.stop();

@@ -57,6 +57,9 @@ struct MainFormHooks {
     std::function<void(class TMainForm&)> StartPage;   // "What Would You Like To Do?"
     std::function<void(class TMainForm&, const QString& file)> ModifyFile; // "File Conversion"
     std::function<void(class TMainForm&)> UploadScreen;
+    // The window is asked to close: true when an upload is still running and has been asked
+    // to stop; the close waits and is made again once the upload has ended.
+    std::function<bool(class TMainForm&)> StopBeforeClose;
     // Each clock tick, after InstrumentClock has moved on (the "Time Setup" page shows it).
     std::function<void(class TMainForm&)> ClockTick;
 };

@@ -115,6 +115,15 @@ UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std
             result.files.push_back(report);
             continue;
         }
+        // A Cancel during the previous transfer ends the upload before anything is asked
+        // about this file.
+        if (TakeAbort()) {
+            Skip(report, UploadFileReport::Status::Cancelled, "Upload cancelled");
+            result.files.push_back(report);
+            result.outcome = UploadOutcome::Cancelled;
+            result.message = "Upload cancelled";
+            return result;
+        }
         const RowEnd end = UploadRow(row, p, static_cast<std::uint64_t>(size), report);
         result.files.push_back(report);
         if (end == RowEnd::Cancel) {
@@ -165,7 +174,9 @@ void MemoryUpload::Finish(UploadResult& result) {
     result.outcome = UploadOutcome::Completed;
     const std::string saved = "Data Saved in " + PathText(state_.UploadFolder);
     if (result.failedFiles == 0) {
-        ctx_.ui.ShowMessage("Upload Complete !", saved);
+        if (observer_ == nullptr || !observer_->OnUploadFinished(result)) {
+            ctx_.ui.ShowMessage("Upload Complete !", saved);
+        }
         return;
     }
     const int tried =
@@ -175,7 +186,9 @@ void MemoryUpload::Finish(UploadResult& result) {
     result.message = "Upload incomplete: " + std::to_string(result.failedFiles) + " of " +
                      std::to_string(tried) + (tried == 1 ? " file" : " files") + " failed (" + failedNames +
                      "). " + saved;
-    ctx_.ui.ShowError(result.message);
+    if (observer_ == nullptr || !observer_->OnUploadFinished(result)) {
+        ctx_.ui.ShowError(result.message);
+    }
 }
 
 bool MemoryUpload::PrepareFolder(UploadResult& result) {
@@ -305,13 +318,19 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
 
     ctx_.pump.WaitWithMessages(ctx_.Config().LinkSettleDelayMs);
     Receive(report, size, existing);
+    if (observer_ != nullptr) {
+        observer_->OnTransferEnded(report);
+    }
+    bool stopped = false;
     if (report.status == Status::Received && !compact) {
         Translate(report);
+        // The operator's stop reached the translation: the rest of the upload stops too.
+        stopped = report.translation && report.translation->outcome == TranslateOutcome::Aborted;
     }
     if (observer_ != nullptr) {
         observer_->OnFileDone(report);
     }
-    return RowEnd::Next;
+    return stopped ? RowEnd::Cancel : RowEnd::Next;
 }
 
 bool MemoryUpload::SendDownloadCommand(const UploadListRow& row, int p) {
@@ -338,11 +357,18 @@ bool MemoryUpload::SendDownloadCommand(const UploadListRow& row, int p) {
 void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, ExistingData existing) {
     using Status = UploadFileReport::Status;
     report.ordinal = ++ordinal_;
-    UploadFileSink sink(report.file, [this](std::uint64_t received, std::optional<std::uint64_t> total) {
-        if (observer_ != nullptr) {
-            observer_->OnProgress(received, total);
-        }
-    });
+    UploadFileSink sink(
+        report.file,
+        [this](std::uint64_t received, std::optional<std::uint64_t> total) {
+            if (observer_ != nullptr) {
+                observer_->OnProgress(received, total);
+            }
+        },
+        [this](int errors) {
+            if (observer_ != nullptr) {
+                observer_->OnTransmissionErrors(errors);
+            }
+        });
     ReceptionSettings settings;
     settings.slowLink = ZmodemSlowLinkIsOn(ctx_.state.Flags.ZmodemSlowLink);
     settings.settleDelayMs = ctx_.Config().LinkSettleDelayMs;

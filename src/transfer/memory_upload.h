@@ -102,8 +102,16 @@ public:
     // The download command is about to be sent.
     virtual void OnFileStarting(const UploadFileReport& /*file*/) {}
     virtual void OnProgress(std::uint64_t /*received*/, std::optional<std::uint64_t> /*total*/) {}
+    // The Zmodem session of the file is over (the line is the instrument's again); its
+    // translation may follow.
+    virtual void OnTransferEnded(const UploadFileReport& /*file*/) {}
+    // Frames of this transfer that had to be asked for again.
+    virtual void OnTransmissionErrors(int /*errors*/) {}
     // Every selected row ends here, whatever happened to it.
     virtual void OnFileDone(const UploadFileReport& /*file*/) {}
+    // Every row is dealt with; true when the observer tells the operator how the upload
+    // ended itself (the engine then shows neither "Upload Complete !" nor the failures).
+    virtual bool OnUploadFinished(const UploadResult& /*result*/) { return false; }
 };
 
 // The download command of a family-A entry: "#051;" position ";" block flag ";" block

@@ -20,8 +20,15 @@ std::string Reason() {
 
 } // namespace
 
-UploadFileSink::UploadFileSink(std::filesystem::path target, Progress progress)
-    : file_(std::move(target), ZmodemFileSink::WhenComplete::KeepStaged), progress_(std::move(progress)) {}
+UploadFileSink::UploadFileSink(std::filesystem::path target, Progress progress, Errors errors)
+    : file_(std::move(target), ZmodemFileSink::WhenComplete::KeepStaged), progress_(std::move(progress)),
+      errors_(std::move(errors)) {}
+
+void UploadFileSink::OnTransmissionError(int errors) {
+    if (errors_) {
+        errors_(errors);
+    }
+}
 
 ZmodemOfferReply UploadFileSink::OnFileOffered(const ZmodemFileOffer& offer) {
     if (offered_) {

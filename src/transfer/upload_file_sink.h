@@ -23,13 +23,15 @@ namespace halvane {
 class UploadFileSink final : public ZmodemSink {
 public:
     using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
+    using Errors = std::function<void(int errors)>;
 
     // `target` is the final name; the data is kept whole at StagingPath(target).
-    UploadFileSink(std::filesystem::path target, Progress progress);
+    UploadFileSink(std::filesystem::path target, Progress progress, Errors errors = {});
 
     ZmodemOfferReply OnFileOffered(const ZmodemFileOffer& offer) override;
     ZmodemSinkStatus OnFileData(std::uint64_t offset, std::span<const std::uint8_t> data) override;
     void OnProgress(std::uint64_t received, std::optional<std::uint64_t> total) override;
+    void OnTransmissionError(int errors) override;
     ZmodemSinkStatus OnFileComplete(std::uint64_t size) override;
     void OnFileAbandoned() override;
     void OnFinished(const ZmodemResult& result) override;
@@ -44,6 +46,7 @@ public:
 private:
     ZmodemFileSink file_;
     Progress progress_;
+    Errors errors_;
     bool offered_ = false;
     bool stored_ = false;
     std::uint64_t size_ = 0;

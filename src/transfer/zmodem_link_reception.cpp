@@ -70,8 +70,22 @@ ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSetti
         result.outcome = ZmodemOutcome::Failed;
         result.reason = "The port refused the transfer's replies: " + link_.LastError();
     }
+    if (result.outcome != ZmodemOutcome::Completed && !sendFailed_) {
+        LetTailRunOut(settings);
+    }
     ClearLine(settings);
     return result;
+}
+
+void ZmodemLinkReception::LetTailRunOut(const ReceptionSettings& settings) {
+    const int step = std::max(settings.settleDelayMs, 1);
+    const std::int64_t start = pump_.TickMs();
+    lastByteMs_ = std::max(lastByteMs_, start - settings.drainQuietMs / 2);
+    while (pump_.TickMs() - lastByteMs_ < settings.drainQuietMs &&
+           pump_.TickMs() - start < settings.drainLimitMs) {
+        pump_.WaitWithMessages(step);
+    }
+    link_.FlushInput();
 }
 
 void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
@@ -87,6 +101,7 @@ void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
 }
 
 void ZmodemLinkReception::OnBytes(std::string_view bytes) {
+    lastByteMs_ = pump_.TickMs();
     // Bytes after the end of the session (the instrument answering the CAN runs) belong
     // to nobody: the matchers must not take them for replies.
     if (receiver_ != nullptr && !receiver_->Finished()) {

@@ -5,6 +5,10 @@
 // ticked from the pump, so timer and port events keep being handled meanwhile. Every wait
 // is bounded: the receiver gives up after its handshake wait without a valid frame.
 //
+// When a session was cancelled or failed, the sender may still be sending what its
+// buffers held; that tail is let run out (bounded) before anything else is sent, so the
+// next command reaches the instrument's prompt and not the old transfer.
+//
 // When the session is over, whatever its outcome, the line is cleared for the command
 // interpreter: two runs of 25 CAN characters, each followed by CR LF, with the settling
 // delay after each, then one more settling delay before TransferInProgress is cleared.
@@ -32,6 +36,10 @@ struct ReceptionSettings {
     int settleDelayMs = 100;
     // How long the sender may stay silent (about 60 s, the handshake wait).
     std::int64_t handshakeWaitMs = 60000;
+    // After a session that did not complete, the sender's tail (what its buffers still
+    // held) is let run out: the line must stay quiet this long, waiting at most drainLimitMs.
+    std::int64_t drainQuietMs = 500;
+    std::int64_t drainLimitMs = 30000;
 };
 
 class ZmodemLinkReception final : private ByteSink {
@@ -51,12 +59,14 @@ private:
     void OnInputFlushed() override {}
     void SendToLine(std::string_view bytes);
     void ClearLine(const ReceptionSettings& settings);
+    void LetTailRunOut(const ReceptionSettings& settings);
 
     Link& link_;
     Pump& pump_;
     TLinkState& linkState_;
     ZmodemReceiver* receiver_ = nullptr; // while a session runs
     bool sendFailed_ = false;
+    std::int64_t lastByteMs_ = 0; // when the line last brought something
 };
 
 } // namespace halvane

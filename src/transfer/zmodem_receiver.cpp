@@ -735,6 +735,7 @@ void ZmodemReceiver::CheckStall() {
 }
 
 bool ZmodemReceiver::CountError() {
+    sink_.OnTransmissionError(++sessionErrors_);
     if (++errors_ <= options_.maxErrors) {
         return true;
     }

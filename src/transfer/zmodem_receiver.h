@@ -176,6 +176,7 @@ private:
     std::int64_t lastValidMs_ = 0;
     std::optional<std::int64_t> finishDeadline_;
     int errors_ = 0;
+    int sessionErrors_ = 0; // never reset: what the operator sees
     bool heardSender_ = false;
 
     zmodem::Header lastHeader_{};

@@ -57,6 +57,9 @@ public:
     virtual ZmodemOfferReply OnFileOffered(const ZmodemFileOffer& offer) = 0;
     virtual ZmodemSinkStatus OnFileData(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
     virtual void OnProgress(std::uint64_t /*received*/, std::optional<std::uint64_t> /*total*/) {}
+    // A damaged or missing frame was answered with a repeat request; `errors` counts them
+    // over the whole session (the operator's "errors/retries").
+    virtual void OnTransmissionError(int /*errors*/) {}
     // All data has arrived (`size` bytes); make the file final. A failure fails the session.
     virtual ZmodemSinkStatus OnFileComplete(std::uint64_t size) = 0;
     // The file will not be completed; drop what was stored of it.

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace halvane::testing {
@@ -50,7 +51,22 @@ public:
         progress.push_back(received);
         transferFlagSeen = transferFlagSeen && link_.TransferInProgress == 1;
     }
+    void OnTransferEnded(const UploadFileReport& f) override {
+        transfersEnded.push_back(f.entryName);
+        if (onTransferEnded) {
+            onTransferEnded();
+        }
+    }
     void OnFileDone(const UploadFileReport& f) override { done.push_back(f.entryName); }
+    bool OnUploadFinished(const UploadResult&) override {
+        ++finishedNotices;
+        return showsCompletion;
+    }
+
+    std::function<void()> onTransferEnded;
+    std::vector<std::string> transfersEnded;
+    int finishedNotices = 0;
+    bool showsCompletion = false;
 
     std::vector<std::string> started;
     std::vector<std::string> done;
@@ -382,6 +398,36 @@ TEST(FamilyAUpload, ExistingFileIsBackedUpAppendedToLeftOrReplacedAsAnswered) {
         }
         EXPECT_FALSE(std::filesystem::exists(u.DayFolder() / "SITE0001.BIN.append"));
     }
+}
+
+TEST(FamilyAUpload, AStopDuringOneFileEndsTheUploadBeforeTheNextIsAskedFor) {
+    Upload u(Recipe("ctd", 2));
+    u.Connect();
+    std::filesystem::create_directories(u.DayFolder());
+    WriteFileBytes(u.DayFolder() / "FILE0002.BIN", "OLD2");
+    // "Cancel" in the status window as the first file's session ends.
+    u.observer.onTransferEnded = [&u] { u.state.Link.AbortRequested = 1; };
+    const UploadResult result = u.Run({0, 1});
+    EXPECT_EQ(result.outcome, UploadOutcome::Cancelled);
+    EXPECT_EQ(u.DownloadCommands().size(), 1u);
+    EXPECT_THAT(u.ui.questions, IsEmpty()); // the second file's overwrite question never came
+    EXPECT_THAT(u.observer.transfersEnded, ElementsAre("FILE0001"));
+    ASSERT_TRUE(result.files.front().translation.has_value());
+    EXPECT_EQ(result.files.front().translation->outcome, TranslateOutcome::Aborted);
+    EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0002.BIN"), "OLD2");
+    EXPECT_THAT(u.ui.messages, IsEmpty());
+    EXPECT_EQ(u.state.Link.AbortRequested, 0);
+    EXPECT_EQ(u.state.Link.TransferInProgress, 0);
+}
+
+TEST(FamilyAUpload, AnObserverThatShowsTheEndItselfReplacesTheCompletionNotice) {
+    Upload u(Recipe("ctd", 1));
+    u.Connect();
+    u.observer.showsCompletion = true;
+    const UploadResult result = u.Run({0});
+    EXPECT_EQ(result.outcome, UploadOutcome::Completed);
+    EXPECT_EQ(u.observer.finishedNotices, 1);
+    EXPECT_THAT(u.ui.messages, IsEmpty());
 }
 
 TEST(FamilyAUpload, CancelEndsTheUploadWithoutTheCompletionNotice) {

@@ -1,0 +1,41 @@
+#include "halvane/upload/upload_instrument.h"
+
+#include "halvane/main_form.h"
+
+namespace halvane::gui {
+namespace {
+
+class MainFormUploadInstrument final : public UploadInstrument {
+public:
+    explicit MainFormUploadInstrument(TMainForm& form) : form_(form) {}
+
+    TInstrumentConfig& Config() override { return form_.State().Instrument.Config; }
+    // The main window keeps no record of which read steps failed; its table is taken as read.
+    bool FileTableUnread() const override { return false; }
+    Ui& Operator() override { return form_.OperatorUi(); }
+
+    UploadResult Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,
+                        UploadState& state, UploadQuestions& questions,
+                        TranslateQuestions& translateQuestions, UploadObserver& observer) override {
+        MemoryUpload run(form_.Engine(), state, questions, translateQuestions, &observer);
+        return run.Run(rows, selected);
+    }
+
+    EraseResult Erase(EraseProgress& progress) override {
+        return EraseInstrumentMemory(form_.Engine(), &progress);
+    }
+
+    void RequestStop() override { form_.State().Instrument.Link.AbortRequested = 1; }
+    void ClearStopRequest() override { form_.State().Instrument.Link.AbortRequested = 0; }
+
+private:
+    TMainForm& form_;
+};
+
+} // namespace
+
+std::unique_ptr<UploadInstrument> MainFormInstrument(TMainForm& form) {
+    return std::make_unique<MainFormUploadInstrument>(form);
+}
+
+} // namespace halvane::gui
