@@ -48,10 +48,13 @@ void ScrollGridView::paintEvent(QPaintEvent* event) {
     if (firstRow < 0 || firstColumn < 0) {
         return;
     }
-    const int lastRow =
-        rows->visualIndexAt(area.bottom()) < 0 ? rows->count() - 1 : rows->visualIndexAt(area.bottom());
-    const int lastColumn = columns->visualIndexAt(area.right()) < 0 ? columns->count() - 1
-                                                                    : columns->visualIndexAt(area.right());
+    // An edge beyond the last row or column: up to the last one.
+    const auto lastAt = [](const QHeaderView* header, int position) {
+        const int index = header->visualIndexAt(position);
+        return index < 0 ? header->count() - 1 : index;
+    };
+    const int lastRow = lastAt(rows, area.bottom());
+    const int lastColumn = lastAt(columns, area.right());
     const int tableRight = std::min(area.right(), columns->length() - columns->offset() - 1);
     const int tableBottom = std::min(area.bottom(), rows->length() - rows->offset() - 1);
 
