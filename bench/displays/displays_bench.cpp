@@ -97,42 +97,46 @@ int main(int argc, char** argv) {
     }
 
     // --- graph window ---------------------------------------------------------------
-    state.OpenedFromMenu = 1;
-    gui::TMDIGraph graph(context);
-    app::FinishOpening(state);
-    graph.resize(1024, 700);
-    graph.show();
-    for (int slot = 0; slot < MaxChannels; ++slot) {
-        graph.ChooseChannel(slot);
-    }
-    QCoreApplication::processEvents();
-
-    std::vector<double> rebuilds;
-    for (int run = 0; run < 5; ++run) {
-        const double c0 = CpuMs();
-        graph.RebuildView();
+    // "--scroll-only" leaves it out, for profiling the scroll window alone.
+    const bool scrollOnly = argc > 1 && std::string(argv[1]) == "--scroll-only";
+    if (!scrollOnly) {
+        state.OpenedFromMenu = 1;
+        gui::TMDIGraph graph(context);
+        app::FinishOpening(state);
+        graph.resize(1024, 700);
+        graph.show();
+        for (int slot = 0; slot < MaxChannels; ++slot) {
+            graph.ChooseChannel(slot);
+        }
         QCoreApplication::processEvents();
-        rebuilds.push_back(CpuMs() - c0);
+
+        std::vector<double> rebuilds;
+        for (int run = 0; run < 5; ++run) {
+            const double c0 = CpuMs();
+            graph.RebuildView();
+            QCoreApplication::processEvents();
+            rebuilds.push_back(CpuMs() - c0);
+        }
+        std::sort(rebuilds.begin(), rebuilds.end());
+        const double rebuildMs = rebuilds[rebuilds.size() / 2];
+        const int replayed = graph.PointCount(0);
+
+        PerSample(graph, store, 8); // up to 1441 points per series, and warm
+        const int points = graph.PointCount(0);
+        const Measure graphSample = PerSample(graph, store, 160);
+        const double share = graphSample.cpuMsPerSample * 16.0 / 1000.0 * 100.0;
+
+        std::printf(
+            "Graph window, %d channels, %d points per series (rebuild replays %d samples), 1024 x 700, %s\n",
+            graph.SeriesCount(), points, replayed, qPrintable(QGuiApplication::platformName()));
+        std::printf("  full rebuild (median of 5)      %8.1f ms CPU   target < 200 ms: %s\n", rebuildMs,
+                    Met(rebuildMs < 200.0));
+        std::printf("  per sample (append + replot)    %8.2f ms CPU  (%.2f ms wall)\n",
+                    graphSample.cpuMsPerSample, graphSample.wallMsPerSample);
+        std::printf("  share of one core at 16 Hz      %8.1f %%       target <= 25 %%: %s\n", share,
+                    Met(share <= 25.0));
+        graph.hide();
     }
-    std::sort(rebuilds.begin(), rebuilds.end());
-    const double rebuildMs = rebuilds[rebuilds.size() / 2];
-    const int replayed = graph.PointCount(0);
-
-    PerSample(graph, store, 8); // up to 1441 points per series, and warm
-    const int points = graph.PointCount(0);
-    const Measure graphSample = PerSample(graph, store, 160);
-    const double share = graphSample.cpuMsPerSample * 16.0 / 1000.0 * 100.0;
-
-    std::printf(
-        "Graph window, %d channels, %d points per series (rebuild replays %d samples), 1024 x 700, %s\n",
-        graph.SeriesCount(), points, replayed, qPrintable(QGuiApplication::platformName()));
-    std::printf("  full rebuild (median of 5)      %8.1f ms CPU   target < 200 ms: %s\n", rebuildMs,
-                Met(rebuildMs < 200.0));
-    std::printf("  per sample (append + replot)    %8.2f ms CPU  (%.2f ms wall)\n",
-                graphSample.cpuMsPerSample, graphSample.wallMsPerSample);
-    std::printf("  share of one core at 16 Hz      %8.1f %%       target <= 25 %%: %s\n", share,
-                Met(share <= 25.0));
-    graph.hide();
 
     // --- scroll window --------------------------------------------------------------
     state.OpenedFromMenu = 1;

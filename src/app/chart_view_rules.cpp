@@ -64,20 +64,20 @@ double SampleDateTime(const ChannelStore& store, int sample) {
 }
 
 ChartPoint GraphPoint(const ChannelStore& store, int slot, int sample) {
-    const std::optional<double> value = ParseNumber(store.Value(slot, sample));
-    return {SampleDateTime(store, sample), value.value_or(0.0)};
+    const double value = store.Number(slot, sample);
+    return {SampleDateTime(store, sample), std::isnan(value) ? 0.0 : value};
 }
 
 std::optional<ChartPoint> ProfilePoint(const ChannelStore& store, int slot, int sample) {
     if (store.PressureIndex < 0 || store.PressureIndex >= MaxChannels) {
         return std::nullopt;
     }
-    const std::optional<double> value = ParseNumber(store.Value(slot, sample));
-    const std::optional<double> pressure = ParseNumber(store.Value(store.PressureIndex, sample));
-    if (!value || !pressure) {
+    const double value = store.Number(slot, sample);
+    const double pressure = store.Number(store.PressureIndex, sample);
+    if (std::isnan(value) || std::isnan(pressure)) {
         return ChartPoint{0, 0};
     }
-    return ChartPoint{*value, *pressure};
+    return ChartPoint{value, pressure};
 }
 
 double ChartSeconds(double dayCount) {

@@ -60,26 +60,6 @@ std::vector<std::string> ScrollRow(const ChannelStore& store, int sample, const 
     return row;
 }
 
-void ScrollRows::Reset() {
-    rows_.clear();
-    rows_.emplace_back();
-    firstDataUpdate_ = true;
-}
-
-ScrollRows::Change ScrollRows::Write(std::vector<std::string> row) {
-    if (firstDataUpdate_) {
-        firstDataUpdate_ = false;
-        rows_.front() = std::move(row);
-        return Change::FilledFirstRow;
-    }
-    rows_.push_front(std::move(row));
-    if (RowCount() > kMaxRows) {
-        rows_.pop_back();
-        return Change::InsertedAndDroppedOldest;
-    }
-    return Change::Inserted;
-}
-
 std::vector<std::string> LastDataHeaders(bool standardDeviation) {
     std::vector<std::string> headers{"Parameter", "Date", "Time", "Reading"};
     if (standardDeviation) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/channel_store.h"
@@ -37,27 +38,46 @@ std::vector<std::string> ScrollRow(const ChannelStore& store, int sample, const 
 
 // The sample rows of a scroll window, newest first. After a reset the table holds one
 // empty row that the first sample fills; every later sample is inserted on top, and the
-// oldest row goes once 1439 rows are held.
-class ScrollRows {
+// oldest row goes once 1439 rows are held. `Cell` is the text type the rows keep (a
+// window keeps the texts it draws).
+template <typename Cell> class BasicScrollRows {
 public:
     static constexpr int kMaxRows = SampleCapacity - 1;
 
     enum class Change { FilledFirstRow, Inserted, InsertedAndDroppedOldest };
 
-    void Reset();
-    Change Write(std::vector<std::string> row);
+    void Reset() {
+        rows_.clear();
+        rows_.emplace_back();
+        firstDataUpdate_ = true;
+    }
+    Change Write(std::vector<Cell> row) {
+        if (firstDataUpdate_) {
+            firstDataUpdate_ = false;
+            rows_.front() = std::move(row);
+            return Change::FilledFirstRow;
+        }
+        rows_.push_front(std::move(row));
+        if (RowCount() > kMaxRows) {
+            rows_.pop_back();
+            return Change::InsertedAndDroppedOldest;
+        }
+        return Change::Inserted;
+    }
     int RowCount() const { return static_cast<int>(rows_.size()); }
     // An empty row reads as no cells.
-    const std::vector<std::string>& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    const std::vector<Cell>& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     bool FirstDataUpdate() const { return firstDataUpdate_; }
     // True when the next Write drops the oldest row; a table model removes it first.
     bool NextWriteDropsOldest() const { return !firstDataUpdate_ && RowCount() >= kMaxRows; }
     void DropOldest() { rows_.pop_back(); }
 
 private:
-    std::deque<std::vector<std::string>> rows_{1};
+    std::deque<std::vector<Cell>> rows_{1};
     bool firstDataUpdate_ = true;
 };
+
+using ScrollRows = BasicScrollRows<std::string>;
 
 // "Parameter", "Date", "Time", "Reading" and, with SD shown, "SD".
 std::vector<std::string> LastDataHeaders(bool standardDeviation);

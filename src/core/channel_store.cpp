@@ -1,11 +1,15 @@
 #include "core/channel_store.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/number_format.h"
 
 namespace halvane {
 namespace {
 
 const std::string kEmpty;
+const double kNotANumber = std::nan("");
 
 // The channel names that give a channel a role, with the index of that role.
 struct Role {
@@ -32,7 +36,7 @@ constexpr Role kRoles[] = {
 ChannelStore::ChannelStore()
     : units_(MaxChannels), formats_(MaxChannels, kDefaultChannelFormat), userCals_(MaxChannels),
       moduleAddresses_(MaxChannels, 0), subIndexes_(MaxChannels, 0), calTypes_(MaxChannels, 0),
-      values_(SampleCapacity), sds_(SampleCapacity), dates_(SampleCapacity, 0.0),
+      values_(SampleCapacity), numbers_(SampleCapacity), sds_(SampleCapacity), dates_(SampleCapacity, 0.0),
       times_(SampleCapacity, 0.0) {}
 
 const std::string& ChannelStore::ChannelName(int slot) const {
@@ -155,6 +159,14 @@ const std::string& ChannelStore::SD(int slot, int row) const {
     return cell ? *cell : kEmpty;
 }
 
+double ChannelStore::Number(int slot, int row) const {
+    if (!IsChannelSlot(slot) || row < 0 || row >= SampleCapacity) {
+        return kNotANumber;
+    }
+    const std::vector<double>& numbers = numbers_[static_cast<std::size_t>(Physical(row))];
+    return numbers.empty() ? 0.0 : numbers[static_cast<std::size_t>(slot)];
+}
+
 DateTime ChannelStore::SampleDate(int row) const {
     return row >= 0 && row < SampleCapacity ? dates_[Physical(row)] : 0.0;
 }
@@ -166,6 +178,11 @@ DateTime ChannelStore::SampleTime(int row) const {
 void ChannelStore::SetStagingValue(int slot, std::string_view text) {
     if (std::string* cell = Cell(values_, slot, count_)) {
         cell->assign(text);
+        std::vector<double>& numbers = numbers_[static_cast<std::size_t>(Physical(count_))];
+        if (numbers.empty()) {
+            numbers.assign(MaxChannels, 0.0);
+        }
+        numbers[static_cast<std::size_t>(slot)] = ParseNumber(text).value_or(kNotANumber);
         rowsWritten_ = std::max(rowsWritten_, Physical(count_) + 1);
     }
 }
@@ -194,6 +211,7 @@ void ChannelStore::CommitSample() {
     const auto staging = static_cast<std::size_t>(Physical(count_));
     CopyRow(values_, newest, staging);
     CopyRow(sds_, newest, staging);
+    numbers_[staging] = numbers_[newest];
     dates_[Physical(count_)] = dates_[Physical(count_ - 1)];
     times_[Physical(count_)] = times_[Physical(count_ - 1)];
 }
@@ -231,6 +249,8 @@ void ChannelStore::Empty(DateTime today, DateTime timeOfDay) {
     for (int row = 0; row < rowsWritten_; ++row) {
         ResetRow(values_[static_cast<std::size_t>(row)]);
         ResetRow(sds_[static_cast<std::size_t>(row)]);
+        std::vector<double>& numbers = numbers_[static_cast<std::size_t>(row)];
+        std::fill(numbers.begin(), numbers.end(), 0.0);
     }
     rowsWritten_ = 0;
     std::fill(dates_.begin(), dates_.end(), today);

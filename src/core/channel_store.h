@@ -92,12 +92,18 @@ public:
     // Reads outside the store give an empty text and a zero date.
     const std::string& Value(int slot, int row) const;
     const std::string& SD(int slot, int row) const;
+    // The number of Value(slot, row), read once when the text was written, so that the
+    // windows that draw values never read the texts again. NaN when the text is not a
+    // number, and for reads outside the store.
+    double Number(int slot, int row) const;
     DateTime SampleDate(int row) const;
     DateTime SampleTime(int row) const;
 
     // The staging row, filled by one writer before CommitSample().
     int StagingRow() const { return count_; }
     const std::string& StagingValue(int slot) const { return Value(slot, count_); }
+    double StagingNumber(int slot) const { return Number(slot, count_); }
+    // Keeps the text and the number it reads as.
     void SetStagingValue(int slot, std::string_view text);
     void SetStagingSD(int slot, std::string_view text);
     void SetStagingTimestamp(DateTime date, DateTime time);
@@ -118,6 +124,8 @@ private:
     // Rows of cells, one per physical row; a row is made (all "0.000") when first
     // written, so a store costs little until it holds samples.
     using Grid = std::vector<std::vector<std::string>>;
+    // The numbers of the value texts, row for row beside `values_` (made with it).
+    using NumberGrid = std::vector<std::vector<double>>;
     static inline const std::string kZeroValue = "0.000";
 
     int Physical(int row) const { return (head_ + row) % SampleCapacity; }
@@ -131,6 +139,7 @@ private:
     std::vector<int> moduleAddresses_, subIndexes_;
     std::vector<unsigned> calTypes_;
     Grid values_;
+    NumberGrid numbers_;
     Grid sds_;
     std::vector<DateTime> dates_;
     std::vector<DateTime> times_;

@@ -15,7 +15,8 @@ std::optional<double> StagingNumber(const ChannelStore& store, int slot) {
     if (!IsChannelSlot(slot)) {
         return std::nullopt;
     }
-    return ParseNumber(store.StagingValue(slot));
+    const double number = store.StagingNumber(slot);
+    return std::isnan(number) ? std::nullopt : std::optional<double>(number);
 }
 
 bool Store(ChannelStore& store, int slot, double value) {

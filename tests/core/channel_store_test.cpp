@@ -1,5 +1,6 @@
 #include "core/channel_store.h"
 
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,44 @@ TEST(ChannelStore, FullStoreDropsOldestAndKeepsNewestAtRow1438) {
     }
     // Like a shifted window, the staging row starts as a copy of the newest sample.
     EXPECT_EQ(store.StagingValue(0), store.Value(0, 1438));
+}
+
+TEST(ChannelStore, EachValueKeepsItsNumberThroughTheRingAndEmptying) {
+    ChannelStore store;
+    store.Empty(kToday, kNoon);
+    EXPECT_EQ(store.Number(0, 0), 0.0); // "0.000" of an empty store
+    store.DefineChannel("PRESSURE");
+    store.DefineChannel("TEMPERATURE");
+    // Texts as the writers leave them; the texts themselves stay as written.
+    const std::pair<const char*, double> cases[] = {
+        {"12.300", 12.3}, {"-0.5", -0.5}, {" 7 ", 7.0}, {"1E3", 1000.0},
+        {"abc", NAN},     {"", NAN},      {"1,5", NAN},
+    };
+    for (const auto& [text, number] : cases) {
+        store.SetStagingValue(0, text);
+        EXPECT_EQ(store.StagingValue(0), text);
+        if (std::isnan(number)) {
+            EXPECT_TRUE(std::isnan(store.StagingNumber(0))) << text;
+        } else {
+            EXPECT_EQ(store.StagingNumber(0), number) << text;
+        }
+    }
+    EXPECT_TRUE(std::isnan(store.Number(NoChannel, 0)));
+    EXPECT_TRUE(std::isnan(store.Number(0, SampleCapacity)));
+
+    // Numbers move with their rows once the ring is full, and the staging row copies the
+    // newest sample's numbers as it copies its texts.
+    for (int n = 0; n < SampleCapacity + 500; ++n) {
+        AppendSample(store, n);
+    }
+    for (int row = 0; row < store.SampleCount(); ++row) {
+        ASSERT_DOUBLE_EQ(store.Number(1, row), std::stod(store.Value(1, row))) << row;
+    }
+    EXPECT_EQ(store.StagingNumber(1), store.Number(1, SampleCapacity - 2));
+
+    store.Empty(kToday, kNoon);
+    EXPECT_EQ(store.Number(1, 100), 0.0);
+    EXPECT_EQ(store.Value(1, 100), "0.000");
 }
 
 } // namespace

@@ -77,6 +77,43 @@ TEST_F(ChartDisplays, GraphSeriesHoldAtMost1441PointsAndPlotUnreadableValuesAsZe
     EXPECT_DOUBLE_EQ(pressure->data()->at(1440)->value, 1449.0);
 }
 
+// A sensor that hardly moves (0.30 dbar at the surface, 17.96 to 17.97 C) still gets an axis
+// with distinct labels to read the line against.
+TEST_F(ChartDisplays, QuietSensorsKeepDistinctAxisLabels) {
+    for (int i = 0; i < 5; ++i) {
+        AddSample({i % 2 ? "0.311" : "0.299", i % 2 ? "17.968" : "17.962", "0", "0"}, i);
+    }
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(1);
+    auto profile = Open<gui::TMDIBathyGraph>();
+    profile->ChooseChannel(1);
+    for (gui::ChartWindow* chart :
+         {static_cast<gui::ChartWindow*>(graph.get()), static_cast<gui::ChartWindow*>(profile.get())}) {
+        chart->resize(480, 360);
+        chart->Chart()->replot();
+    }
+    // The labels the axis shows: its ticker's ticks inside its range, in its number format.
+    const auto labels = [](QCPAxis* axis) {
+        QVector<double> ticks;
+        QVector<QString> texts;
+        axis->ticker()->generate(axis->range(), QLocale::c(), QLatin1Char('f'), axis->numberPrecision(),
+                                 ticks, nullptr, &texts);
+        QStringList shown;
+        for (int i = 0; i < ticks.size(); ++i) {
+            if (axis->range().contains(ticks[i])) {
+                shown << texts[i];
+            }
+        }
+        return shown;
+    };
+    for (QCPAxis* axis : {graph->SeriesAxis(0), profile->SeriesAxis(0), profile->Chart()->yAxis}) {
+        const QStringList shown = labels(axis);
+        EXPECT_GE(shown.size(), 2) << axis->label().toStdString();
+        EXPECT_EQ(shown.size(), QSet<QString>(shown.begin(), shown.end()).size())
+            << shown.join(' ').toStdString();
+    }
+}
+
 TEST_F(ChartDisplays, ScaleDialogFixesTheClickedAxisAndAutoGivesItBack) {
     for (int i = 0; i < 10; ++i) {
         AddSample({std::to_string(i), std::to_string(i * 2), "0", "0"}, i);

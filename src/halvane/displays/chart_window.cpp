@@ -15,6 +15,21 @@ namespace halvane::gui {
 
 namespace {
 
+// The chart library's own tick steps, never finer than a least step.
+class LeastStepTicker : public QCPAxisTicker {
+public:
+    explicit LeastStepTicker(double leastStep) : leastStep_(leastStep) {}
+    double LeastStep() const { return leastStep_; }
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        return std::max(QCPAxisTicker::getTickStep(range), leastStep_);
+    }
+
+private:
+    double leastStep_;
+};
+
 const QColor kYellow(255, 255, 0);
 const QColor kSilver(192, 192, 192);
 
@@ -141,6 +156,22 @@ void ChartWindow::AddViewMenus(QMenu& popup) {
             SaveTo(QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".png") : name);
         }
     });
+}
+
+void ChartWindow::SetLeastLabelStep(QCPAxis& axis, double step) {
+    axis.setTicker(QSharedPointer<LeastStepTicker>::create(step));
+}
+
+void ChartWindow::KeepLabelsInRange(QCPAxis& axis) {
+    const auto* ticker = dynamic_cast<const LeastStepTicker*>(axis.ticker().data());
+    if (ticker == nullptr) {
+        return;
+    }
+    const double least = 3.0 * ticker->LeastStep();
+    const QCPRange range = axis.range();
+    if (range.size() < least) {
+        axis.setRange(range.center() - least / 2.0, range.center() + least / 2.0);
+    }
 }
 
 void ChartWindow::CopyToClipboard() const {

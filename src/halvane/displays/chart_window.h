@@ -16,6 +16,9 @@ namespace halvane::gui {
 
 class TChartScaleDlg;
 
+// Value axes label no finer than this.
+constexpr double kValueLabelStep = 0.1;
+
 class ChartWindow : public DisplayWindowBase {
 public:
     void DataUpdate() override;
@@ -67,6 +70,12 @@ protected:
     static void PaintAxisYellow(QCPAxis& axis);
     // Line colour and style of a series by its title; automatic colours otherwise.
     QPen SeriesPen(const std::string& title, int index) const;
+    // Labels no closer than `step`: an axis showing two decimals over a range of a few
+    // hundredths would otherwise repeat the same label.
+    static void SetLeastLabelStep(QCPAxis& axis, double step);
+    // After an automatic rescale: a range narrower than three such steps (a quiet sensor)
+    // widens about its centre, so the axis keeps labels to read the line against.
+    static void KeepLabelsInRange(QCPAxis& axis);
     // Replaces the plottable's legend entry with one that has a check box.
     void AddLegendEntry(QCPAbstractPlottable* plottable);
     void RemoveSeries();

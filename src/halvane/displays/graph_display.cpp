@@ -36,6 +36,7 @@ void TMDIGraph::BuildSeries(const std::vector<int>& chosen) {
         axis->setTickLabelPadding(3);
         axis->setNumberFormat(QStringLiteral("f"));
         axis->setNumberPrecision(2);
+        SetLeastLabelStep(*axis, kValueLabelStep);
         axis->setLabel(QString::fromStdString(title));
         axis->setRangeReversed(app::ValueAxisInverted(title));
         auto* graph = new QCPGraph(chart_->xAxis, axis);
@@ -89,6 +90,7 @@ void TMDIGraph::RescaleAutomaticAxes() {
         }
         if (AxisScalesItself(s.Axis)) {
             s.Plottable->rescaleValueAxis(false, false);
+            KeepLabelsInRange(*s.Axis);
         }
         first = false;
     }

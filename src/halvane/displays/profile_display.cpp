@@ -13,6 +13,7 @@ TMDIBathyGraph::TMDIBathyGraph(const DisplayContext& context, QWidget* parent)
     depth->setRangeReversed(true);
     depth->setNumberFormat(QStringLiteral("f"));
     depth->setNumberPrecision(0);
+    SetLeastLabelStep(*depth, 1.0); // whole numbers
     depth->setLabel(QString::fromStdString(app::DepthAxisTitle(Context().Store)));
     depth->grid()->setVisible(true);
     depth->grid()->setPen(QPen(QColor(64, 64, 128), 0, Qt::DotLine));
@@ -41,6 +42,7 @@ void TMDIBathyGraph::BuildSeries(const std::vector<int>& chosen) {
         axis->setTickLabelPadding(2);
         axis->setNumberFormat(QStringLiteral("f"));
         axis->setNumberPrecision(2);
+        SetLeastLabelStep(*axis, kValueLabelStep);
         axis->setLabel(QString::fromStdString(title));
         auto* curve = new QCPCurve(axis, chart_->yAxis);
         curve->setName(QString::fromStdString(title));
@@ -78,11 +80,15 @@ void TMDIBathyGraph::RescaleAutomaticAxes() {
     for (const SeriesEntry& s : series_) {
         if (AxisScalesItself(s.Axis)) {
             s.Plottable->rescaleKeyAxis(false);
+            KeepLabelsInRange(*s.Axis);
         }
         if (AxisScalesItself(chart_->yAxis)) {
             s.Plottable->rescaleValueAxis(!first, false);
         }
         first = false;
+    }
+    if (AxisScalesItself(chart_->yAxis)) {
+        KeepLabelsInRange(*chart_->yAxis);
     }
 }
 

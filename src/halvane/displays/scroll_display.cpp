@@ -4,7 +4,6 @@
 #include <QVBoxLayout>
 
 #include "app/column_widths_file.h"
-#include "halvane/displays/cell_text_delegate.h"
 #include "halvane/displays/table_look.h"
 
 namespace halvane::gui {
@@ -22,12 +21,9 @@ QFont GridFont() {
 TMDIScroll::TMDIScroll(const DisplayContext& context, QWidget* parent)
     : DisplayWindowBase(context, app::DisplayKind::Scroll, parent) {
     setWindowTitle(QStringLiteral("Scroll Window"));
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("AdvStringGrid1"));
     model_ = new ScrollTableModel(this);
-    grid_->setModel(model_);
-    delegate_ = new CellTextDelegate(grid_);
-    grid_->setItemDelegate(delegate_);
+    grid_ = new ScrollGridView(*model_, this);
+    grid_->setObjectName(QStringLiteral("AdvStringGrid1"));
     SetUpGrid(*grid_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,7 +41,7 @@ TMDIScroll::TMDIScroll(const DisplayContext& context, QWidget* parent)
 }
 
 void TMDIScroll::ShowColourAndFont() {
-    delegate_->Forget();
+    grid_->ForgetLayouts();
     ShowGridColourAndFont(*grid_, colour_, viewFont_, fontColour_);
 }
 

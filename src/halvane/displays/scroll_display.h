@@ -2,9 +2,8 @@
 // The scroll display: one row per sample, newest on top, with date, time and the chosen
 // channels' readings (and their standard deviations in burst sampling with averaging).
 
-#include <QTableView>
-
 #include "halvane/displays/display_window_base.h"
+#include "halvane/displays/scroll_grid_view.h"
 #include "halvane/displays/scroll_table_model.h"
 
 namespace halvane::gui {
@@ -18,7 +17,7 @@ public:
     void ApplyColour(const QColor& colour) override;
     void ApplyFont(const QFont& font) override;
 
-    QTableView* Grid() const { return grid_; }
+    ScrollGridView* Grid() const { return grid_; }
     const ScrollTableModel& Model() const { return *model_; }
     int DataUpdateFlag() const { return dataUpdateFlag_; }
 
@@ -32,9 +31,8 @@ private:
     void LoadColumnWidths();
     void SaveColumnWidths();
 
-    QTableView* grid_ = nullptr;
+    ScrollGridView* grid_ = nullptr;
     ScrollTableModel* model_ = nullptr;
-    class CellTextDelegate* delegate_ = nullptr;
     app::TableLayout layout_;
     int dataUpdateFlag_ = 0;
     bool settingWidths_ = false;

@@ -2,30 +2,45 @@
 
 namespace halvane::gui {
 
+namespace {
+
+const QString kNoText;
+
+std::vector<QString> Texts(const std::vector<std::string>& cells) {
+    std::vector<QString> texts;
+    texts.reserve(cells.size());
+    for (const std::string& cell : cells) {
+        texts.push_back(QString::fromStdString(cell));
+    }
+    return texts;
+}
+
+} // namespace
+
 void ScrollTableModel::Reset(const std::vector<std::string>& headers) {
     beginResetModel();
-    headers_.clear();
-    for (const std::string& h : headers) {
-        headers_.push_back(QString::fromStdString(h));
-    }
+    headers_ = Texts(headers);
     rows_.Reset();
     endResetModel();
 }
 
-void ScrollTableModel::Write(std::vector<std::string> row) {
+void ScrollTableModel::Write(const std::vector<std::string>& row) {
     if (rows_.FirstDataUpdate()) {
-        rows_.Write(std::move(row));
+        rows_.Write(Texts(row));
         emit dataChanged(index(0, 0), index(0, columnCount() - 1));
         return;
     }
     if (rows_.NextWriteDropsOldest()) {
-        const int oldest = rows_.RowCount() - 1;
-        beginRemoveRows({}, oldest, oldest);
+        // A full table keeps its row count: every row takes the text of the row above, which
+        // views take as changed cells (one repaint) rather than a removal and an insertion
+        // that would lay the view out again twice.
         rows_.DropOldest();
-        endRemoveRows();
+        rows_.Write(Texts(row));
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        return;
     }
     beginInsertRows({}, 0, 0);
-    rows_.Write(std::move(row));
+    rows_.Write(Texts(row));
     endInsertRows();
 }
 
@@ -33,7 +48,7 @@ void ScrollTableModel::Refill(const std::vector<std::vector<std::string>>& oldes
     beginResetModel();
     rows_.Reset();
     for (const auto& row : oldestFirst) {
-        rows_.Write(row);
+        rows_.Write(Texts(row));
     }
     endResetModel();
 }
@@ -46,13 +61,20 @@ int ScrollTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(headers_.size());
 }
 
+const QString& ScrollTableModel::Text(int row, int column) const {
+    if (row < 0 || row >= rows_.RowCount() || column < 0) {
+        return kNoText;
+    }
+    const std::vector<QString>& cells = rows_.Row(row);
+    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
+                                                           : kNoText;
+}
+
 QVariant ScrollTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.RowCount()) {
+    if (role != Qt::DisplayRole || !index.isValid()) {
         return {};
     }
-    const std::vector<std::string>& row = rows_.Row(index.row());
-    const auto column = static_cast<std::size_t>(index.column());
-    return column < row.size() ? QString::fromStdString(row[column]) : QString();
+    return Text(index.row(), index.column());
 }
 
 QVariant ScrollTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,8 +1,10 @@
 #pragma once
 // The scroll window's rows as a table model: a fixed header row of column titles and the
-// sample rows, newest on top.
+// sample rows, newest on top. Rows keep their cells as the texts the view draws, made once
+// when the row is written.
 
 #include <QAbstractTableModel>
+#include <QString>
 
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ public:
 
     // New columns and one empty row.
     void Reset(const std::vector<std::string>& headers);
-    void Write(std::vector<std::string> row);
+    void Write(const std::vector<std::string>& row);
     // Replaces every row at once (a refill from the store).
     void Refill(const std::vector<std::vector<std::string>>& oldestFirst);
 
@@ -26,11 +28,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const app::ScrollRows& Rows() const { return rows_; }
+    // The text of a cell without going through QVariant; empty outside the rows.
+    const QString& Text(int row, int column) const;
 
 private:
+    using Rows = app::BasicScrollRows<QString>;
+
     std::vector<QString> headers_;
-    app::ScrollRows rows_;
+    Rows rows_;
 };
 
 } // namespace halvane::gui
