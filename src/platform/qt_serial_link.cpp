@@ -109,9 +109,11 @@ void QtSerialLink::OnError(QSerialPort::SerialPortError error) {
         return;
     }
     lastError_ = portName_ + ": " + port_.errorString().toStdString();
-    if (error == QSerialPort::ResourceError) {
-        // The device went away (adaptor unplugged): later sends fail instead of hanging.
+    if (error == QSerialPort::ResourceError && port_.isOpen()) {
+        // The device went away (adaptor unplugged): later sends fail instead of hanging,
+        // and whoever waits on the line hears of it now.
         port_.close();
+        NotifyLost(lastError_);
     }
 }
 
