@@ -400,6 +400,9 @@ StopOutcome InstrumentOperations::StopRun() {
     running_ = false;
     // An abort that ended the run must not cut short the interrupt that stops the data.
     engine_.ClearAbort();
+    // Data lines still on their way are no packets now: each one would otherwise finish
+    // the interrupt's attempts as a data line does, and the stop would fail.
+    engine_.UseCommandFraming();
     if (PortLost()) {
         outcome.interrupt = InterruptOutcome::PortFailed;
     } else {
