@@ -15,8 +15,10 @@ namespace {
 // A family-A name is proposed again with the next record counter (".001", ".002" ...)
 // until one is free; this many tries at most.
 constexpr int kMaxNameProposals = 1000;
-// How often the wait for the end of a run looks at its limits.
+// How often the wait for the end of a run looks at its limits, and how often the run's
+// watch does while the program's own event loop runs.
 constexpr int kRunPollMs = 100;
+constexpr int kRunWatchMs = 1000;
 // A continuously sampling instrument is given this many of its sample periods before
 // its silence counts, and never less than the exchange's own silence limit.
 constexpr int kSilentSamplePeriods = 5;
@@ -112,7 +114,9 @@ InstrumentOperations::InstrumentOperations(ProgramState& state, const Instrument
       engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock),
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
-      deadline_(seams.timers.CreateTimer()) {
+      deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
+    runWatch_->SetInterval(kRunWatchMs);
+    runWatch_->SetHandler([this] { OnRunWatchTick(); });
     deadline_->SetHandler([this] {
         deadline_->Stop();
         deadlinePassed_ = true;
@@ -334,6 +338,9 @@ RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
     }
     running_ = true;
     runStartMs_ = pump_.TickMs();
+    if (runEndObserver_) {
+        runWatch_->Start();
+    }
     operation.Keep(); // until StopRun()
     outcome.status = OperationStatus::Done;
     return outcome;
@@ -352,48 +359,65 @@ std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
     return limit;
 }
 
-RunEnd InstrumentOperations::AwaitRunEnd() {
+std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
     if (!running_ || !taker_) {
         return RunEnd::NotRunning;
     }
-    const std::optional<std::int64_t> silenceLimit = RunSilenceLimitMs();
-    const std::optional<std::int64_t> timeLimit =
-        limits_.seconds ? std::optional<std::int64_t>(std::llround(std::max(0.0, *limits_.seconds) * 1000.0))
-                        : std::nullopt;
-    const TLinkState& link = state_.Instrument.Link;
+    if (const auto ended = taker_->Ended()) {
+        return *ended;
+    }
+    // The port's own report normally comes first; a line closed under us counts alike.
+    if (PortLost() || !engine_.Context().port.IsOpen()) {
+        return RunEnd::PortLost;
+    }
+    if (engine_.AbortRequested()) {
+        return RunEnd::Aborted;
+    }
+    const std::int64_t now = pump_.TickMs();
+    msToNext = kRunPollMs;
+    if (limits_.seconds) {
+        const std::int64_t limit = std::llround(std::max(0.0, *limits_.seconds) * 1000.0);
+        const std::int64_t left = runStartMs_ + limit - now;
+        if (left <= 0) {
+            return RunEnd::TimeUp;
+        }
+        msToNext = std::min(msToNext, left);
+    }
+    if (const std::optional<std::int64_t> silenceLimit = RunSilenceLimitMs()) {
+        const std::int64_t heard = std::max<std::int64_t>(state_.Instrument.Link.LastByteTickMs, runStartMs_);
+        if (now - heard >= *silenceLimit) {
+            return RunEnd::Silent;
+        }
+    }
+    return std::nullopt;
+}
+
+RunEnd InstrumentOperations::AwaitRunEnd() {
     for (;;) {
-        if (const auto ended = taker_->Ended()) {
-            return *ended;
-        }
-        // The port's own report normally comes first; a line closed under us counts alike.
-        if (PortLost() || !engine_.Context().port.IsOpen()) {
-            return RunEnd::PortLost;
-        }
-        if (engine_.AbortRequested()) {
-            return RunEnd::Aborted;
-        }
-        const std::int64_t now = pump_.TickMs();
         std::int64_t wait = kRunPollMs;
-        if (timeLimit) {
-            const std::int64_t left = runStartMs_ + *timeLimit - now;
-            if (left <= 0) {
-                return RunEnd::TimeUp;
-            }
-            wait = std::min(wait, left);
-        }
-        if (silenceLimit) {
-            const std::int64_t heard = std::max<std::int64_t>(link.LastByteTickMs, runStartMs_);
-            if (now - heard >= *silenceLimit) {
-                return RunEnd::Silent;
-            }
+        if (const auto end = RunEndDue(wait)) {
+            return *end;
         }
         pump_.WaitWithMessages(static_cast<int>(wait));
+    }
+}
+
+void InstrumentOperations::OnRunWatchTick() {
+    std::int64_t wait = kRunPollMs;
+    const std::optional<RunEnd> end = RunEndDue(wait);
+    if (!end) {
+        return;
+    }
+    runWatch_->Stop();
+    if (runEndObserver_ && *end != RunEnd::NotRunning) {
+        runEndObserver_(*end);
     }
 }
 
 StopOutcome InstrumentOperations::StopRun() {
     StopOutcome outcome;
     engine_.SetDataLineHandler(nullptr);
+    runWatch_->Stop();
     if (!running_) {
         return outcome;
     }

@@ -104,6 +104,10 @@ public:
     // Lets events run until the run ends: its limits, an abort, a lost port, a continuously
     // sampling instrument that falls silent, or a failed recording.
     RunEnd AwaitRunEnd();
+    // For callers that keep their own event loop running instead (the windows): told once,
+    // within a second, when a run started after this call ends for one of those reasons.
+    // The caller then calls StopRun().
+    void SetRunEndObserver(std::function<void(RunEnd)> observer) { runEndObserver_ = std::move(observer); }
     // Stops taking data and interrupts the instrument so that it stops sending.
     StopOutcome StopRun();
     bool Running() const { return running_; }
@@ -155,6 +159,9 @@ public:
 private:
     class DataTaker;
     OperationStatus StoppedStatus() const;
+    // Why the run ends now, if it does; else when to look again.
+    std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);
+    void OnRunWatchTick();
 
     ProgramState& state_;
     Pump& pump_;
@@ -173,6 +180,8 @@ private:
     OperationGate gate_;
     std::unique_ptr<DataTaker> taker_;
     std::unique_ptr<Timer> deadline_;
+    std::unique_ptr<Timer> runWatch_;
+    std::function<void(RunEnd)> runEndObserver_;
     bool deadlinePassed_ = false;
     std::string portLostReason_;
     std::function<void(const std::string&)> linkLostObserver_;

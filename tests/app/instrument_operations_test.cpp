@@ -308,5 +308,22 @@ TEST(SilenceAfterRun, EndsAContinuousRunButNotABurstOne) {
     }
 }
 
+TEST(SilenceAfterRun, AWindowThatKeepsItsOwnEventLoopIsToldOnce) {
+    Operations f("vesk-ctd");
+    std::vector<RunEnd> told;
+    f.ops.SetRunEndObserver([&](RunEnd end) { told.push_back(end); });
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    ASSERT_TRUE(f.ops.StartRun(DataUse::Samples, {}).Ok());
+    f.clock.WaitWithMessages(5'000);
+    EXPECT_TRUE(told.empty());
+    EXPECT_GT(f.ops.SamplesTaken(), 0);
+    f.link.CutInstrumentOutput();
+    f.clock.WaitWithMessages(static_cast<int>(*f.ops.RunSilenceLimitMs()) + 2'000);
+    EXPECT_EQ(told, std::vector<RunEnd>{RunEnd::Silent});
+    f.clock.WaitWithMessages(10'000);
+    EXPECT_EQ(told.size(), 1u);
+    f.ops.StopRun();
+}
+
 } // namespace
 } // namespace halvane::test
