@@ -38,9 +38,14 @@ std::string ReadableBytes(std::string_view bytes) {
 MonitoredLink::MonitoredLink(Link& line, std::function<std::int64_t()> clockMs)
     : line_(line), clockMs_(std::move(clockMs)) {
     line_.SetByteSink(this);
+    line_.SetLostListener([this](const std::string& reason) {
+        Note(LineDirection::Note, "port lost: " + reason);
+        NotifyLost(reason);
+    });
 }
 
 MonitoredLink::~MonitoredLink() {
+    line_.SetLostListener(nullptr);
     if (line_.CurrentByteSink() == this) {
         line_.SetByteSink(nullptr);
     }

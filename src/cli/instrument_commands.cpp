@@ -84,10 +84,11 @@ void AddBaud(CLI::App& app, CliContext& context) {
         if (!connection.Prepare() || !connection.Connect(ConnectScope::Identify)) {
             return;
         }
-        const bool answered = connection.Session().ChangeBaud(options->to);
-        // The program keeps the new rate whether or not the instrument answered at it.
-        connection.SaveSettings();
-        if (!answered) {
+        const app::BaudOutcome outcome = connection.Operations().ChangeBaud(options->to);
+        for (const app::Notice& notice : outcome.notices) {
+            connection.ReportNotice(notice);
+        }
+        if (outcome.status != app::OperationStatus::Done) {
             context.err << "Error: Failed to Interrupt at " << options->to
                         << " baud: if the instrument stops responding, connect with --baud auto and reapply "
                            "power to the instrument\n";

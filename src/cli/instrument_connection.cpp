@@ -21,79 +21,100 @@ void AddConnectionOptions(CLI::App& command, ConnectionOptions& options) {
     command.add_flag("--verbose", options.verbose, "Show what is being done");
 }
 
+int ConnectionAllowanceSeconds(const TInstrumentConfig& config) {
+    return config.IsSlowLink() ? 900 : 300;
+}
+
 InstrumentConnection::InstrumentConnection(CliContext& context, const ConnectionOptions& options)
-    : context_(context), options_(options), folders_(ProgramFolders::Locate()), ui_(context.err),
-      engine_(state_, pump_, pump_, port_, ui_, clock_), session_(engine_) {
+    : context_(context), options_(options), ui_(context.err),
+      operations_(state_, {port_, pump_, pump_, clock_, ui_}, ProgramFolders::Locate()) {
     ui_.SetVerbose(options.verbose);
 }
 
 bool InstrumentConnection::Prepare() {
-    const SettingsReadResult read =
-        ReadSettingsFile(folders_.SettingsFile(), state_.Config.CompactFamily == 1);
-    if (!read.Error.empty()) {
-        context_.err << "Warning: " << read.Error << "; using the standard settings\n";
+    if (const auto notice = operations_.LoadLinkSettings()) {
+        ReportNotice(*notice);
     }
-    settings_ = read.Settings;
-    TInstrumentConfig& config = state_.Config;
-    config.SerialNo = settings_.SerialNo;
-    config.ComPort = settings_.ComPort;
-    config.BaudRate = settings_.BaudRate;
-
-    portName_ = ChoosePort(options_.port, PortsFromEnvironment(), settings_.PortName, settings_.ComPort);
-    if (portName_.empty()) {
+    const HalvaneSettings& settings = operations_.Settings();
+    const std::string portName =
+        ChoosePort(options_.port, PortsFromEnvironment(), settings.PortName, settings.ComPort);
+    if (portName.empty()) {
         context_.err << "Error: no serial port given: use --port PATH\n";
         context_.exitCode = kExitUsage;
         return false;
     }
 
-    const LinkChoice choice =
-        ChooseLink(settings_.CommsMode, settings_.BaudRate, options_.link, options_.baud);
+    const LinkChoice choice = ChooseLink(settings.CommsMode, settings.BaudRate, options_.link, options_.baud);
     if (!choice.error.empty()) {
         context_.err << "Error: " << choice.error << '\n';
         context_.exitCode = kExitUsage;
         return false;
     }
-    // Choosing the item the page already shows is no click: the link modes stay unread.
-    if (choice.typeChanged) {
-        session_.ChooseLinkType(choice.linkType);
-    } else {
-        config.CommsMode = choice.linkType;
-    }
-    port_.SetPortName(portName_);
-    if (!session_.ChooseBaud(choice.baudItem)) {
+    port_.SetPortName(portName);
+    if (!operations_.UseLink(portName, ComPortNumber(portName), choice.linkType, choice.typeChanged,
+                             choice.baudItem)) {
         context_.err << "Error: baud rate \"" << choice.baudItem << "\" cannot be used\n";
         context_.exitCode = kExitUsage;
         return false;
-    }
-    searchedBaud_ = choice.baudItem == kDontKnowBaud;
-    if (const auto number = ComPortNumber(portName_)) {
-        config.ComPort = *number;
     }
     return true;
 }
 
 bool InstrumentConnection::Connect(ConnectScope scope) {
-    lastConnect_ = scope == ConnectScope::FullRead ? session_.Communicate() : session_.Identify();
-    if (state_.Link.CancelRequested == 1) {
+    const int allowance = ConnectionAllowanceSeconds(State().Config);
+    operations_.SetDeadline(static_cast<std::int64_t>(allowance) * 1000);
+    const app::ConnectOutcome outcome = operations_.Connect(scope);
+    operations_.ClearDeadline();
+    if (!outcome.Ok()) {
+        if (outcome.status == app::OperationStatus::TimedOut) {
+            context_.err << "Error: the instrument on " << PortName() << " was not ready within " << allowance
+                         << " s; stopped while reaching it\n";
+            context_.exitCode = kExitNoAnswer;
+            return false;
+        }
+        ReportConnectFailure(outcome);
+        return false;
+    }
+    for (const app::Notice& notice : outcome.notices) {
+        ReportNotice(notice);
+    }
+    return true;
+}
+
+void InstrumentConnection::ReportConnectFailure(const app::ConnectOutcome& outcome) {
+    using app::OperationStatus;
+    const ConnectResult& result = outcome.detail;
+    switch (outcome.status) {
+    case OperationStatus::Aborted:
         context_.err << "Error: stopped before the instrument was ready\n";
         context_.exitCode = kExitFailure;
-        return false;
+        return;
+    case OperationStatus::PortFailed:
+    case OperationStatus::NoAnswer:
+    case OperationStatus::Initialising:
+        ReportInterruptFailure(result.interrupt, result.portError);
+        return;
+    case OperationStatus::NotIdentified:
+        context_.err
+            << "Error: Communications Failed! the instrument on " << PortName()
+            << " gave no usable reply to \"#032\" (Getting Software Version); its family is unknown\n";
+        context_.exitCode = kExitNoAnswer;
+        return;
+    case OperationStatus::LinkLost:
+        if (operations_.PortLost()) {
+            context_.err << "Error: the serial port went away: " << operations_.PortLostReason() << '\n';
+            context_.exitCode = kExitPortFailed;
+            return;
+        }
+        ReportLinkLost(outcome.EndedSequence());
+        return;
+    case OperationStatus::Refused:
+    case OperationStatus::TimedOut:
+    case OperationStatus::Done:
+        break;
     }
-    if (!lastConnect_.Interrupted()) {
-        ReportInterruptFailure(lastConnect_.interrupt, lastConnect_.portError);
-        return false;
-    }
-    if (!lastConnect_.Connected()) {
-        ReportLostConnection(lastConnect_);
-        return false;
-    }
-    // The identification reads every instrument as family B first, so a family-A
-    // instrument refuses a step of it: only a full read has problems worth showing.
-    if (scope == ConnectScope::FullRead) {
-        ReportReadProblems(lastConnect_);
-    }
-    SaveSettings();
-    return true;
+    context_.err << "Error: the connection could not be made\n";
+    context_.exitCode = kExitFailure;
 }
 
 void InstrumentConnection::ReportInterruptFailure(InterruptOutcome outcome, const std::string& portError) {
@@ -101,7 +122,7 @@ void InstrumentConnection::ReportInterruptFailure(InterruptOutcome outcome, cons
     case InterruptOutcome::Acknowledged:
         return;
     case InterruptOutcome::PortFailed:
-        context_.err << "Error: cannot open serial port " << (portError.empty() ? portName_ : portError)
+        context_.err << "Error: cannot open serial port " << (portError.empty() ? PortName() : portError)
                      << '\n';
         context_.exitCode = kExitPortFailed;
         return;
@@ -113,31 +134,14 @@ void InstrumentConnection::ReportInterruptFailure(InterruptOutcome outcome, cons
     case InterruptOutcome::NoAnswer:
         break;
     }
-    context_.err << "Error: Failed to Interrupt: no answer from the instrument on " << portName_;
-    if (searchedBaud_) {
+    context_.err << "Error: Failed to Interrupt: no answer from the instrument on " << PortName();
+    if (operations_.SearchingBaud()) {
         context_.err << " at any baud rate tried\n";
     } else {
-        context_.err << " at " << state_.Config.BaudRate << " baud\n";
+        context_.err << " at " << State().Config.BaudRate << " baud\n";
     }
     context_.err << "Check the port and link type, try --baud auto, check cables, connections and power.\n";
     context_.exitCode = kExitNoAnswer;
-}
-
-void InstrumentConnection::ReportLostConnection(const ConnectResult& result) {
-    if (result.Cancelled()) {
-        context_.err << "Error: stopped while reading the instrument\n";
-        context_.exitCode = kExitFailure;
-        return;
-    }
-    if (result.identificationFailed) {
-        context_.err
-            << "Error: Communications Failed! the instrument on " << portName_
-            << " gave no usable reply to \"#032\" (Getting Software Version); its family is unknown\n";
-        context_.exitCode = kExitNoAnswer;
-        return;
-    }
-    const SequenceResult& lost = result.modeWrite.linkLost ? result.modeWrite : result.read;
-    ReportLinkLost(lost);
 }
 
 void InstrumentConnection::ReportLinkLost(const SequenceResult& sequence) {
@@ -146,65 +150,59 @@ void InstrumentConnection::ReportLinkLost(const SequenceResult& sequence) {
         context_.exitCode = kExitFailure;
         return;
     }
-    context_.err << "Error: Communications Failed! the instrument on " << portName_ << " stopped answering "
+    context_.err << "Error: Communications Failed! the instrument on " << PortName() << " stopped answering "
                  << sequence.LastAnsweredText() << "; nothing more was read from it\n";
     context_.exitCode = kExitNoAnswer;
 }
 
 bool InstrumentConnection::ReadFailed(const char* field) const {
-    return FieldsNotRead(lastConnect_.read, state_.Config.CompactFamily == 1).count(field) != 0;
+    return FieldsNotRead(LastConnect().read, state_.Instrument.Config.CompactFamily == 1).count(field) != 0;
 }
 
-void InstrumentConnection::ReportReadProblems(const ConnectResult& result) {
-    const std::int32_t errors = state_.Config.InstrumentErrors;
-    if (errors != 0) {
+void InstrumentConnection::ReportNotice(const app::Notice& notice) {
+    switch (notice.kind) {
+    case app::NoticeKind::SettingsUnreadable:
+        context_.err << "Warning: " << notice.text << "; using the standard settings\n";
+        return;
+    case app::NoticeKind::SettingsNotSaved:
+        context_.err << "Warning: settings not saved: " << notice.text << '\n';
+        return;
+    case app::NoticeKind::InstrumentErrors:
         context_.err << "Warning: Instrument Error!";
-        for (const std::string& text : InstrumentErrorTexts(errors)) {
+        for (const std::string& text : notice.items) {
             context_.err << text << '.';
         }
         context_.err << '\n';
-        // As when the error page is shown: the next write puts the standard settings back.
-        state_.Config.RestoreDefaults = 1;
-    }
-    if (result.read.ran && !result.read.skippedSteps.empty()) {
+        return;
+    case app::NoticeKind::StepsSkipped:
         context_.err << "Warning: steps of the read were skipped (refused or no usable reply):";
-        for (const int step : result.read.skippedSteps) {
+        for (const int step : notice.steps) {
             context_.err << ' ' << step;
         }
         context_.err << '\n';
-    }
-    const std::set<std::string> missing = FieldsNotRead(result.read, state_.Config.CompactFamily == 1);
-    if (!missing.empty()) {
+        return;
+    case app::NoticeKind::FieldsNotRead:
         context_.err << "Warning: not read from the instrument (its step failed):";
-        for (const std::string& field : missing) {
+        for (const std::string& field : notice.items) {
             context_.err << ' ' << field;
         }
         context_.err << '\n';
-    }
-    if (state_.Config.CommsModeMismatch == 1) {
+        return;
+    case app::NoticeKind::LinkModeChanged:
         context_.err
-            << "Note: the instrument's link mode was changed to " << state_.Config.CommsMode
+            << "Note: the instrument's link mode was changed to " << notice.text
             << ": disconnect the Y-lead and attach the communications hardware (FSK or RS485 adaptor)\n";
+        return;
+    case app::NoticeKind::RunWithoutAcknowledged:
+        context_.err << "Warning: Failed to Interrupt before the run command; it was sent all the same\n";
+        return;
     }
 }
 
 bool InstrumentConnection::SaveSettings() {
-    const TInstrumentConfig& config = state_.Config;
-    settings_.SerialNo = config.SerialNo;
-    settings_.BaudRate = config.BaudRate;
-    settings_.CommsMode = config.CommsMode;
-    if (const auto number = ComPortNumber(portName_)) {
-        settings_.ComPort = *number;
-        settings_.PortName.clear();
-    } else {
-        settings_.PortName = portName_;
-    }
-    std::string error = folders_.CreateMissing();
-    if (error.empty()) {
-        error = WriteSettingsFile(folders_.SettingsFile(), settings_);
-    }
+    const std::string error = operations_.SaveLinkSettings();
     if (!error.empty()) {
-        context_.err << "Warning: settings not saved: " << error << '\n';
+        ReportNotice({app::NoticeKind::SettingsNotSaved, error, {}, {}});
         return false;
     }
     return true;

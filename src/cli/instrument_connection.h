@@ -1,9 +1,8 @@
 #pragma once
 // One instrument on a real serial port, for every command of halvane-cli that talks to
-// an instrument: the port, link type and baud rate chosen as "Setup Com Port" chooses
-// them (the settings file supplying what the options leave open), the engine wired on Qt's
-// serial port and event loop, the connection itself ("Communicate" or identification
-// only), and the link settings stored again after a successful connection.
+// an instrument: the options --port, --link and --baud turned into the choices of "Setup
+// Com Port" (the settings file supplying what they leave open), the instrument operations
+// wired on Qt's serial port and event loop, and their outcomes printed.
 //
 //     auto options = std::make_shared<ConnectionOptions>();
 //     AddConnectionOptions(*command, *options);
@@ -20,14 +19,11 @@
 #include <optional>
 #include <string>
 
+#include "app/instrument_operations.h"
 #include "cli/cli_support.h"
 #include "cli/cli_ui.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_link.h"
-#include "protocol/instrument_session.h"
-#include "protocol/protocol_engine.h"
-#include "settings/program_folders.h"
-#include "settings/settings_file.h"
 
 namespace halvane::cli {
 
@@ -41,10 +37,12 @@ struct ConnectionOptions {
 // Adds --port, --link, --baud and --verbose to a command.
 void AddConnectionOptions(CLI::App& command, ConnectionOptions& options);
 
-enum class ConnectScope {
-    Identify, // interrupt and the two-command identification
-    FullRead, // "Communicate": the family's whole configuration read as well
-};
+using ConnectScope = app::ConnectScope;
+
+// The longest a connection (interrupt, baud search, read) may take before the command
+// gives up: an instrument that keeps answering just often enough never ends it otherwise.
+// A slow link (FSK, RS485) paces every step by seconds.
+int ConnectionAllowanceSeconds(const TInstrumentConfig& config);
 
 class InstrumentConnection {
 public:
@@ -57,15 +55,12 @@ public:
     bool Prepare();
 
     // Opens the port, interrupts the instrument (searching the baud rate for "auto") and
-    // reads it. False, with the message printed and the exit status set, when the port
-    // cannot be opened or the instrument does not answer. On success the link settings
-    // are stored in the settings file, and problems a full read found are shown as
-    // warnings; instrument errors also make the next write restore the standard settings,
-    // as the "Instrument Error!" page does.
+    // reads it, within ConnectionAllowanceSeconds(). False, with the message printed and
+    // the exit status set, when that failed. On success the problems a full read found
+    // are shown as warnings.
     bool Connect(ConnectScope scope);
 
-    // Stores SerialNo, BaudRate, CommsMode and the port in the settings file, keeping the
-    // rest of the file. A failure is shown as a warning; false then.
+    // Stores the link settings; a failure is shown as a warning; false then.
     bool SaveSettings();
 
     // Shows why an interrupt failed and sets the exit status.
@@ -73,42 +68,38 @@ public:
     // Shows that the instrument fell silent during `sequence` (naming the last step it
     // answered), or that the operator stopped it, and sets the exit status.
     void ReportLinkLost(const SequenceResult& sequence);
+    // Shows a typed warning or notice of an operation.
+    void ReportNotice(const app::Notice& notice);
 
     // Whether the connection's read left `field` (a configuration field, or "Channels")
     // unread because its step got no usable reply.
     bool ReadFailed(const char* field) const;
 
     CliContext& Context() { return context_; }
-    InstrumentState& State() { return state_; }
-    ProtocolEngine& Engine() { return engine_; }
-    InstrumentSession& Session() { return session_; }
+    app::InstrumentOperations& Operations() { return operations_; }
+    InstrumentState& State() { return state_.Instrument; }
+    ProtocolEngine& Engine() { return operations_.Engine(); }
+    InstrumentSession& Session() { return operations_.Session(); }
     QtEventPump& EventPump() { return pump_; }
     CliUi& Operator() { return ui_; }
     const Clock& WallClock() const { return clock_; }
-    const ProgramFolders& Folders() const { return folders_; }
-    const std::string& PortName() const { return portName_; }
+    const ProgramFolders& Folders() const { return operations_.Folders(); }
+    const std::string& PortName() const { return operations_.PortName(); }
     bool PortOpen() const { return port_.IsOpen(); }
-    const ConnectResult& LastConnect() const { return lastConnect_; }
+    const ConnectResult& LastConnect() const { return operations_.LastConnect(); }
 
 private:
-    void ReportReadProblems(const ConnectResult& result);
-    void ReportLostConnection(const ConnectResult& result);
+    void ReportConnectFailure(const app::ConnectOutcome& outcome);
 
     CliContext& context_;
     ConnectionOptions options_;
-    ProgramFolders folders_;
-    HalvaneSettings settings_;
-    std::string portName_;
-    bool searchedBaud_ = false;
-    ConnectResult lastConnect_;
 
-    InstrumentState state_;
+    app::ProgramState state_;
     CliUi ui_;
     QtEventPump pump_;
     QtSerialLink port_;
     SystemClock clock_;
-    ProtocolEngine engine_;
-    InstrumentSession session_;
+    app::InstrumentOperations operations_;
 };
 
 } // namespace halvane::cli

@@ -109,9 +109,14 @@ void QtSerialLink::OnError(QSerialPort::SerialPortError error) {
         return;
     }
     lastError_ = portName_ + ": " + port_.errorString().toStdString();
-    if (error == QSerialPort::ResourceError) {
-        // The device went away (adaptor unplugged): later sends fail instead of hanging.
+    // The device went away: an unplugged adaptor reports a resource error, a
+    // pseudo-terminal whose other side closed a failed read (again and again, as the
+    // line keeps signalling). Later sends fail instead of hanging, and whoever waits on
+    // the line hears of it now.
+    const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (gone && port_.isOpen()) {
         port_.close();
+        NotifyLost(lastError_);
     }
 }
 

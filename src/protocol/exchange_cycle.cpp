@@ -26,6 +26,10 @@ std::string SequenceResult::LastAnsweredText() const {
 }
 
 bool ExchangeCycle::Ended() {
+    if (ctx_.LinkState().PortLost == 1 && running_) {
+        lost_ = true;
+        return true;
+    }
     if (ctx_.LinkState().CancelRequested == 1) {
         return true;
     }
@@ -105,6 +109,7 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     link.MisfitCandidate.clear();
 
     const bool read = sequence.Kind() == SequenceKind::Read;
+    link.Phase = read ? LinkPhase::Reading : LinkPhase::Writing;
     int& counter = read ? link.ExchangeStep : link.WriteStep;
     const int limit = sequence.Limit();
     if (read) {
@@ -220,6 +225,7 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     ctx_.Status(1, "");
     ctx_.ui.SetBusy(false);
     result.completed = !stopped;
+    link.Phase = result.linkLost || result.cancelled ? LinkPhase::Stopped : LinkPhase::Idle;
     result.instrumentErrors = ctx_.Config().InstrumentErrors;
     return result;
 }

@@ -62,6 +62,7 @@ bool InstrumentSession::OpenPort(std::string& error) {
         error = port.LastError();
         return false;
     }
+    engine_.State().Link.PortLost = 0;
     return true;
 }
 

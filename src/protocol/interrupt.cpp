@@ -43,8 +43,8 @@ bool ProtocolEngine::InterruptInstrument() {
             return true;
         };
         do {
-            if (link.CancelRequested == 1) {
-                link.AttemptCount = kStepFinished; // the operator stopped
+            if (link.CancelRequested == 1 || link.PortLost == 1) {
+                link.AttemptCount = kStepFinished; // the operator stopped, or the port went away
                 break;
             }
             lineMatcher_.Enable();
@@ -59,8 +59,12 @@ bool ProtocolEngine::InterruptInstrument() {
 
         if (link.AttemptCount >= kStepFinished) {
             ctx_.Status(0, "Failed to Interrupt");
+            if (link.CancelRequested == 1 || link.PortLost == 1) {
+                link.Phase = LinkPhase::Stopped;
+            }
         } else {
             ctx_.Status(0, "Interrupted Instrument");
+            link.Phase = LinkPhase::Idle; // at its prompt
             if (link.ExchangeStep != kStepRunning) {
                 Identify();
             }

@@ -3,6 +3,7 @@
 // that feeds the reply and line matchers) as they arrive, on the protocol's thread.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,10 @@ public:
     // Who receives the bytes now (a file transfer borrows the line and gives it back).
     ByteSink* CurrentByteSink() const { return sink_; }
 
+    // Called once when the port goes away under an open line (an adaptor unplugged, a
+    // device removed), with the reason; the line is closed by then. One listener.
+    void SetLostListener(std::function<void(const std::string&)> listener) { lost_ = std::move(listener); }
+
 protected:
     void Deliver(std::string_view bytes) {
         if (sink_ != nullptr && !bytes.empty()) {
@@ -54,9 +59,15 @@ protected:
             sink_->OnInputFlushed();
         }
     }
+    void NotifyLost(const std::string& reason) {
+        if (lost_) {
+            lost_(reason);
+        }
+    }
 
 private:
     ByteSink* sink_ = nullptr;
+    std::function<void(const std::string&)> lost_;
 };
 
 } // namespace halvane

@@ -17,10 +17,22 @@ inline constexpr int kStepStopped = 43; // no sequence may continue
 inline constexpr int kStepFinished = 6;
 
 inline constexpr int kInitialBaudSearchIndex = 7; // no search
+
+// What the line is being used for, kept beside the step counters so that callers need
+// not read meaning into step numbers.
+enum class LinkPhase {
+    Idle,         // nothing runs; a connected instrument waits at its prompt
+    Reading,      // a read sequence (the identification included)
+    Writing,      // a write sequence
+    Running,      // the instrument streams data lines
+    Transferring, // a file transfer owns the line
+    Stopped,      // the last operation was aborted or lost the link
+};
 inline constexpr int kInitialUserCalChannel = 29;
 
 struct TLinkState {
     int ExchangeStep = 0;
+    LinkPhase Phase = LinkPhase::Idle;
     int WriteStep = 0;
     int AttemptCount = 0;
     std::string PendingCommand; // terminator included; empty: the step sends nothing
@@ -46,6 +58,9 @@ struct TLinkState {
     // 1 asks every wait of the running operation to end at once (the operator stopped):
     // the interrupt gives up and a sequence ends as aborted.
     int CancelRequested = 0;
+    // 1 once the port went away under the open line; every wait then ends as a lost link.
+    // Cleared when the port is opened again.
+    int PortLost = 0;
     // Every byte the instrument sent, and when the last one came (pump ticks): a sequence
     // that hears nothing for too long ends as a lost link.
     unsigned long long BytesReceived = 0;

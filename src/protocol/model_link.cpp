@@ -11,6 +11,9 @@ ModelLink::~ModelLink() {
 }
 
 bool ModelLink::Open() {
+    if (unplugged_) {
+        return false; // lastError_ still says why
+    }
     open_ = true;
     lastError_.clear();
     return true;
@@ -18,6 +21,16 @@ bool ModelLink::Open() {
 
 void ModelLink::Close() {
     open_ = false;
+}
+
+void ModelLink::Unplug() {
+    const bool wasOpen = open_;
+    open_ = false;
+    unplugged_ = true;
+    lastError_ = "the device was removed";
+    if (wasOpen) {
+        NotifyLost(lastError_);
+    }
 }
 
 bool ModelLink::SetBaudRate(int baud) {
@@ -57,7 +70,7 @@ std::optional<std::int64_t> ModelLink::NextDue() const {
 void ModelLink::RunDue(std::int64_t nowMs) {
     model_.Advance(nowMs);
     std::string out = model_.TakeOutput(nowMs);
-    if (!open_ || out.empty()) {
+    if (!open_ || out.empty() || inputCut_) {
         return;
     }
     if (baud_ != model_.BaudRate()) {

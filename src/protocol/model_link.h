@@ -41,6 +41,11 @@ public:
 
     // Makes the next sends fail, as a broken port would.
     void SetFailWrites(bool fail) { failWrites_ = fail; }
+    // The adaptor is pulled out: the line closes and its listener hears of it.
+    void Unplug();
+    // The wire from the instrument is cut: nothing it sends arrives any more, while the
+    // port stays open.
+    void CutInstrumentOutput() { inputCut_ = true; }
 
     const std::vector<Write>& Writes() const { return writes_; }
     // Everything written, in order.
@@ -54,6 +59,8 @@ private:
     sim::InstrumentModel& model_;
     bool open_ = false;
     bool failWrites_ = false;
+    bool unplugged_ = false;
+    bool inputCut_ = false;
     int baud_ = 19200;
     std::string lastError_;
     std::vector<Write> writes_;

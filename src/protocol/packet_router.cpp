@@ -15,8 +15,11 @@ void PacketRouter::OnBytes(std::string_view bytes) {
         while (!queued_.empty()) {
             const std::string chunk = std::move(queued_);
             queued_.clear();
-            reply_.Feed(chunk);
+            // The line matcher first: a reply handler may flush the input, and the line that
+            // completes with this chunk (the "ERROR" that acknowledges an interrupt of a
+            // running instrument) must still reach the line matcher whole.
             line_.Feed(chunk);
+            reply_.Feed(chunk);
         }
     } catch (...) {
         dispatching_ = false;

@@ -32,10 +32,17 @@ ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory&
         state_.Link.LastByteTickMs = ctx_.pump.TickMs();
     });
     port_.SetByteSink(&router_);
+    port_.SetLostListener([this](const std::string& reason) {
+        state_.Link.PortLost = 1;
+        if (linkLostHandler_) {
+            linkLostHandler_(reason);
+        }
+    });
 }
 
 ProtocolEngine::~ProtocolEngine() {
     port_.SetByteSink(nullptr);
+    port_.SetLostListener(nullptr);
 }
 
 SequenceResult ProtocolEngine::ReadConfigA() {

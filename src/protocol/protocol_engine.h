@@ -8,6 +8,7 @@
 // through the pump. Packet handlers never start an operation themselves.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,22 @@ public:
 
     // Receives the data lines of a running instrument (may be null: lines are dropped).
     void SetDataLineHandler(DataLineHandler* handler) { dataHandler_ = handler; }
+
+    // Ends whatever runs within a bounded time: an interrupt or baud search gives up at
+    // its next round (about two seconds), a sequence at its next poll, ending as
+    // cancelled. Stays in force until ClearAbort(); an operation started meanwhile ends
+    // at once. Safe to call from an event handler while an operation waits.
+    void RequestAbort() { state_.Link.CancelRequested = 1; }
+    void ClearAbort() { state_.Link.CancelRequested = 0; }
+    bool AbortRequested() const { return state_.Link.CancelRequested == 1; }
+
+    // Called when the port goes away under the open line, after every wait has been told
+    // to end as a lost link.
+    void SetLinkLostHandler(std::function<void(const std::string&)> handler) {
+        linkLostHandler_ = std::move(handler);
+    }
+    bool PortLost() const { return state_.Link.PortLost == 1; }
+    LinkPhase Phase() const { return state_.Link.Phase; }
 
     // --- operations -------------------------------------------------------------------
     // Brings the instrument into command mode. Outside running mode (ExchangeStep 42) a
@@ -114,6 +131,7 @@ private:
     DataLineHandler* dataHandler_ = nullptr;
     bool inInterruptTick_ = false;
     SequenceResult lastIdentification_;
+    std::function<void(const std::string&)> linkLostHandler_;
 };
 
 } // namespace halvane

@@ -33,6 +33,7 @@ bool ProtocolEngine::RunInstrument() {
     if (!sent) {
         ctx_.FlushBoth();
     }
+    link.Phase = sent ? LinkPhase::Running : LinkPhase::Idle;
     ctx_.pump.WaitWithMessages(2000);
     ctx_.Status(0, "Instrument Running");
     ctx_.Status(1, "");

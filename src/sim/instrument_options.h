@@ -26,9 +26,11 @@ struct LinkOptions {
 struct FaultOptions {
     bool silent = false;                    // never answers anything
     std::optional<int> silentAfterCommands; // answers this many command lines, then nothing
-    double errorRate = 0.0;                 // a valid command is answered "ERROR"
-    double dropRate = 0.0;                  // each byte sent is lost
-    double garbleRate = 0.0;                // each byte sent is replaced by another
+    // Falls silent this long after it was told to run (a cable cut mid-deployment).
+    std::optional<std::int64_t> silentAfterRunMs;
+    double errorRate = 0.0;  // a valid command is answered "ERROR"
+    double dropRate = 0.0;   // each byte sent is lost
+    double garbleRate = 0.0; // each byte sent is replaced by another
     // On the first bytes from the PC the instrument reports a new power source and
     // answers nothing else until it has initialised.
     bool powerOnMessage = false;

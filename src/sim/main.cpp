@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     bool nonStandard = false;
     double initialisingSeconds = 120.0;
     int silentAfter = -1;
+    double silentAfterRunSeconds = -1.0;
 
     app.add_option("--family", family, "Instrument family")->check(CLI::IsMember({"A", "B", "a", "b"}));
     app.add_option("--preset", preset, "Instrument preset")->check(CLI::IsMember(AllPresetNames()));
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--silent-after", silentAfter, "Fall silent after this many command lines")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--silent-after-run", silentAfterRunSeconds,
+                   "Fall silent this many seconds after being told to run")
+        ->check(CLI::Range(0.0, 1.0e6));
     app.add_flag("--silent", recipe.options.faults.silent, "Never answer");
     app.add_flag("--power-on-message", recipe.options.faults.powerOnMessage,
                  "Report a new power source when first spoken to");
@@ -139,6 +143,9 @@ int main(int argc, char** argv) {
     }
     if (silentAfter >= 0) {
         recipe.options.faults.silentAfterCommands = silentAfter;
+    }
+    if (silentAfterRunSeconds >= 0.0) {
+        recipe.options.faults.silentAfterRunMs = static_cast<std::int64_t>(silentAfterRunSeconds * 1000.0);
     }
     recipe.nonStandard = nonStandard;
     recipe.options.faults.initialisingMs = static_cast<std::int64_t>(initialisingSeconds * 1000.0);

@@ -23,6 +23,9 @@ void SimulatedInstrument::ApplyPendingBaudRate(std::int64_t nowMs) {
 
 void SimulatedInstrument::Advance(std::int64_t nowMs) {
     ApplyPendingBaudRate(nowMs);
+    if (silentFromMs_ && nowMs >= *silentFromMs_) {
+        silenced_ = true;
+    }
     while (running_ && nextSampleMs_ <= nowMs) {
         const std::int64_t at = nextSampleMs_;
         const auto next = TakeSample(at);
@@ -197,6 +200,9 @@ void SimulatedInstrument::Send(std::string_view bytes, std::int64_t atMs) {
 void SimulatedInstrument::StartRunning(std::int64_t firstSampleMs) {
     running_ = true;
     nextSampleMs_ = firstSampleMs;
+    if (options_.faults.silentAfterRunMs && !silentFromMs_) {
+        silentFromMs_ = firstSampleMs + *options_.faults.silentAfterRunMs;
+    }
 }
 
 void SimulatedInstrument::ChangeBaudRateAfterOutput(int baudRate) {

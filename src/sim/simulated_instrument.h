@@ -83,6 +83,7 @@ private:
     bool lineOverflow_ = false;
     int commandCount_ = 0;
     bool silenced_ = false;
+    std::optional<std::int64_t> silentFromMs_; // set by the first run under that fault
 
     std::int64_t lastActivityMs_ = 0;
     std::int64_t wakeUntilMs_ = -1;

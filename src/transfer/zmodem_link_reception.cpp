@@ -13,9 +13,11 @@ public:
         : link_(link), previous_(link.CurrentByteSink()), linkState_(linkState) {
         link_.SetByteSink(borrower);
         linkState_.TransferInProgress = 1;
+        linkState_.Phase = LinkPhase::Transferring;
     }
     ~LineLoan() {
         linkState_.TransferInProgress = 0;
+        linkState_.Phase = linkState_.PortLost == 1 ? LinkPhase::Stopped : LinkPhase::Idle;
         link_.SetByteSink(previous_);
     }
     LineLoan(const LineLoan&) = delete;

@@ -62,6 +62,36 @@ TEST(LinkFaults, AnInstrumentFallingSilentEndsEachCommandAsAFailure) {
     });
 }
 
+// An instrument that falls silent once it runs: a continuous run ends as a lost link a
+// minute after the last data line, not at the command's own limit, and not as success.
+void SilentAfterRunFails(const char* preset, std::vector<std::string> command) {
+    SimProcess sim({"--preset", preset, "--baud", "115200", "--silent-after-run", "5"});
+    ASSERT_FALSE(sim.Port().empty());
+    TempFolder home;
+    command.insert(command.end(), {"--port", sim.Port(), "--baud", "115200"});
+    const CliResult result = RunCli(command, home.Path(), 300s);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    // Reaching the instrument (up to 40 s), 5 s of data, a minute of silence, the stop's
+    // unanswered interrupt (16 s), and room for a loaded machine: far below the 600 s asked.
+    EXPECT_LT(result.seconds, 170.0);
+    EXPECT_NE(result.err.find("Communications Failed!"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("after it was started"), std::string::npos) << result.err;
+}
+
+TEST(LinkFaults, AContinuousRunThatFallsSilentEndsAsALostLink) {
+    RunTogether({
+        {"run, family A",
+         [] {
+             SilentAfterRunFails("ctd", {"run", "--seconds", "600"});
+         }},
+        {"log, Vesk",
+         [] {
+             SilentAfterRunFails("vesk-svp", {"log", "--seconds", "600"});
+         }},
+    });
+}
+
 // What the simulator's presets hold; a printed field is null (not read) or exactly this.
 struct Known {
     const char* field;

@@ -29,8 +29,15 @@ public:
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     }
     ~PtyPair() {
-        ::close(master_);
+        CloseMaster();
         ::close(slave_);
+    }
+    // The instrument's side goes away, as an unplugged adaptor does.
+    void CloseMaster() {
+        if (master_ >= 0) {
+            ::close(master_);
+            master_ = -1;
+        }
     }
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;

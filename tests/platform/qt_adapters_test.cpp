@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/date_time.h"
 #include "platform/port_discovery.h"
@@ -78,6 +79,26 @@ TEST(QtSerialLink, FlushInputDropsWhatHadArrivedAndTellsTheSink) {
     pump.WaitWithMessages(50);
     EXPECT_EQ(sink.received, "");
     EXPECT_EQ(sink.flushes, 1);
+}
+
+TEST(QtSerialLink, ADeviceThatGoesAwayIsReportedOnceAndClosesTheLine) {
+    PtyPair pty;
+    QtSerialLink link(pty.Path());
+    CollectingSink sink;
+    link.SetByteSink(&sink);
+    std::vector<std::string> reasons;
+    link.SetLostListener([&](const std::string& reason) { reasons.push_back(reason); });
+    ASSERT_TRUE(link.Open()) << link.LastError();
+    pty.CloseMaster();
+    QtEventPump pump;
+    for (int i = 0; i < 200 && reasons.empty(); ++i) {
+        pump.WaitWithMessages(10);
+    }
+    pump.WaitWithMessages(50);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons.front().find(pty.Path()), std::string::npos) << reasons.front();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.Send("#\r\n"));
 }
 
 TEST(QtSerialLink, MissingDeviceAndClosedPortFailWithAReason) {

@@ -1,0 +1,499 @@
+#include "app/instrument_operations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "acquisition/realtime_line_check.h"
+#include "acquisition/record_format.h"
+#include "core/number_format.h"
+#include "core/open_file.h"
+#include "protocol/link_choices.h"
+
+namespace halvane::app {
+namespace {
+
+// A family-A name is proposed again with the next record counter (".001", ".002" ...)
+// until one is free; this many tries at most.
+constexpr int kMaxNameProposals = 1000;
+// How often the wait for the end of a run looks at its limits, and how often the run's
+// watch does while the program's own event loop runs.
+constexpr int kRunPollMs = 100;
+constexpr int kRunWatchMs = 1000;
+// A continuously sampling instrument is given this many of its sample periods before
+// its silence counts, and never less than the exchange's own silence limit.
+constexpr int kSilentSamplePeriods = 5;
+
+OperationStatus StatusOfInterrupt(InterruptOutcome outcome) {
+    switch (outcome) {
+    case InterruptOutcome::Acknowledged:
+        return OperationStatus::Done;
+    case InterruptOutcome::PortFailed:
+        return OperationStatus::PortFailed;
+    case InterruptOutcome::Initialising:
+        return OperationStatus::Initialising;
+    case InterruptOutcome::NoAnswer:
+        break;
+    }
+    return OperationStatus::NoAnswer;
+}
+
+} // namespace
+
+// Takes the data lines of a run: checked and handed on, or parsed into samples (and
+// recorded when a recording was running as the run started), counting up to the limit.
+class InstrumentOperations::DataTaker final : public DataLineHandler {
+public:
+    DataTaker(InstrumentOperations& owner, DataUse use, std::function<void(const std::string&)> onLine)
+        : owner_(owner), use_(use), onLine_(std::move(onLine)),
+          recordingRun_(owner.chain_.Recording().IsActive()) {}
+
+    void OnDataLine(const std::string& line) override {
+        if (ended_) {
+            return;
+        }
+        if (use_ == DataUse::Lines) {
+            TakeLine(line);
+        } else {
+            TakeSample(line);
+        }
+    }
+
+    std::optional<RunEnd> Ended() const { return ended_; }
+    long long Invalid() const { return invalid_; }
+
+private:
+    bool LimitReached() const { return owner_.limits_.count && owner_.counted_ >= *owner_.limits_.count; }
+
+    void TakeLine(const std::string& line) {
+        const InstrumentState& state = owner_.state_.Instrument;
+        if (CheckDataLine(line, state.Store, state.Config).verdict == LineVerdict::Invalid) {
+            ++invalid_;
+            return;
+        }
+        if (onLine_) {
+            onLine_(line);
+        }
+        ++owner_.counted_;
+        if (LimitReached()) {
+            ended_ = RunEnd::LimitReached;
+        }
+    }
+
+    void TakeSample(const std::string& line) {
+        Recorder& recorder = owner_.chain_.Recording();
+        if (recordingRun_ && !recorder.IsActive()) {
+            return;
+        }
+        if (owner_.chain_.OnDataLine(line) == DataLineOutcome::Sample) {
+            ++owner_.counted_;
+            if (LimitReached()) {
+                // The file holds exactly the samples asked for.
+                if (recordingRun_) {
+                    recorder.StopRecording();
+                }
+                ended_ = RunEnd::LimitReached;
+                return;
+            }
+        }
+        if (recordingRun_ && !recorder.IsActive()) {
+            ended_ = RunEnd::RecordingFailed; // the Ui showed why
+        }
+    }
+
+    InstrumentOperations& owner_;
+    DataUse use_;
+    std::function<void(const std::string&)> onLine_;
+    bool recordingRun_;
+    std::optional<RunEnd> ended_;
+    long long invalid_ = 0;
+};
+
+InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
+                                           ProgramFolders folders)
+    : state_(state), pump_(seams.pump), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
+      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock),
+      session_(engine_),
+      chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
+      deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
+    runWatch_->SetInterval(kRunWatchMs);
+    runWatch_->SetHandler([this] { OnRunWatchTick(); });
+    deadline_->SetHandler([this] {
+        deadline_->Stop();
+        deadlinePassed_ = true;
+        RequestAbort();
+    });
+    engine_.SetLinkLostHandler([this](const std::string& reason) {
+        portLostReason_ = reason;
+        if (linkLostObserver_) {
+            linkLostObserver_(reason);
+        }
+    });
+}
+
+InstrumentOperations::~InstrumentOperations() {
+    engine_.SetDataLineHandler(nullptr);
+}
+
+// --- link settings -------------------------------------------------------------------------
+
+std::optional<Notice> InstrumentOperations::LoadLinkSettings() {
+    TInstrumentConfig& config = state_.Instrument.Config;
+    const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
+    settings_ = read.Settings;
+    config.SerialNo = settings_.SerialNo;
+    config.ComPort = settings_.ComPort;
+    config.BaudRate = settings_.BaudRate;
+    if (read.Error.empty()) {
+        return std::nullopt;
+    }
+    return Notice{NoticeKind::SettingsUnreadable, read.Error, {}, {}};
+}
+
+bool InstrumentOperations::UseLink(const std::string& portName, std::optional<int> comPort,
+                                   const std::string& linkType, bool typeChanged,
+                                   const std::string& baudItem) {
+    TInstrumentConfig& config = state_.Instrument.Config;
+    portName_ = portName;
+    comPort_ = comPort;
+    // Choosing the item the page already shows is no click: the link modes stay unread.
+    if (typeChanged) {
+        session_.ChooseLinkType(linkType);
+    } else {
+        config.CommsMode = linkType;
+    }
+    if (!session_.ChooseBaud(baudItem)) {
+        return false;
+    }
+    searchingBaud_ = baudItem == kDontKnowBaud;
+    if (comPort) {
+        config.ComPort = *comPort;
+    }
+    return true;
+}
+
+std::string InstrumentOperations::SaveLinkSettings() {
+    const TInstrumentConfig& config = state_.Instrument.Config;
+    settings_.SerialNo = config.SerialNo;
+    settings_.BaudRate = config.BaudRate;
+    settings_.CommsMode = config.CommsMode;
+    if (comPort_) {
+        settings_.ComPort = *comPort_;
+        settings_.PortName.clear();
+    } else {
+        settings_.PortName = portName_;
+    }
+    std::string error = folders_.CreateMissing();
+    if (error.empty()) {
+        error = WriteSettingsFile(folders_.SettingsFile(), settings_);
+    }
+    return error;
+}
+
+// --- operations ----------------------------------------------------------------------------
+
+OperationStatus InstrumentOperations::StoppedStatus() const {
+    if (PortLost()) {
+        return OperationStatus::LinkLost;
+    }
+    return deadlinePassed_ ? OperationStatus::TimedOut : OperationStatus::Aborted;
+}
+
+bool InstrumentOperations::PortLost() const {
+    return engine_.PortLost();
+}
+
+ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
+    ConnectOutcome outcome;
+    OperationScope operation(gate_, Operation::Connect);
+    if (!operation.Granted()) {
+        return outcome;
+    }
+    lastConnect_ = scope == ConnectScope::FullRead ? session_.Communicate() : session_.Identify();
+    outcome.detail = lastConnect_;
+    const ConnectResult& result = lastConnect_;
+    if (engine_.AbortRequested() || PortLost()) {
+        outcome.status = StoppedStatus();
+        return outcome;
+    }
+    if (!result.Interrupted()) {
+        outcome.status = StatusOfInterrupt(result.interrupt);
+        return outcome;
+    }
+    if (result.Cancelled()) {
+        outcome.status = StoppedStatus();
+        return outcome;
+    }
+    if (result.identificationFailed) {
+        outcome.status = OperationStatus::NotIdentified;
+        return outcome;
+    }
+    if (result.LinkLost()) {
+        outcome.status = OperationStatus::LinkLost;
+        return outcome;
+    }
+    outcome.status = OperationStatus::Done;
+
+    // The identification reads every instrument as family B first, so a family-A
+    // instrument refuses a step of it: only a full read has problems worth reporting.
+    TInstrumentConfig& config = state_.Instrument.Config;
+    if (scope == ConnectScope::FullRead) {
+        if (config.InstrumentErrors != 0) {
+            outcome.notices.push_back(
+                {NoticeKind::InstrumentErrors, {}, InstrumentErrorTexts(config.InstrumentErrors), {}});
+            // As when the error page is shown: the next write puts the standard settings back.
+            config.RestoreDefaults = 1;
+        }
+        if (result.read.ran && !result.read.skippedSteps.empty()) {
+            outcome.notices.push_back({NoticeKind::StepsSkipped, {}, {}, result.read.skippedSteps});
+        }
+        const std::set<std::string> missing = FieldsNotRead(result.read, config.CompactFamily == 1);
+        if (!missing.empty()) {
+            outcome.notices.push_back({NoticeKind::FieldsNotRead,
+                                       {},
+                                       std::vector<std::string>(missing.begin(), missing.end()),
+                                       {}});
+        }
+        if (config.CommsModeMismatch == 1) {
+            outcome.notices.push_back({NoticeKind::LinkModeChanged, config.CommsMode, {}, {}});
+        }
+    }
+    if (const std::string error = SaveLinkSettings(); !error.empty()) {
+        outcome.notices.push_back({NoticeKind::SettingsNotSaved, error, {}, {}});
+    }
+    return outcome;
+}
+
+BaudOutcome InstrumentOperations::ChangeBaud(int rate) {
+    BaudOutcome outcome;
+    outcome.rate = rate;
+    OperationScope operation(gate_, Operation::ChangeBaud);
+    if (!operation.Granted()) {
+        return outcome;
+    }
+    const bool answered = session_.ChangeBaud(rate);
+    // The program keeps the new rate whether or not the instrument answered at it.
+    if (const std::string error = SaveLinkSettings(); !error.empty()) {
+        outcome.notices.push_back({NoticeKind::SettingsNotSaved, error, {}, {}});
+    }
+    if (engine_.AbortRequested() || PortLost()) {
+        outcome.status = StoppedStatus();
+    } else {
+        outcome.status = answered ? OperationStatus::Done : OperationStatus::NoAnswer;
+    }
+    return outcome;
+}
+
+SetupOutcome InstrumentOperations::FinishSetup() {
+    SetupOutcome outcome;
+    OperationScope operation(gate_, Operation::Setup);
+    if (!operation.Granted()) {
+        return outcome;
+    }
+    TInstrumentConfig& config = state_.Instrument.Config;
+    outcome.read = session_.FinishSetup(&outcome.write);
+    config.ClearWriteRequests();
+    const bool lost = outcome.write.linkLost || outcome.read.linkLost;
+    const bool stopped = outcome.write.cancelled || outcome.read.cancelled;
+    if (lost && !engine_.AbortRequested()) {
+        outcome.status = OperationStatus::LinkLost;
+    } else if (lost || stopped) {
+        outcome.status = StoppedStatus();
+    } else {
+        outcome.status = OperationStatus::Done;
+    }
+    outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == 1);
+    return outcome;
+}
+
+DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
+    const InstrumentState& state = state_.Instrument;
+    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == 1).count("Channels") != 0) {
+        return DataReadiness::ChannelsNotRead;
+    }
+    if (recording && state.Store.ChannelCount() == 0) {
+        return DataReadiness::NoChannels;
+    }
+    return DataReadiness::Ready;
+}
+
+RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
+                                               std::function<void(const std::string&)> onLine) {
+    RunStartOutcome outcome;
+    OperationScope operation(gate_, Operation::Run);
+    if (!operation.Granted()) {
+        return outcome;
+    }
+    limits_ = limits;
+    counted_ = 0;
+    taker_ = std::make_unique<DataTaker>(*this, use, std::move(onLine));
+    engine_.SetDataLineHandler(taker_.get());
+    outcome.detail = session_.Run();
+    if (outcome.detail.interrupt != InterruptOutcome::Acknowledged) {
+        outcome.notices.push_back({NoticeKind::RunWithoutAcknowledged, {}, {}, {}});
+    }
+    if (!outcome.detail.commandSent) {
+        engine_.SetDataLineHandler(nullptr);
+        outcome.status = PortLost() ? OperationStatus::LinkLost : OperationStatus::PortFailed;
+        return outcome;
+    }
+    running_ = true;
+    runStartMs_ = pump_.TickMs();
+    if (runEndObserver_) {
+        runWatch_->Start();
+    }
+    operation.Keep(); // until StopRun()
+    outcome.status = OperationStatus::Done;
+    return outcome;
+}
+
+std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
+    const TInstrumentConfig& config = state_.Instrument.Config;
+    if (config.SamplingMode != "CONT") {
+        return std::nullopt; // bursts and profiles come when the instrument decides
+    }
+    std::int64_t limit = kLinkLostSilenceMs;
+    if (const auto rate = ParseNumber(config.SampleRate); rate && *rate > 0.0) {
+        const double periodMs = 1000.0 / *rate;
+        limit = std::max<std::int64_t>(limit, std::llround(periodMs * kSilentSamplePeriods));
+    }
+    return limit;
+}
+
+std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
+    if (!running_ || !taker_) {
+        return RunEnd::NotRunning;
+    }
+    if (const auto ended = taker_->Ended()) {
+        return *ended;
+    }
+    // The port's own report normally comes first; a line closed under us counts alike.
+    if (PortLost() || !engine_.Context().port.IsOpen()) {
+        return RunEnd::PortLost;
+    }
+    if (engine_.AbortRequested()) {
+        return RunEnd::Aborted;
+    }
+    const std::int64_t now = pump_.TickMs();
+    msToNext = kRunPollMs;
+    if (limits_.seconds) {
+        const std::int64_t limit = std::llround(std::max(0.0, *limits_.seconds) * 1000.0);
+        const std::int64_t left = runStartMs_ + limit - now;
+        if (left <= 0) {
+            return RunEnd::TimeUp;
+        }
+        msToNext = std::min(msToNext, left);
+    }
+    if (const std::optional<std::int64_t> silenceLimit = RunSilenceLimitMs()) {
+        const std::int64_t heard = std::max<std::int64_t>(state_.Instrument.Link.LastByteTickMs, runStartMs_);
+        if (now - heard >= *silenceLimit) {
+            return RunEnd::Silent;
+        }
+    }
+    return std::nullopt;
+}
+
+RunEnd InstrumentOperations::AwaitRunEnd() {
+    for (;;) {
+        std::int64_t wait = kRunPollMs;
+        if (const auto end = RunEndDue(wait)) {
+            return *end;
+        }
+        pump_.WaitWithMessages(static_cast<int>(wait));
+    }
+}
+
+void InstrumentOperations::OnRunWatchTick() {
+    std::int64_t wait = kRunPollMs;
+    const std::optional<RunEnd> end = RunEndDue(wait);
+    if (!end) {
+        return;
+    }
+    runWatch_->Stop();
+    if (runEndObserver_ && *end != RunEnd::NotRunning) {
+        runEndObserver_(*end);
+    }
+}
+
+StopOutcome InstrumentOperations::StopRun() {
+    StopOutcome outcome;
+    engine_.SetDataLineHandler(nullptr);
+    runWatch_->Stop();
+    if (!running_) {
+        return outcome;
+    }
+    running_ = false;
+    // An abort that ended the run must not cut short the interrupt that stops the data.
+    engine_.ClearAbort();
+    // Data lines still on their way are no packets now: each one would otherwise finish
+    // the interrupt's attempts as a data line does, and the stop would fail.
+    engine_.UseCommandFraming();
+    if (PortLost()) {
+        outcome.interrupt = InterruptOutcome::PortFailed;
+    } else {
+        outcome.interrupt = session_.Interrupt();
+    }
+    outcome.status = PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
+    if (outcome.interrupt == InterruptOutcome::Acknowledged) {
+        state_.Instrument.Link.Phase = LinkPhase::Idle;
+    }
+    gate_.End();
+    return outcome;
+}
+
+long long InstrumentOperations::InvalidLines() {
+    if (!taker_) {
+        return 0;
+    }
+    return taker_->Invalid() + chain_.Parser().InvalidLines();
+}
+
+// --- recording -----------------------------------------------------------------------------
+
+std::optional<std::filesystem::path> InstrumentOperations::ProposeRecordPath(bool overwrite,
+                                                                             std::string& error) {
+    error.clear();
+    if (error = folders_.CreateMissing(); !error.empty()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = folders_.Data();
+    const bool compact = state_.Instrument.Config.CompactFamily == 1;
+    std::filesystem::path path;
+    for (int proposal = 0; proposal < kMaxNameProposals; ++proposal) {
+        const ProposedName name = chain_.Recording().ProposeFileName();
+        if (name.Name.empty()) {
+            return std::nullopt; // the Ui showed why
+        }
+        path = folder / PathFromText(WithDefaultExtension(name.Name));
+        std::error_code ec;
+        if (overwrite || compact || !std::filesystem::exists(path, ec)) {
+            break;
+        }
+    }
+    return path;
+}
+
+RecordingStart InstrumentOperations::StartRecording(const std::filesystem::path& path) {
+    return chain_.Recording().StartRecording(path, state_.Instrument.Store);
+}
+
+void InstrumentOperations::StopRecording() {
+    chain_.Recording().StopRecording();
+}
+
+// --- abort and deadline --------------------------------------------------------------------
+
+void InstrumentOperations::RequestAbort() {
+    engine_.RequestAbort();
+}
+
+void InstrumentOperations::SetDeadline(std::int64_t ms) {
+    deadlinePassed_ = false;
+    deadline_->SetInterval(static_cast<int>(std::clamp<std::int64_t>(ms, 1, 0x7fffffff)));
+    deadline_->Start();
+}
+
+void InstrumentOperations::ClearDeadline() {
+    deadline_->Stop();
+}
+
+} // namespace halvane::app

@@ -1,0 +1,195 @@
+#pragma once
+// The operations the windows and the command line start on an instrument, each one call
+// with a typed outcome: connect (whole read or identification only), change the baud
+// rate, finish a setup (write, pause, read back), run with or without recording, stop,
+// and the rules around them: the link settings taken from and stored in the settings
+// file, instrument errors making the next write restore the standard settings, a new
+// baud rate kept without an answer, the record name proposal and the data guards.
+//
+// Plain C++ over the seams: the programs plug in the Qt serial port and event pump, the
+// tests a virtual clock and an instrument model.
+//
+//     app::ProgramState state;
+//     app::InstrumentOperations operations(state, {link, pump, timers, clock, ui}, folders);
+//     operations.LoadLinkSettings();
+//     operations.UseLink("/dev/ttyUSB0", std::nullopt, "RS232", false, "Dont Know");
+//     if (operations.Connect(ConnectScope::FullRead).Ok()) { ... }
+//
+// One operation runs at a time (Gate()); RequestAbort() ends the one in progress within
+// about two seconds; a port that goes away ends it as a lost link and is reported to the
+// link-lost observer.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "acquisition/realtime_chain.h"
+#include "app/instrument_outcomes.h"
+#include "app/operation_gate.h"
+#include "app/program_state.h"
+#include "settings/program_folders.h"
+#include "settings/settings_file.h"
+
+namespace halvane::app {
+
+struct InstrumentSeams {
+    Link& link;
+    Pump& pump;
+    TimerFactory& timers;
+    const Clock& clock;
+    Ui& ui;
+};
+
+enum class ConnectScope {
+    Identify, // interrupt and the two-command identification
+    FullRead, // "Communicate": the family's whole configuration read as well
+};
+
+// What a run does with the data lines.
+enum class DataUse {
+    Lines,   // checked lines are handed to the line callback; nothing is parsed
+    Samples, // lines become samples in the store (and the file while recording)
+};
+
+struct RunLimits {
+    std::optional<long long> count; // lines handed on, or samples taken
+    std::optional<double> seconds;  // from the moment the run command went out
+};
+
+class InstrumentOperations {
+public:
+    InstrumentOperations(ProgramState& state, const InstrumentSeams& seams, ProgramFolders folders);
+    ~InstrumentOperations();
+    InstrumentOperations(const InstrumentOperations&) = delete;
+    InstrumentOperations& operator=(const InstrumentOperations&) = delete;
+
+    // --- link settings ------------------------------------------------------------------
+    // Reads the settings file: the serial number, port and rate become the configuration's.
+    // A file that cannot be read gives the standard settings and a notice.
+    std::optional<Notice> LoadLinkSettings();
+    const HalvaneSettings& Settings() const { return settings_; }
+    // The port (device path; `comPort` its COM number when it has one), the link item and
+    // whether choosing it changes the stored type (a click sets the link modes then), and
+    // the baud item ("Dont Know" searches). False for a baud item that cannot be used.
+    bool UseLink(const std::string& portName, std::optional<int> comPort, const std::string& linkType,
+                 bool typeChanged, const std::string& baudItem);
+    const std::string& PortName() const { return portName_; }
+    bool SearchingBaud() const { return searchingBaud_; }
+    // Stores SerialNo, BaudRate, CommsMode and the port, keeping the rest of the file.
+    // Empty, or why it failed.
+    std::string SaveLinkSettings();
+
+    // --- operations ---------------------------------------------------------------------
+    // Opens the port, interrupts (searching the rate when asked), identifies and, for a full
+    // read, reads the configuration. On success the link settings are stored; instrument
+    // errors of a full read make the next write restore the standard settings.
+    ConnectOutcome Connect(ConnectScope scope);
+    // Moves the connected instrument and the port to `rate`; the rate is kept and stored
+    // whether or not the instrument answers at it.
+    BaudOutcome ChangeBaud(int rate);
+    // Writes what the request flags ask for, pauses and reads it back; the flags are
+    // cleared afterwards.
+    SetupOutcome FinishSetup();
+
+    // Whether the connected instrument's data lines can be taken (and recorded).
+    DataReadiness ReadinessForData(bool recording) const;
+
+    // Interrupts the instrument and sends the run command; the run holds the gate until
+    // StopRun(). `onLine` receives each checked line for DataUse::Lines.
+    RunStartOutcome StartRun(DataUse use, RunLimits limits,
+                             std::function<void(const std::string&)> onLine = {});
+    // Lets events run until the run ends: its limits, an abort, a lost port, a continuously
+    // sampling instrument that falls silent, or a failed recording.
+    RunEnd AwaitRunEnd();
+    // For callers that keep their own event loop running instead (the windows): told once,
+    // within a second, when a run started after this call ends for one of those reasons.
+    // The caller then calls StopRun().
+    void SetRunEndObserver(std::function<void(RunEnd)> observer) { runEndObserver_ = std::move(observer); }
+    // Stops taking data and interrupts the instrument so that it stops sending.
+    StopOutcome StopRun();
+    bool Running() const { return running_; }
+    long long LinesHandedOn() const { return counted_; }
+    long long SamplesTaken() const { return counted_; }
+    // Lines left out because they did not fit the channels.
+    long long InvalidLines();
+    // How long a running instrument may stay silent before its link counts as lost (only
+    // for continuous sampling: burst and profile modes are silent by design); nullopt when
+    // silence is expected.
+    std::optional<std::int64_t> RunSilenceLimitMs() const;
+
+    // --- recording ----------------------------------------------------------------------
+    // The name "Save File" proposes, in the data folder; a family-A name moves on to the
+    // next record counter while the file exists (unless `overwrite`). nullopt with `error`
+    // set when the folder cannot be made, with it empty when the Ui showed why.
+    std::optional<std::filesystem::path> ProposeRecordPath(bool overwrite, std::string& error);
+    RecordingStart StartRecording(const std::filesystem::path& path);
+    void StopRecording();
+    bool Recording() { return chain_.Recording().IsActive(); }
+
+    // --- abort, deadline, link lost -----------------------------------------------------
+    // Ends the operation in progress (and a run) within a bounded time.
+    void RequestAbort();
+    // Aborts the operation in progress once `ms` have passed from now, and reports it as
+    // timed out; ClearDeadline() disarms it.
+    void SetDeadline(std::int64_t ms);
+    void ClearDeadline();
+    bool DeadlinePassed() const { return deadlinePassed_; }
+    bool PortLost() const;
+    const std::string& PortLostReason() const { return portLostReason_; }
+    // Told when the port goes away under the open line, with the reason.
+    void SetLinkLostObserver(std::function<void(const std::string&)> observer) {
+        linkLostObserver_ = std::move(observer);
+    }
+
+    // --- parts --------------------------------------------------------------------------
+    OperationGate& Gate() { return gate_; }
+    ProgramState& State() { return state_; }
+    InstrumentState& Instrument() { return state_.Instrument; }
+    ProtocolEngine& Engine() { return engine_; }
+    InstrumentSession& Session() { return session_; }
+    RealTimeChain& Chain() { return chain_; }
+    const ProgramFolders& Folders() const { return folders_; }
+    const Clock& WallClock() const { return clock_; }
+    Ui& Operator() { return ui_; }
+    const ConnectResult& LastConnect() const { return lastConnect_; }
+
+private:
+    class DataTaker;
+    OperationStatus StoppedStatus() const;
+    // Why the run ends now, if it does; else when to look again.
+    std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);
+    void OnRunWatchTick();
+
+    ProgramState& state_;
+    Pump& pump_;
+    const Clock& clock_;
+    Ui& ui_;
+    ProgramFolders folders_;
+    HalvaneSettings settings_;
+    std::string portName_;
+    std::optional<int> comPort_;
+    bool searchingBaud_ = false;
+    ConnectResult lastConnect_;
+
+    ProtocolEngine engine_;
+    InstrumentSession session_;
+    RealTimeChain chain_;
+    OperationGate gate_;
+    std::unique_ptr<DataTaker> taker_;
+    std::unique_ptr<Timer> deadline_;
+    std::unique_ptr<Timer> runWatch_;
+    std::function<void(RunEnd)> runEndObserver_;
+    bool deadlinePassed_ = false;
+    std::string portLostReason_;
+    std::function<void(const std::string&)> linkLostObserver_;
+
+    bool running_ = false;
+    long long counted_ = 0;
+    std::int64_t runStartMs_ = 0;
+    RunLimits limits_;
+};
+
+} // namespace halvane::app
