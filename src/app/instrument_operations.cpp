@@ -66,7 +66,12 @@ private:
 
     void TakeLine(const std::string& line) {
         const InstrumentState& state = owner_.state_.Instrument;
-        if (CheckDataLine(line, state.Store, state.Config).verdict == LineVerdict::Invalid) {
+        switch (CheckDataLine(line, state.Store, state.Config).verdict) {
+        case LineVerdict::Data:
+            break;
+        case LineVerdict::NotData:
+            return; // a compact instrument's blank, banner or clock line: no sample
+        case LineVerdict::Invalid:
             ++invalid_;
             return;
         }

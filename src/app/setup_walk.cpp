@@ -20,7 +20,7 @@ public:
         : config_(state.Config), store_(state.Store), flags_(state.Flags),
           burstChosen_(burstChosen), subject_{config_, store_, flags_, burstChosen_}, r_(request) {}
 
-    SetupOutcome Run() {
+    SetupWalkResult Run() {
         BeginSetup(config_);
         std::optional<SetupPage> page = SetupPage::ModeAndRate;
         while (page && Pass(*page)) {
@@ -230,15 +230,15 @@ private:
     SetupSubject subject_;
     const SetupRequest& r_;
     std::vector<SetupPage> passed_;
-    SetupOutcome outcome_;
+    SetupWalkResult outcome_;
 };
 
 } // namespace
 
-SetupOutcome ApplySetup(const SetupRequest& request, InstrumentState& state, int& burstChosen) {
+SetupWalkResult ApplySetup(const SetupRequest& request, InstrumentState& state, int& burstChosen) {
     // The pages work on copies, so that a refused answer changes nothing.
     SetupWalk walk(request, state, burstChosen);
-    SetupOutcome outcome = walk.Run();
+    SetupWalkResult outcome = walk.Run();
     if (outcome.Ok()) {
         state.Config = std::move(walk.config_);
         state.Store = std::move(walk.store_);
@@ -248,7 +248,7 @@ SetupOutcome ApplySetup(const SetupRequest& request, InstrumentState& state, int
     return outcome;
 }
 
-SetupOutcome ApplySetup(const SetupRequest& request, InstrumentState& state) {
+SetupWalkResult ApplySetup(const SetupRequest& request, InstrumentState& state) {
     int burstChosen = 0;
     return ApplySetup(request, state, burstChosen);
 }

@@ -40,7 +40,7 @@ struct SetupRequest {
     TareRequest tare = TareRequest::None;
 };
 
-struct SetupOutcome {
+struct SetupWalkResult {
     // Empty when every answer could be given; otherwise why not, and nothing is changed.
     std::string error;
     std::vector<std::string> pages; // captions of the pages passed, in order
@@ -50,8 +50,8 @@ struct SetupOutcome {
 // "Change Setup" through the last page: clears the tare and erase requests, then passes
 // the pages the instrument's flow leads through with these answers. `burstChosen` is the
 // program's BurstChosen (the command line keeps its own).
-SetupOutcome ApplySetup(const SetupRequest& request, InstrumentState& state, int& burstChosen);
-SetupOutcome ApplySetup(const SetupRequest& request, InstrumentState& state);
+SetupWalkResult ApplySetup(const SetupRequest& request, InstrumentState& state, int& burstChosen);
+SetupWalkResult ApplySetup(const SetupRequest& request, InstrumentState& state);
 
 // How the write and the read-back of "Finish Setup" went.
 struct FinishSetupVerdict {

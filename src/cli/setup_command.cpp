@@ -153,7 +153,7 @@ void AddSetupCommand(CLI::App& app, CliContext& context) {
             return;
         }
         InstrumentState& state = connection.State();
-        const app::SetupOutcome outcome = app::ApplySetup(RequestOf(*options), state);
+        const app::SetupWalkResult outcome = app::ApplySetup(RequestOf(*options), state);
         if (!outcome.Ok()) {
             context.err << "Error: " << outcome.error << "; nothing was written\n";
             context.exitCode = kExitUsage;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "acquisition/data_file_reader.h"
+#include "acquisition/realtime_line_check.h"
 #include "app/instrument_operations.h"
 #include "protocol/model_link.h"
 #include "protocol/virtual_clock.h"
@@ -232,6 +233,26 @@ TEST(RunningInstrument, AbortStopsItAndAPortThatGoesAwayEndsTheRun) {
         EXPECT_FALSE(reason.empty());
         EXPECT_EQ(f.ops.StopRun().status, OperationStatus::LinkLost);
         EXPECT_FALSE(f.ops.Gate().Busy());
+    }
+}
+
+TEST(RunningInstrument, OnlyDataLinesAreHandedOnAndCounted) {
+    // A compact instrument starts its output with a blank line, its banner and its clock:
+    // none of them is a sample, so none may be printed or count towards a line limit.
+    Operations f("vesk-tide");
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    std::vector<std::string> lines;
+    app::RunLimits limits;
+    limits.count = 3;
+    ASSERT_TRUE(
+        f.ops.StartRun(DataUse::Lines, limits, [&](const std::string& l) { lines.push_back(l); }).Ok());
+    EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::LimitReached);
+    f.ops.StopRun();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(CheckDataLine(line, f.state.Instrument.Store, f.state.Instrument.Config).verdict,
+                  LineVerdict::Data)
+            << line;
     }
 }
 

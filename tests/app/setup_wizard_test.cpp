@@ -102,7 +102,7 @@ TEST(SetupPages, OfferTheModesAndRatesOfTheKind) {
     request.mode = SamplingChoice::Continuous;
     request.rate = "0.5";
     InstrumentState plain = FamilyA();
-    const SetupOutcome refused = ApplySetup(request, plain);
+    const SetupWalkResult refused = ApplySetup(request, plain);
     EXPECT_NE(refused.error.find("1, 2, 4, 8"), std::string::npos) << refused.error;
 
     InstrumentState tide = Vesk(true);
