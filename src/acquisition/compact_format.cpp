@@ -304,10 +304,11 @@ bool IsPlainCompactLine(std::string_view line, int wanted, std::size_t& used) {
         return IsPlainLineByCharacter(line, wanted, used);
     }
     // The whole line at once: only digits, points, minus signs and TABs (so neither a
-    // clock field nor an end marker), then per field a sign only in front, at most one
-    // point, at least one digit and at most 15 characters.
+    // clock field nor an end marker), a sign only where a field starts; then per field at
+    // least one digit, at most one point and at most 15 characters.
     const CharacterMasks masks = MasksOf(line);
-    if (masks.others != 0) {
+    const std::uint64_t fieldStarts = (masks.tabs << 1) | 1;
+    if (masks.others != 0 || (masks.minuses & ~fieldStarts) != 0) {
         return false;
     }
     std::uint64_t tabs = masks.tabs;
@@ -318,11 +319,10 @@ bool IsPlainCompactLine(std::string_view line, int wanted, std::size_t& used) {
         }
         const std::size_t end = tabs != 0 ? static_cast<std::size_t>(std::countr_zero(tabs)) : line.size();
         tabs &= tabs - 1;
+        // At most 15 characters hold at most 15 digits; longer fields go the long way.
         const std::uint64_t field = BitRange(start, end);
         const std::uint64_t points = masks.points & field;
-        // At most 15 characters hold at most 15 digits; longer fields go the long way.
-        if (end - start > kExactDigits || (masks.digits & field) == 0 || (points & (points - 1)) != 0 ||
-            (masks.minuses & field & ~(std::uint64_t{1} << start)) != 0) {
+        if (end - start > kExactDigits || (masks.digits & field) == 0 || (points & (points - 1)) != 0) {
             return false;
         }
         start = end + 1;
