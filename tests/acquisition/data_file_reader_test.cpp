@@ -491,7 +491,7 @@ TEST_F(DataFileReaderTest, ConvertingOnlyKeptSamplesMatchesConvertingEveryLine) 
         everyLine.ConvertEveryLine = true;
         const auto a = ReadDataText(text, fast, fastConfig, Now());
         const auto b = ReadDataText(text, full, fullConfig, Now(), everyLine);
-        ExpectSameStores(fast, full);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameStores(fast, full));
         EXPECT_EQ(a.SamplesRead, b.SamplesRead);
         EXPECT_EQ(WarningLines(a, DataFileIssue::InvalidDataLine),
                   WarningLines(b, DataFileIssue::InvalidDataLine));
@@ -562,7 +562,7 @@ TEST_F(DataFileReaderTest, LargeFilesGiveTheSameSamplesAsTheirTextInMemory) {
         EXPECT_EQ(WarningLines(a, DataFileIssue::InvalidDataLine),
                   WarningLines(b, DataFileIssue::InvalidDataLine));
         EXPECT_FALSE(WarningLines(a, DataFileIssue::InvalidDataLine).empty());
-        ExpectSameStores(fromFile, fromMemory);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameStores(fromFile, fromMemory));
         EXPECT_EQ(fromFile.SampleCount(), 1439);
     }
 }
