@@ -3,8 +3,10 @@
 // family-A data again with LF, lone-CR and mixed line ends. Prints lines per second and
 // MB/s, the time `wc -l` takes on the same file in the same run (run directly, no shell)
 // as a baseline for the disk and cache, and the rate of each line-end kind against LF.
-// Targets: at least a million lines per second; every line-end kind within 1.2 x the
-// time of LF; the recorder's files within 2.5 x `wc -l`.
+// Every figure is the median of several runs, the reading and its baselines taking turns,
+// so that other work on the machine weighs on both alike; files are on disk before they
+// are timed. Targets: at least a million lines per second; every line-end kind within
+// 1.2 x the time of LF; the recorder's files within 2.5 x `wc -l`.
 //
 // Usage: bench_acquisition [lines, default 4000000]
 
@@ -97,14 +99,31 @@ void WriteFamilyAFile(const std::filesystem::path& path, long lines, LineEnds en
     out << block;
 }
 
-template <typename F> double BestSeconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+constexpr int kRounds = 7;
+
+template <typename F> double Seconds(F&& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Waits until the file's bytes are on disk, so that writing it back does not run into
+// the timings.
+void Settle(const std::filesystem::path& path) {
+#ifndef _WIN32
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    return best;
+#else
+    (void)path;
+#endif
 }
 
 // Seconds `wc -l FILE` takes, started directly (no shell), output to /dev/null.
@@ -113,7 +132,7 @@ double WcSeconds(const std::filesystem::path& path) {
     (void)path;
     return 0;
 #else
-    return BestSeconds(3, [&] {
+    return Seconds([&] {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -132,10 +151,10 @@ double WcSeconds(const std::filesystem::path& path) {
 #endif
 }
 
-// Reads the file as "Open File" does; best of three runs.
+// Reads the file as "Open File" does, once.
 double ReadSeconds(const char* name, const std::filesystem::path& path, long lines) {
     long samples = 0;
-    const double seconds = BestSeconds(3, [&] {
+    return Seconds([&] {
         ChannelStore store;
         TInstrumentConfig config;
         const DataFileResult result = ReadDataFile(path, store, config, 45366.0);
@@ -146,15 +165,11 @@ double ReadSeconds(const char* name, const std::filesystem::path& path, long lin
             std::exit(1);
         }
     });
-    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    std::printf("%-16s %8ld lines %7.1f MB  %6.3f s  %6.2f M lines/s  %7.1f MB/s\n", name, samples, megabytes,
-                seconds, lines / seconds / 1e6, megabytes / seconds);
-    return seconds;
 }
 
-// Seconds the line reader alone takes over the file (no parsing); best of three runs.
+// Seconds the line reader alone takes over the file (no parsing), once.
 double LineReadingSeconds(const std::filesystem::path& path, long lines) {
-    return BestSeconds(3, [&] {
+    return Seconds([&] {
         UniqueFile file = OpenFile(path, "rb");
         LineReader reader(file.get());
         std::string_view line;
@@ -169,6 +184,32 @@ double LineReadingSeconds(const std::filesystem::path& path, long lines) {
             std::exit(1);
         }
     });
+}
+
+struct FileTimes {
+    double read = 0;  // median seconds "Open File" takes
+    double wc = 0;    // median seconds of wc -l
+    double lines = 0; // median seconds of the line reader alone
+};
+
+// Reading, wc -l and the line reader alone in turns; the medians of each.
+FileTimes TimeFile(const char* name, const std::filesystem::path& path, long lines) {
+    Settle(path);
+    std::vector<double> read;
+    std::vector<double> wc;
+    std::vector<double> lineReading;
+    for (int round = 0; round < kRounds; ++round) {
+        read.push_back(ReadSeconds(name, path, lines));
+        wc.push_back(WcSeconds(path));
+        lineReading.push_back(LineReadingSeconds(path, lines));
+    }
+    const FileTimes times{Median(read), Median(wc), Median(lineReading)};
+    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::printf("%-16s %8ld lines %7.1f MB  %6.3f s  %6.2f M lines/s  %7.1f MB/s; line reader alone %.3f s, "
+                "wc -l %.3f s\n",
+                name, lines, megabytes, times.read, lines / times.read / 1e6, megabytes / times.read,
+                times.lines, times.wc);
+    return times;
 }
 
 bool Verdict(const char* what, double ratio, double limit) {
@@ -188,23 +229,17 @@ int main(int argc, char** argv) {
     // The recorder's two layouts against wc -l, one file on disk at a time.
     const auto compact = dir / "compact.txt";
     WriteCompactFile(compact, lines);
-    const double compactSeconds = ReadSeconds("compact", compact, lines);
-    const double compactWc = WcSeconds(compact);
-    const double compactLines = LineReadingSeconds(compact, lines);
+    const FileTimes compactTimes = TimeFile("compact", compact, lines);
     std::filesystem::remove(compact);
     const auto familyA = dir / "family_a.000";
     WriteFamilyAFile(familyA, lines);
-    const double crLfSeconds = ReadSeconds("family A, CR LF", familyA, lines);
-    const double familyAWc = WcSeconds(familyA);
-    const double familyALines = LineReadingSeconds(familyA, lines);
+    const FileTimes familyATimes = TimeFile("family A, CR LF", familyA, lines);
     std::filesystem::remove(familyA);
 #ifndef _WIN32
-    std::printf(
-        "wc -l: compact %.3f s, family A %.3f s; the line reader alone: compact %.3f s (%.2f x wc -l), "
-        "family A %.3f s (%.2f x wc -l)\n",
-        compactWc, familyAWc, compactLines, compactLines / compactWc, familyALines, familyALines / familyAWc);
-    met = Verdict("compact (recorder) / wc -l", compactSeconds / compactWc, 2.5) && met;
-    met = Verdict("family A (recorder) / wc -l", crLfSeconds / familyAWc, 2.5) && met;
+    std::printf("the line reader alone: compact %.2f x wc -l, family A %.2f x wc -l\n",
+                compactTimes.lines / compactTimes.wc, familyATimes.lines / familyATimes.wc);
+    met = Verdict("compact (recorder) / wc -l", compactTimes.read / compactTimes.wc, 2.5) && met;
+    met = Verdict("family A (recorder) / wc -l", familyATimes.read / familyATimes.wc, 2.5) && met;
 #endif
 
     // The same family-A data with every kind of line end, against LF.
@@ -219,12 +254,11 @@ int main(int argc, char** argv) {
     for (Kind& kind : kinds) {
         const auto path = dir / "family_a_ends.000";
         WriteFamilyAFile(path, lines, kind.ends);
-        kind.seconds = ReadSeconds(kind.name, path, lines);
-        std::printf("%-16s the line reader alone %.3f s\n", "", LineReadingSeconds(path, lines));
+        kind.seconds = TimeFile(kind.name, path, lines).read;
         std::filesystem::remove(path);
     }
     const double lf = kinds[0].seconds;
-    met = Verdict("CR LF / LF", crLfSeconds / lf, 1.2) && met;
+    met = Verdict("CR LF / LF", familyATimes.read / lf, 1.2) && met;
     met = Verdict("lone CR / LF", kinds[1].seconds / lf, 1.2) && met;
     met = Verdict("mixed / LF", kinds[2].seconds / lf, 1.2) && met;
     std::printf("all targets: %s\n", met ? "MET" : "NOT MET");

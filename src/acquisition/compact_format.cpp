@@ -1,6 +1,15 @@
 #include "acquisition/compact_format.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define HALVANE_COMPACT_SSE2 1
+#endif
 
 #include "acquisition/text_fields.h"
 #include "core/number_format.h"
@@ -160,6 +169,166 @@ std::optional<std::int64_t> CompactSampleStepMs(const TInstrumentConfig& config)
 
 int CompactValuesPerLine(const ChannelStore& store) {
     return store.ConductivityIndex < MaxChannels ? 3 : store.ChannelCount();
+}
+
+namespace {
+
+// Up to 15 digits are always read exactly as a number, whatever the point's place.
+constexpr int kExactDigits = 15;
+
+bool IsDigitChar(char c) {
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// The plain-line check for any length, character by character.
+bool IsPlainLineByCharacter(std::string_view line, int wanted, std::size_t& used) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (int i = 0; i < wanted; ++i) {
+        if (p == end) {
+            return false;
+        }
+        if (*p == '-') {
+            ++p;
+        }
+        const char* const intStart = p;
+        while (p != end && IsDigitChar(*p)) {
+            ++p;
+        }
+        std::ptrdiff_t digits = p - intStart;
+        if (p != end && *p == '.') {
+            const char* const fracStart = ++p;
+            while (p != end && IsDigitChar(*p)) {
+                ++p;
+            }
+            digits += p - fracStart;
+        }
+        if (digits == 0 || digits > kExactDigits) {
+            return false;
+        }
+        if (p != end) {
+            if (*p != kTab) {
+                return false;
+            }
+            ++p;
+        }
+    }
+    used = static_cast<std::size_t>(p - line.data());
+    // Fields beyond the wanted ones are not read, but a clock field or an end marker
+    // among them changes how the line is taken.
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    return rest.empty() || (!Contains(rest, ':') && !Contains(rest, '>'));
+}
+
+// One bit per character of a line of up to 64, by kind.
+struct CharacterMasks {
+    std::uint64_t digits = 0;
+    std::uint64_t points = 0;
+    std::uint64_t minuses = 0;
+    std::uint64_t tabs = 0;
+    std::uint64_t others = 0;
+};
+
+constexpr std::size_t kMaskedLength = 64;
+
+// Character by character: any line, any processor.
+void AddMasksByCharacter(std::string_view line, CharacterMasks& masks) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        masks.digits |= IsDigitChar(c) ? bit : 0;
+        masks.points |= c == '.' ? bit : 0;
+        masks.minuses |= c == '-' ? bit : 0;
+        masks.tabs |= c == kTab ? bit : 0;
+    }
+}
+
+#ifdef HALVANE_COMPACT_SSE2
+// Sixteen characters at a time, straight from the line: the last block is loaded so
+// that it ends with the line (overlapping the one before), never beyond it.
+void AddMasksBySixteen(std::string_view line, CharacterMasks& masks) {
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const auto add = [&](const char* from, unsigned drop, std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i offset = _mm_sub_epi8(v, zero);
+        const auto bits = [&](__m128i m) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> drop) << at;
+        };
+        masks.digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset));
+        masks.points |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+        masks.minuses |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+        masks.tabs |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kTab)));
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= line.size(); i += 16) {
+        add(line.data() + i, 0, i);
+    }
+    if (i < line.size()) {
+        const std::size_t left = line.size() - i;
+        add(line.data() + line.size() - 16, static_cast<unsigned>(16 - left), i);
+    }
+}
+#endif
+
+CharacterMasks MasksOf(std::string_view line) {
+    CharacterMasks masks;
+#ifdef HALVANE_COMPACT_SSE2
+    if (line.size() >= 16) {
+        AddMasksBySixteen(line, masks);
+    } else {
+        AddMasksByCharacter(line, masks);
+    }
+#else
+    AddMasksByCharacter(line, masks);
+#endif
+    const std::uint64_t inLine =
+        line.size() == kMaskedLength ? ~std::uint64_t{0} : (std::uint64_t{1} << line.size()) - 1;
+    masks.others = inLine & ~(masks.digits | masks.points | masks.minuses | masks.tabs);
+    return masks;
+}
+
+// Bits from..to-1 (from < 64, to <= 64).
+std::uint64_t BitRange(std::size_t from, std::size_t to) {
+    const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return below & ~((std::uint64_t{1} << from) - 1);
+}
+
+} // namespace
+
+bool IsPlainCompactLine(std::string_view line, int wanted, std::size_t& used) {
+    if (wanted < 1) {
+        return false;
+    }
+    if (line.size() > kMaskedLength) {
+        return IsPlainLineByCharacter(line, wanted, used);
+    }
+    // The whole line at once: only digits, points, minus signs and TABs (so neither a
+    // clock field nor an end marker), a sign only where a field starts; then per field at
+    // least one digit, at most one point and at most 15 characters.
+    const CharacterMasks masks = MasksOf(line);
+    const std::uint64_t fieldStarts = (masks.tabs << 1) | 1;
+    if (masks.others != 0 || (masks.minuses & ~fieldStarts) != 0) {
+        return false;
+    }
+    std::uint64_t tabs = masks.tabs;
+    std::size_t start = 0;
+    for (int i = 0; i < wanted; ++i) {
+        if (start >= line.size()) {
+            return false;
+        }
+        const std::size_t end = tabs != 0 ? static_cast<std::size_t>(std::countr_zero(tabs)) : line.size();
+        tabs &= tabs - 1;
+        // At most 15 characters hold at most 15 digits; longer fields go the long way.
+        const std::uint64_t field = BitRange(start, end);
+        const std::uint64_t points = masks.points & field;
+        if (end - start > kExactDigits || (masks.digits & field) == 0 || (points & (points - 1)) != 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    used = std::min(start, line.size());
+    return true;
 }
 
 CompactFieldCursor::CompactFieldCursor(std::string_view line) : rest_(line) {

@@ -42,6 +42,13 @@ std::optional<std::int64_t> CompactSampleStepMs(const TInstrumentConfig& config)
 // channels) when conductivity is present, otherwise one per channel.
 int CompactValuesPerLine(const ChannelStore& store);
 
+// The data line as the instruments write it, plain decimal numbers ("-12.345") each
+// followed by a TAB, checked in one pass: true when the line has no clock field and no
+// end marker, does not start with a TAB, and its first `wanted` fields read as numbers;
+// `used` is then the length of those fields with their TABs. False says nothing about
+// the line: it is read field by field instead (CompactFieldCursor).
+bool IsPlainCompactLine(std::string_view line, int wanted, std::size_t& used);
+
 // The fields of a compact data line. A line with ":" has a clock field, dropped up to
 // its first TAB; a leading TAB is dropped; the last field gets a TAB when it has none.
 // `Next` returns the fields one by one; false when no TAB-ended field is left (the

@@ -32,12 +32,34 @@ public:
     void SetStatus(int, const std::string&) override {}
 };
 
-struct PendingSample {
+// A data line that was read, kept until it is converted. Its fields stay where the line
+// reader has them until the reader is about to reuse that memory; only the few samples
+// kept by then are copied.
+class PendingSample {
+public:
     std::int64_t Line = 0;
-    DateTime Date = 0;
-    DateTime Time = 0;
-    std::string Text;         // compact: the normalised fields; family A: the value fields
+    DateTime Date = 0;        // family A
+    DateTime Time = 0;        // family A
+    std::int64_t TimeMs = 0;  // compact: split into date and time when stored
     bool AppendedTab = false; // compact: the last field's TAB is still to be supplied
+
+    // Compact: the normalised fields; family A: the value fields.
+    void SetFields(std::string_view fields) {
+        fields_ = fields;
+        owned_ = false;
+    }
+    std::string_view Fields() const { return owned_ ? std::string_view(copy_) : fields_; }
+    void CopyFields() {
+        if (!owned_) {
+            copy_.assign(fields_);
+            owned_ = true;
+        }
+    }
+
+private:
+    std::string_view fields_;
+    std::string copy_; // reused from sample to sample
+    bool owned_ = false;
 };
 
 // The last samples read, oldest first; slots (and their text buffers) are reused. Slots
@@ -50,10 +72,17 @@ public:
             return slots_.emplace_back();
         }
         PendingSample& slot = slots_[start_];
-        start_ = (start_ + 1) % capacity_;
+        if (++start_ == capacity_) {
+            start_ = 0;
+        }
         return slot;
     }
     std::size_t Size() const { return slots_.size(); }
+    void CopyFields() {
+        for (PendingSample& slot : slots_) {
+            slot.CopyFields();
+        }
+    }
     const PendingSample& operator[](std::size_t i) const { return slots_[(start_ + i) % slots_.size()]; }
 
 private:
@@ -75,7 +104,15 @@ public:
                    bool convertEveryLine, DataFileResult& result)
         : lines_(lines), totalBytes_(totalBytes), store_(store), config_(config), now_(now),
           options_(options), convertEveryLine_(convertEveryLine), result_(result),
-          ring_(convertEveryLine ? 1 : kKeptSamples + kLeadSamples) {}
+          ring_(convertEveryLine ? 1 : kKeptSamples + kLeadSamples) {
+        lines_.OnBeforeRefill([this] {
+            ring_.CopyFields();
+            single_.CopyFields();
+        });
+    }
+    ~DataFileReader() { lines_.OnBeforeRefill(nullptr); }
+    DataFileReader(const DataFileReader&) = delete;
+    DataFileReader& operator=(const DataFileReader&) = delete;
 
     void Read() {
         std::string_view first;
@@ -152,11 +189,17 @@ private:
         std::string_view line;
         std::int64_t counted = 0;
         while (NextLine(line)) {
+            const std::int64_t lineNumber = lines_.LineNumber();
+            std::size_t used = 0;
+            if (!lines_.Truncated() && IsPlainCompactLine(line, wanted, used)) {
+                KeepCompact(lineNumber, startMs + counted * *step, line, used, line.back() != kTab, wanted);
+                ++counted;
+                continue;
+            }
             if (Contains(line, '>')) {
                 result_.EndMarkerFound = true;
                 break;
             }
-            const std::int64_t lineNumber = lines_.LineNumber();
             if (lines_.Truncated()) {
                 Warn(lineNumber, DataFileIssue::InvalidDataLine);
                 continue;
@@ -167,27 +210,15 @@ private:
             bool readable = true;
             std::string_view field;
             for (int i = 0; i < wanted && readable; ++i) {
-                readable = cursor.Next(field) && ParseNumber(field).has_value();
+                readable = cursor.Next(field) && IsNumber(field);
             }
             if (!readable) {
                 Warn(lineNumber, DataFileIssue::InvalidDataLine);
                 continue;
             }
-            PendingSample& sample = NewSample();
-            sample.Line = lineNumber;
-            SplitDayCount(startMs + counted * *step, sample.Date, sample.Time);
-            const std::size_t used = body.size() - cursor.Remaining().size();
-            if (body.size() <= kShortLine || used == body.size()) {
-                sample.Text.assign(body);
-                sample.AppendedTab = appendedTab;
-            } else {
-                sample.Text.assign(body.substr(0, used));
-                sample.AppendedTab = false;
-            }
+            KeepCompact(lineNumber, startMs + counted * *step, body, body.size() - cursor.Remaining().size(),
+                        appendedTab, wanted);
             ++counted;
-            if (convertEveryLine_) {
-                StoreCompact(sample, wanted);
-            }
         }
         result_.SamplesRead = counted;
         if (convertEveryLine_) {
@@ -209,10 +240,32 @@ private:
         needsFullConversion_ = linesDropped && derivedPossible && !leadFullyDerived;
     }
 
+    // A readable data line: `body` holds its fields without a clock field, of which the
+    // first `used` bytes are read; `appendedTab` says that its last field has no TAB.
+    void KeepCompact(std::int64_t lineNumber, std::int64_t timeMs, std::string_view body, std::size_t used,
+                     bool appendedTab, int wanted) {
+        PendingSample& sample = NewSample();
+        sample.Line = lineNumber;
+        sample.TimeMs = timeMs;
+        if (body.size() <= kShortLine || used == body.size()) {
+            sample.SetFields(body);
+            sample.AppendedTab = appendedTab;
+        } else {
+            sample.SetFields(body.substr(0, used));
+            sample.AppendedTab = false;
+        }
+        if (convertEveryLine_) {
+            StoreCompact(sample, wanted);
+        }
+    }
+
     // Returns true when the derived channels (if any) were computed in full.
     bool StoreCompact(const PendingSample& sample, int wanted) {
-        store_.SetStagingTimestamp(sample.Date, sample.Time);
-        CompactFieldCursor cursor(sample.Text, sample.AppendedTab);
+        DateTime date = 0;
+        DateTime time = 0;
+        SplitDayCount(sample.TimeMs, date, time);
+        store_.SetStagingTimestamp(date, time);
+        CompactFieldCursor cursor(sample.Fields(), sample.AppendedTab);
         std::string_view field;
         for (int slot = 0; slot < wanted; ++slot) {
             cursor.Next(field);
@@ -257,10 +310,11 @@ private:
         burst_ = config_.SamplingMode == "BURST";
         const int channels = store_.ChannelCount();
 
+        FamilyALineSplitter splitter;
         std::int64_t counted = 0;
         while (NextLine(line)) {
             const std::int64_t lineNumber = lines_.LineNumber();
-            const auto start = lines_.Truncated() ? std::nullopt : SplitFamilyALine(line);
+            const auto start = lines_.Truncated() ? std::nullopt : splitter.Split(line);
             if (!start) {
                 Warn(lineNumber, DataFileIssue::InvalidDataLine);
                 continue;
@@ -270,9 +324,9 @@ private:
             sample.Date = start->Date;
             sample.Time = start->Time;
             if (start->Values.size() <= kShortLine) {
-                sample.Text.assign(start->Values);
+                sample.SetFields(start->Values);
             } else {
-                sample.Text.assign(
+                sample.SetFields(
                     start->Values.substr(0, FamilyAValuesExtent(start->Values, columns_, channels)));
             }
             ++counted;
@@ -291,7 +345,7 @@ private:
 
     void StoreFamilyA(const PendingSample& sample) {
         store_.SetStagingTimestamp(sample.Date, sample.Time);
-        StoreFamilyAValues(sample.Text, columns_, burst_, store_);
+        StoreFamilyAValues(sample.Fields(), columns_, burst_, store_);
         store_.CommitSample();
     }
 

@@ -94,6 +94,20 @@ std::optional<FamilyALineStart> SplitFamilyALine(std::string_view line) {
     return FamilyALineStart{*date, *time, rest.substr(tab + 1)};
 }
 
+std::optional<FamilyALineStart> FamilyALineSplitter::Split(std::string_view line) {
+    // A line that starts with the same stamp splits at the same blank and TAB.
+    if (!lastStamp_.empty() && line.starts_with(lastStamp_)) {
+        return FamilyALineStart{lastDate_, lastTime_, line.substr(lastStamp_.size())};
+    }
+    const auto start = SplitFamilyALine(line);
+    if (start) {
+        lastStamp_.assign(line.substr(0, line.size() - start->Values.size()));
+        lastDate_ = start->Date;
+        lastTime_ = start->Time;
+    }
+    return start;
+}
+
 void StoreFamilyAValues(std::string_view values, const FamilyAColumns& columns, bool burst,
                         ChannelStore& store) {
     const int channels = std::min(store.ChannelCount(), MaxChannels);

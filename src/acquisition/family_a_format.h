@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/channel_store.h"
@@ -48,6 +49,18 @@ struct FamilyALineStart {
 // Reads the date (before the first blank) and the time (before the following TAB) of a
 // data line; nullopt when either does not convert.
 std::optional<FamilyALineStart> SplitFamilyALine(std::string_view line);
+
+// SplitFamilyALine for the lines of one file in turn. Lines written several times a
+// second repeat the date and time of the line before; those are not read again.
+class FamilyALineSplitter {
+public:
+    std::optional<FamilyALineStart> Split(std::string_view line);
+
+private:
+    std::string lastStamp_; // the date, blank, time and TAB of the last line read
+    DateTime lastDate_ = 0;
+    DateTime lastTime_ = 0;
+};
 
 // Stores the fields of a data line into the staging row: each channel's text unchanged,
 // then its standard deviation where the column line has one ("0.000" for the others),

@@ -94,6 +94,9 @@ bool LineReader::Refill() {
     if (!file_ || eof_ || errorCode_ != 0) {
         return false;
     }
+    if (beforeRefill_) {
+        beforeRefill_();
+    }
     const std::size_t unread = size_ - pos_;
     if (pos_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + pos_, unread);

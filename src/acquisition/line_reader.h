@@ -1,11 +1,12 @@
 #pragma once
 // Reads a text file line by line without a copy per line: lines are views into a chunk
-// buffer, valid until the next call. Lines end in LF, CR LF or a lone CR; a last line
-// without an end is still a line. A line longer than the limit is cut there and its rest
-// skipped, so binary garbage without line ends cannot take all the memory.
+// buffer, which stay valid until the buffer is refilled (OnBeforeRefill says when). Lines end in LF, CR LF or
+// a lone CR; a last line without an end is still a line. A line longer than the limit is cut there and its
+// rest skipped, so binary garbage without line ends cannot take all the memory.
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     // Starts again from the first line; false when the file cannot be repositioned.
     bool Rewind();
 
+    // Called before the memory of lines already returned is reused, so that a caller may
+    // keep views of some of them until then instead of copying every line. Lines of an
+    // in-memory text stay where they are.
+    void OnBeforeRefill(std::function<void()> handler) { beforeRefill_ = std::move(handler); }
+
 private:
     bool Refill();
     bool SkipRestOfLongLine();
@@ -53,6 +59,7 @@ private:
     int errorCode_ = 0;
     std::size_t maxLineLength_;
     std::string_view memory_;
+    std::function<void()> beforeRefill_;
 };
 
 } // namespace halvane

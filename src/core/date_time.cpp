@@ -74,6 +74,13 @@ bool Expect(std::string_view& t, char c) {
     return true;
 }
 
+// The value of two digits at `p`, or -1 when either is no digit.
+int TwoDigits(const char* p) {
+    const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+    return tens <= 9 && ones <= 9 ? static_cast<int>(tens * 10 + ones) : -1;
+}
+
 } // namespace
 
 bool IsValidDate(int year, int month, int day) {
@@ -218,6 +225,21 @@ std::string FormatDateTimePattern(DateTime value, std::string_view pattern) {
 }
 
 std::optional<DateTime> ParseDate(std::string_view text, int pivotYear) {
+    // The form files are written in, "dd/MM/yyyy", read at once: data files hold one
+    // per line.
+    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
+        const int day = TwoDigits(text.data());
+        const int month = TwoDigits(text.data() + 3);
+        const int century = TwoDigits(text.data() + 6);
+        const int yearInCentury = TwoDigits(text.data() + 8);
+        if (day >= 0 && month >= 0 && century >= 0 && yearInCentury >= 0) {
+            const int year = century * 100 + yearInCentury;
+            if (!IsValidDate(year, month, day)) {
+                return std::nullopt;
+            }
+            return EncodeDate(year, month, day);
+        }
+    }
     std::string_view t = Trim(text);
     int day = 0;
     int month = 0;
@@ -244,6 +266,18 @@ std::optional<DateTime> ParseDate(std::string_view text, int pivotYear) {
 }
 
 std::optional<DateTime> ParseTime(std::string_view text) {
+    // "HH:mm:ss", the form files are written in, read at once.
+    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
+        const int hour = TwoDigits(text.data());
+        const int minute = TwoDigits(text.data() + 3);
+        const int second = TwoDigits(text.data() + 6);
+        if (hour >= 0 && minute >= 0 && second >= 0) {
+            if (!IsValidTime(hour, minute, second)) {
+                return std::nullopt;
+            }
+            return EncodeTime(hour, minute, second);
+        }
+    }
     std::string_view t = Trim(text);
     int hour = 0;
     int minute = 0;

@@ -691,20 +691,39 @@ constexpr int kMaxKeptDigits = 19;
 
 } // namespace
 
-std::optional<double> ParseNumber(std::string_view text) {
+namespace {
+
+// The shape of a number text, as far as reading it needs: value = significand x
+// 10^power, exact when the significand and the power of ten are.
+struct NumberText {
+    std::string_view text; // without the blanks around it
+    std::uint64_t significand = 0;
+    int power = 0;
+    bool negative = false;
+    bool hugeExponent = false;
+
+    // True when one exact multiplication or division reads the text (zero included).
+    bool ExactlyReadable() const {
+        return significand == 0 || (!hugeExponent && significand <= kMaxExactInteger &&
+                                    power >= -kMaxExactPower && power <= kMaxExactPower);
+    }
+};
+
+// Checks the shape of a number text and collects its significant digits; false when it
+// is none. strtod would also accept hex, "inf", "nan" and follow the C locale, so the
+// shape is checked here.
+inline bool ScanNumber(std::string_view text, NumberText& number) {
     // Blanks around the number are allowed (the common text has none).
     if (!text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) || text.back() == '\r')) {
         text = TrimBlanks(text);
     }
     if (text.empty() || text.size() > 64) {
-        return std::nullopt;
+        return false;
     }
-    // Validate the shape ourselves: strtod would also accept hex, "inf", "nan" and
-    // follow the C locale. On the way, collect the significant digits: most texts are
-    // short enough to be read exactly with one multiplication or division.
+    number.text = text;
     const char* p = text.data();
     const char* const end = p + text.size();
-    const bool negative = *p == '-';
+    number.negative = *p == '-';
     if (*p == '+' || *p == '-') {
         ++p;
     }
@@ -741,10 +760,9 @@ std::optional<double> ParseNumber(std::string_view text) {
         digits = digits || p != fracStart;
     }
     if (!digits) {
-        return std::nullopt;
+        return false;
     }
     int exponent = 0;
-    bool hugeExponent = false;
     if (p != end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negativeExponent = false;
@@ -757,30 +775,25 @@ std::optional<double> ParseNumber(std::string_view text) {
             if (exponent < 100'000) {
                 exponent = exponent * 10 + (*p - '0');
             } else {
-                hugeExponent = true;
+                number.hugeExponent = true;
             }
         }
         if (p == expStart) {
-            return std::nullopt;
+            return false;
         }
         exponent = negativeExponent ? -exponent : exponent;
     }
     if (p != end) {
-        return std::nullopt;
+        return false;
     }
-    if (significand == 0) {
-        return negative ? -0.0 : 0.0;
-    }
-    // Both operands exact, so the one rounding of the product or quotient is the correct
-    // rounding of the text.
-    const int power = scale + exponent;
-    if (!hugeExponent && significand <= kMaxExactInteger && power >= -kMaxExactPower &&
-        power <= kMaxExactPower) {
-        const double exact = static_cast<double>(significand);
-        const double v = power < 0 ? exact / kExactPowersOfTen[-power] : exact * kExactPowersOfTen[power];
-        return negative ? -v : v;
-    }
-    // from_chars reads "." whatever the C locale says; it takes no leading "+".
+    number.significand = significand;
+    number.power = scale + exponent;
+    return true;
+}
+
+// The texts that are not read exactly: from_chars, which reads "." whatever the C locale
+// says and takes no leading "+". Values beyond the double range are no numbers.
+std::optional<double> ReadInexactly(std::string_view text) {
     const std::size_t start = text[0] == '+' ? 1 : 0;
     double v = 0;
     const auto result = std::from_chars(text.data() + start, text.data() + text.size(), v);
@@ -788,6 +801,32 @@ std::optional<double> ParseNumber(std::string_view text) {
         return std::nullopt;
     }
     return v;
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(std::string_view text) {
+    NumberText number;
+    if (!ScanNumber(text, number)) {
+        return std::nullopt;
+    }
+    if (number.significand == 0) {
+        return number.negative ? -0.0 : 0.0;
+    }
+    if (number.ExactlyReadable()) {
+        // Both operands exact, so the one rounding of the product or quotient is the
+        // correct rounding of the text.
+        const double exact = static_cast<double>(number.significand);
+        const double v = number.power < 0 ? exact / kExactPowersOfTen[-number.power]
+                                          : exact * kExactPowersOfTen[number.power];
+        return number.negative ? -v : v;
+    }
+    return ReadInexactly(number.text);
+}
+
+bool IsNumber(std::string_view text) {
+    NumberText number;
+    return ScanNumber(text, number) && (number.ExactlyReadable() || ReadInexactly(number.text).has_value());
 }
 
 std::optional<long long> ParseInteger(std::string_view text) {

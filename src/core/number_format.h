@@ -44,6 +44,9 @@ std::string FormatThousands(double value, int width = 8, char separator = ',');
 // Reads a number written with "." as decimal separator, optionally signed, with an
 // optional exponent; blanks around it are allowed. Anything else gives nullopt.
 std::optional<double> ParseNumber(std::string_view text);
+// True when ParseNumber reads the text, without computing the number: for validating
+// many texts of which only a few are converted.
+bool IsNumber(std::string_view text);
 
 // Reads a whole number (optionally signed, blanks allowed around it).
 std::optional<long long> ParseInteger(std::string_view text);

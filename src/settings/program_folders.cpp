@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/open_file.h"
+
 namespace halvane {
 namespace {
 std::optional<std::string> Environment(const char* name) {
@@ -41,7 +43,7 @@ std::string ProgramFolders::CreateMissing() const {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec) {
-            return "Cannot create folder \"" + folder.string() + "\": " + ec.message();
+            return "Cannot create folder \"" + PathText(folder) + "\": " + ec.message();
         }
     }
     return {};

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/open_file.h"
+
 // The library is header-only here: one translation unit carries its implementation.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
@@ -60,7 +62,7 @@ SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool comp
     result.FileFound = true;
     if (!std::filesystem::is_regular_file(path, ec)) {
         // A folder, pipe or device of that name would block or fail the read.
-        result.Error = "Cannot read settings file \"" + path.string() + "\": not a regular file";
+        result.Error = "Cannot read settings file \"" + PathText(path) + "\": not a regular file";
         return result;
     }
     CSimpleIniA ini;
@@ -68,13 +70,13 @@ SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool comp
     ini.SetMultiKey(false);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        result.Error = "Cannot read settings file \"" + path.string() + "\": " + Reason({});
+        result.Error = "Cannot read settings file \"" + PathText(path) + "\": " + Reason({});
         return result;
     }
     std::stringstream content;
     content << in.rdbuf();
     if (ini.LoadData(content.str()) < 0) {
-        result.Error = "Cannot read settings file \"" + path.string() + "\": not an INI file";
+        result.Error = "Cannot read settings file \"" + PathText(path) + "\": not an INI file";
         return result;
     }
     s.UserDisplayIndex = ReadInt(ini, kDisplay, "Index", 1);
@@ -114,7 +116,7 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         if (!std::filesystem::is_regular_file(path, ec)) {
-            return "Cannot write settings file \"" + path.string() + "\": not a regular file";
+            return "Cannot write settings file \"" + PathText(path) + "\": not a regular file";
         }
         std::ifstream in(path, std::ios::binary);
         std::stringstream content;
@@ -152,24 +154,25 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     }
     std::string data;
     if (ini.Save(data) < 0) {
-        return "Cannot write settings file \"" + path.string() + "\"";
+        return "Cannot write settings file \"" + PathText(path) + "\"";
     }
-    const std::filesystem::path temp = path.string() + ".tmp";
+    std::filesystem::path temp = path;
+    temp += ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) {
-            return "Cannot write settings file \"" + path.string() + "\": " + Reason({});
+            return "Cannot write settings file \"" + PathText(path) + "\": " + Reason({});
         }
         out << data;
         out.flush();
         if (!out) {
-            return "Cannot write settings file \"" + path.string() + "\": " + Reason({});
+            return "Cannot write settings file \"" + PathText(path) + "\": " + Reason({});
         }
     }
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        return "Cannot write settings file \"" + path.string() + "\": " + Reason(ec);
+        return "Cannot write settings file \"" + PathText(path) + "\": " + Reason(ec);
     }
     return {};
 }

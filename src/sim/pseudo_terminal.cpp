@@ -1,6 +1,7 @@
 #include "sim/pseudo_terminal.h"
 
 #include "sim/pty_line_speed.h"
+#include "sim/termios_speed.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,35 +11,6 @@
 #include <unistd.h>
 
 namespace halvane::sim {
-
-namespace {
-
-speed_t SpeedConstant(int baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    default:
-        return B9600;
-    }
-}
-
-} // namespace
 
 PseudoTerminal::~PseudoTerminal() {
     if (slave_ >= 0) {

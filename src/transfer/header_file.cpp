@@ -54,14 +54,14 @@ std::string HeaderFileText(int fileNumber, const TInstrumentConfig& config, cons
 std::string WriteTextFile(const std::filesystem::path& path, const std::string& text) {
     UniqueFile file = OpenFile(path, "wb");
     if (!file) {
-        return "Cannot write " + path.string() + ": " + std::generic_category().message(errno);
+        return "Cannot write " + PathText(path) + ": " + std::generic_category().message(errno);
     }
     const bool written =
         std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() && FlushToDisk(file.get());
     const int writeErrno = errno;
     const bool closed = std::fclose(file.release()) == 0;
     if (!written || !closed) {
-        return "Cannot write " + path.string() + ": " +
+        return "Cannot write " + PathText(path) + ": " +
                std::generic_category().message(written ? errno : writeErrno);
     }
     return {};

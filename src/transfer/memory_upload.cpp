@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "core/open_file.h"
 #include "core/text_helpers.h"
 #include "transfer/header_file.h"
 #include "transfer/upload_file_sink.h"
@@ -14,10 +15,6 @@ namespace halvane {
 namespace {
 
 constexpr int kCompactCommandPacingMs = 100;
-
-std::string PathText(const std::filesystem::path& path) {
-    return path.string();
-}
 
 // Makes `folder` (an existing one is fine) and checks that it can be entered.
 std::string EnterFolder(const std::filesystem::path& folder, bool create) {

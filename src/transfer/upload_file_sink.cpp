@@ -97,7 +97,7 @@ void RemoveQuietly(const std::filesystem::path& path) {
 
 std::string RenameError(const std::filesystem::path& from, const std::filesystem::path& to,
                         const std::error_code& ec) {
-    return "Cannot store " + to.string() + " (from " + from.filename().string() + "): " + ec.message();
+    return "Cannot store " + PathText(to) + " (from " + PathText(from.filename()) + "): " + ec.message();
 }
 
 // Makes the new content of `data` whole under a temporary name and returns that name.
@@ -111,7 +111,7 @@ std::string PrepareData(const std::filesystem::path& data, ExistingData existing
         const std::filesystem::path joined = JoinPath(data);
         std::filesystem::copy_file(data, joined, std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) {
-            return "Cannot copy " + data.string() + " to append to it: " + ec.message();
+            return "Cannot copy " + PathText(data) + " to append to it: " + ec.message();
         }
         if (std::string error = AppendAndRemove(staged, joined); !error.empty()) {
             return error;
@@ -124,7 +124,7 @@ std::string PrepareData(const std::filesystem::path& data, ExistingData existing
         const std::filesystem::path stagedBackup = StagingPath(backup);
         std::filesystem::copy_file(data, stagedBackup, std::filesystem::copy_options::overwrite_existing, ec);
         if (ec) {
-            return "Cannot copy " + data.string() + " to " + backup.string() + ": " + ec.message();
+            return "Cannot copy " + PathText(data) + " to " + PathText(backup) + ": " + ec.message();
         }
         std::filesystem::rename(stagedBackup, backup, ec);
         if (ec) {
@@ -156,7 +156,7 @@ bool FinishInterruptedUpload(const std::filesystem::path& data, const std::files
         std::getline(in, readyName);
         // Only one of our own temporary names is taken from the marker.
         for (const std::filesystem::path& ready : {StagingPath(data), JoinPath(data)}) {
-            if (ready.filename().string() == readyName && std::filesystem::exists(ready, ec)) {
+            if (PathText(ready.filename()) == readyName && std::filesystem::exists(ready, ec)) {
                 std::filesystem::rename(ready, data, ec);
             }
         }
@@ -176,7 +176,7 @@ std::string CommitUpload(const std::filesystem::path& data, const std::filesyste
     std::string error = PrepareData(data, existing, ready);
     std::error_code ec;
     if (error.empty() && !header.empty()) {
-        error = WriteTextFile(CommitMarkerPath(data), ready.filename().string());
+        error = WriteTextFile(CommitMarkerPath(data), PathText(ready.filename()));
     }
     if (error.empty()) {
         std::filesystem::rename(ready, data, ec);
@@ -194,7 +194,7 @@ std::string CommitUpload(const std::filesystem::path& data, const std::filesyste
         if (ec) {
             RemoveQuietly(staged);
             RemoveQuietly(CommitMarkerPath(data));
-            return data.filename().string() +
+            return PathText(data.filename()) +
                    " was stored but its header file was not: " + RenameError(staged, header, ec);
         }
         RemoveQuietly(CommitMarkerPath(data));
@@ -205,32 +205,32 @@ std::string CommitUpload(const std::filesystem::path& data, const std::filesyste
 std::string AppendAndRemove(const std::filesystem::path& from, const std::filesystem::path& to) {
     UniqueFile in = OpenFile(from, "rb");
     if (!in) {
-        return "Cannot read " + from.string() + ": " + Reason();
+        return "Cannot read " + PathText(from) + ": " + Reason();
     }
     UniqueFile out = OpenFile(to, "ab");
     if (!out) {
-        return "Cannot append to " + to.string() + ": " + Reason();
+        return "Cannot append to " + PathText(to) + ": " + Reason();
     }
     std::vector<char> buffer(64 * 1024);
     std::string error;
     while (error.empty()) {
         const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
         if (n > 0 && std::fwrite(buffer.data(), 1, n, out.get()) != n) {
-            error = "Cannot append to " + to.string() + ": " + Reason();
+            error = "Cannot append to " + PathText(to) + ": " + Reason();
         }
         if (n < buffer.size()) {
             if (std::ferror(in.get())) {
-                error = "Cannot read " + from.string() + ": " + Reason();
+                error = "Cannot read " + PathText(from) + ": " + Reason();
             }
             break;
         }
     }
     in.reset();
     if (error.empty() && !FlushToDisk(out.get())) {
-        error = "Cannot append to " + to.string() + ": " + Reason();
+        error = "Cannot append to " + PathText(to) + ": " + Reason();
     }
     if (std::fclose(out.release()) != 0 && error.empty()) {
-        error = "Cannot append to " + to.string() + ": " + Reason();
+        error = "Cannot append to " + PathText(to) + ": " + Reason();
     }
     if (error.empty()) {
         std::error_code ec;

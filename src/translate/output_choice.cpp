@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/open_file.h"
 #include "translate/output_names.h"
 #include "translate/translate_questions.h"
 
@@ -28,7 +29,7 @@ bool IsOneOfTheInputs(const std::filesystem::path& output, const std::vector<std
     std::error_code ec;
     for (const auto& input : inputs) {
         if (std::filesystem::equivalent(output, input, ec)) {
-            error = output.string() + " is an input of this operation and cannot be its output";
+            error = PathText(output) + " is an input of this operation and cannot be its output";
             return true;
         }
     }
@@ -47,7 +48,7 @@ OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesyst
         }
         if (questions.ConfirmOverwrite(OverwriteQuestion(output))) {
             if (!std::filesystem::remove(output, ec)) {
-                error = "Cannot delete " + output.string() + ": " + ec.message();
+                error = "Cannot delete " + PathText(output) + ": " + ec.message();
                 return OutputChoice::Failed;
             }
             continue;

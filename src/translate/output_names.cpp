@@ -7,15 +7,17 @@
 #include <system_error>
 #include <utility>
 
+#include "core/open_file.h"
+
 namespace halvane {
 
 std::filesystem::path ReplaceExtensionAfterFirstDot(const std::filesystem::path& path,
                                                     std::string_view extension) {
-    const std::string name = path.filename().string();
+    const std::string name = PathText(path.filename());
     const std::size_t dot = name.find('.');
     std::string replaced = dot == std::string::npos ? name + "." : name.substr(0, dot + 1);
     replaced += extension;
-    return path.parent_path() / replaced;
+    return path.parent_path() / PathFromText(replaced);
 }
 
 std::string PartExtension(int partNumber) {
@@ -34,7 +36,7 @@ constexpr std::string_view kTemporarySuffix = ".partial";
 
 // The name before the extension and the dot: "FILE." of "FILE.000".
 std::string NameStem(const std::filesystem::path& firstPart) {
-    return ReplaceExtensionAfterFirstDot(firstPart, "").filename().string();
+    return PathText(ReplaceExtensionAfterFirstDot(firstPart, "").filename());
 }
 
 // The part number of an extension that PartExtension makes, or 0.
@@ -55,7 +57,7 @@ int PartNumberOf(const std::filesystem::path& path, const std::filesystem::path&
         return 0;
     }
     const std::string stem = NameStem(firstPart);
-    const std::string name = path.filename().string();
+    const std::string name = PathText(path.filename());
     if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) {
         return 0;
     }
@@ -138,14 +140,14 @@ void RemoveTemporaryParts(const std::filesystem::path& firstPart) {
     std::vector<std::filesystem::path> leftovers;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = PathText(it->path().filename());
         if (name.size() <= kTemporarySuffix.size() ||
             name.compare(name.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kTemporarySuffix) !=
                 0) {
             continue;
         }
         const std::filesystem::path part =
-            firstPart.parent_path() / name.substr(0, name.size() - kTemporarySuffix.size());
+            firstPart.parent_path() / PathFromText(name.substr(0, name.size() - kTemporarySuffix.size()));
         if (part.filename() == firstPart.filename() || PartNumberOf(part, firstPart) > 0) {
             leftovers.push_back(it->path());
         }
@@ -156,7 +158,7 @@ void RemoveTemporaryParts(const std::filesystem::path& firstPart) {
 }
 
 std::string OverwriteQuestion(const std::filesystem::path& path) {
-    return "Do you really want to overwrite " + path.filename().string() + "?";
+    return "Do you really want to overwrite " + PathText(path.filename()) + "?";
 }
 
 } // namespace halvane

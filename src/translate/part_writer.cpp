@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/open_file.h"
 #include "translate/output_names.h"
 
 namespace halvane {
@@ -116,14 +117,14 @@ bool PartWriter::Commit(bool removeOlderParts) {
     }
     for (const auto& part : parts_) {
         if (IsInput(part)) {
-            error_ = part.string() + " is an input of this operation and cannot be its output";
+            error_ = PathText(part) + " is an input of this operation and cannot be its output";
             Discard();
             return false;
         }
     }
     finished_ = true;
     if (!WriteCommitMarker(firstPart_, static_cast<int>(parts_.size()), removeOlderParts)) {
-        error_ = "Cannot write " + CommitMarkerName(firstPart_).string();
+        error_ = "Cannot write " + PathText(CommitMarkerName(firstPart_));
         std::error_code ec;
         std::filesystem::remove(CommitMarkerName(firstPart_), ec);
         Discard();
@@ -140,7 +141,7 @@ bool PartWriter::RenameParts(bool removeOlderParts) {
         std::error_code ec;
         std::filesystem::rename(TemporaryPartName(parts_[i]), parts_[i], ec);
         if (ec) {
-            error_ = "Cannot replace " + parts_[i].string() + ": " + ec.message();
+            error_ = "Cannot replace " + PathText(parts_[i]) + ": " + ec.message();
             for (std::size_t j = i; j < parts_.size(); ++j) {
                 std::filesystem::remove(TemporaryPartName(parts_[j]), ec);
             }
@@ -153,7 +154,7 @@ bool PartWriter::RenameParts(bool removeOlderParts) {
             std::error_code ec;
             if (PartNumberOf(old, firstPart_) >= static_cast<int>(parts_.size()) && !IsInput(old) &&
                 !std::filesystem::remove(old, ec) && ec) {
-                error_ = "Cannot delete " + old.string() + ": " + ec.message();
+                error_ = "Cannot delete " + PathText(old) + ": " + ec.message();
                 return false;
             }
         }

@@ -363,7 +363,7 @@ ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::p
     }
     if (choice == OutputChoice::Cancelled) {
         r.outcome = ConversionOutcome::Cancelled;
-        r.message = "Conversion of " + input.filename().string() + " cancelled";
+        r.message = "Conversion of " + PathText(input.filename()) + " cancelled";
         return r;
     }
     BusyScope busy(env.questions);

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/open_file.h"
+
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@ TextOutputFile::~TextOutputFile() {
 }
 
 void TextOutputFile::SetError(const char* what, int error) {
-    error_ = std::string(what) + " " + (shownName_.empty() ? path_ : shownName_).string() + ": " +
+    error_ = std::string(what) + " " + PathText(shownName_.empty() ? path_ : shownName_) + ": " +
              std::generic_category().message(error);
 }
 

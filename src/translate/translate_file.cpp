@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "core/channel_store.h"
+#include "core/open_file.h"
 #include "translate/binary_input.h"
 #include "translate/file_size_estimate.h"
 #include "translate/logged_header_reader.h"
@@ -83,7 +84,7 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     }
     if (choice == OutputChoice::Cancelled) {
         result.outcome = TranslateOutcome::Cancelled;
-        result.message = "Translation of " + binaryPath.filename().string() + " cancelled";
+        result.message = "Translation of " + PathText(binaryPath.filename()) + " cancelled";
         return result;
     }
 
@@ -92,7 +93,7 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     if (!binary.Open(binaryPath, error) || !hdr.Open(hdrPath, error)) {
         return Fail(result, env.status, error);
     }
-    env.status.SetStatus(1, output.string());
+    env.status.SetStatus(1, PathText(output));
     // The parts take their names only when the translation ends with data lines written
     // (or with the whole file read): a translation that fails earlier leaves the files of
     // an earlier one as they were and no new file at all.
@@ -157,7 +158,7 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     if (estimate.RecordBytes() == 0) {
         // Records without bytes would never advance through the file.
         return Fail(result, env.status,
-                    "No channel of " + binaryPath.filename().string() + " has any bytes to read");
+                    "No channel of " + PathText(binaryPath.filename()) + " has any bytes to read");
     }
     if ((settings.sizeChoice == 1 && ordinal <= 1) || settings.sizeChoice == 2) {
         env.questions.SetBusy(false);

@@ -491,11 +491,79 @@ TEST_F(DataFileReaderTest, ConvertingOnlyKeptSamplesMatchesConvertingEveryLine) 
         everyLine.ConvertEveryLine = true;
         const auto a = ReadDataText(text, fast, fastConfig, Now());
         const auto b = ReadDataText(text, full, fullConfig, Now(), everyLine);
-        ExpectSameStores(fast, full);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameStores(fast, full));
         EXPECT_EQ(a.SamplesRead, b.SamplesRead);
         EXPECT_EQ(WarningLines(a, DataFileIssue::InvalidDataLine),
                   WarningLines(b, DataFileIssue::InvalidDataLine));
         EXPECT_EQ(a.StatusText, b.StatusText);
+    }
+}
+
+// Files of more than one read buffer: the samples kept across buffer refills are the same
+// as those of the text in memory, for tricky lines and every kind of line end. The lines
+// carry extra fields, so that the kept ones fill more than one buffer and a refill
+// overwrites some of them.
+TEST_F(DataFileReaderTest, LargeFilesGiveTheSameSamplesAsTheirTextInMemory) {
+    const char* const compactLines[] = {"1\t2\t3",
+                                        "-1.5e1 \t +2 \t3.",
+                                        "10:00:00\t1\t2\t3\t",
+                                        "\t4\t5\t6",
+                                        "1\t2",
+                                        "x",
+                                        "",
+                                        "-0.125\t.5\t7.\t9\t",
+                                        "1\t2\t3\t4\t5\t6\t7",
+                                        "1E-3\t2\t1234567890123456789\t"};
+    const char* const familyALines[] = {
+        "15/03/2024 10:00:00\t1.5\t0.1\t-2\t0.2\t9\t", "15/03/2024 10:00:00\t1\t",
+        "31/02/2024 10:00:01\t1\t0\t2\t0\t3\t",        "15/03/2024 25:00:00\t1\t0\t2\t0\t3\t",
+        "15/3/24 10:00:01.25\t1e3\t0\t2\t0\t3\t",      "15/03/2024\t1\t",
+        "15/03/2024 10:00:02\t-1.25\t+0.5\t2\t\t3"};
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\n"};
+    std::string compact = CompactHeader("VeskCTD", "M8");
+    std::string familyA = FamilyAHeader("Date / Time\tPRESSURE;DBAR\tSD\tTEMPERATURE;C\tSD\tCalc. X;Y\t");
+    const auto extraFields = [](int count) {
+        std::string fields;
+        for (int i = 0; i < count; ++i) {
+            fields += std::to_string(i % 100) + ".5\t";
+        }
+        return fields;
+    };
+    const std::string padding = extraFields(200);
+    const std::string longFields = extraFields(1200);
+    for (int i = 0; compact.size() < (3u << 20); ++i) {
+        const std::string n = std::to_string(i % 1000);
+        compact += i % 5 == 0 ? std::string(compactLines[(i / 5) % std::size(compactLines)])
+                              : n + "." + n + "\t1" + std::to_string(i % 7) + "\t4" + n + ".5";
+        compact += "\t" + (i % 401 == 0 ? longFields : padding);
+        compact += ends[i % std::size(ends)];
+    }
+    for (int i = 0; familyA.size() < (3u << 20); ++i) {
+        const std::string n = std::to_string(i % 1000);
+        familyA += i % 5 == 0 ? std::string(familyALines[(i / 5) % std::size(familyALines)])
+                              : "15/03/2024 10:" + std::to_string(10 + i / 6000 % 50) + ":00\t" + n + "\t0." +
+                                    n + "\t-" + n + "\t0.5\t9\t";
+        familyA += i % 401 == 0 ? longFields : padding;
+        familyA += ends[i % std::size(ends)];
+    }
+    test::TempFolder dir;
+    for (const std::string& text : {compact, familyA}) {
+        test::WriteFileBytes(dir / "large.txt", text);
+        ChannelStore fromFile;
+        ChannelStore fromMemory;
+        TInstrumentConfig fileConfig;
+        TInstrumentConfig memoryConfig;
+        const auto a = ReadDataFile(dir / "large.txt", fromFile, fileConfig, Now());
+        const auto b = ReadDataText(text, fromMemory, memoryConfig, Now());
+        ASSERT_TRUE(a.Error.empty()) << a.Error;
+        EXPECT_GT(a.SamplesRead, 2000);
+        EXPECT_EQ(a.SamplesRead, b.SamplesRead);
+        EXPECT_EQ(a.LinesRead, b.LinesRead);
+        EXPECT_EQ(WarningLines(a, DataFileIssue::InvalidDataLine),
+                  WarningLines(b, DataFileIssue::InvalidDataLine));
+        EXPECT_FALSE(WarningLines(a, DataFileIssue::InvalidDataLine).empty());
+        ASSERT_NO_FATAL_FAILURE(ExpectSameStores(fromFile, fromMemory));
+        EXPECT_EQ(fromFile.SampleCount(), 1439);
     }
 }
 

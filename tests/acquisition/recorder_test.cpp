@@ -116,7 +116,7 @@ TEST_F(RecorderTest, BurstRecordingCarriesAnSdAfterEveryValue) {
     store.DefineChannel("TEMPERATURE", "C");
     const auto path = dir / "b.000";
     recorder.StartRecording(path, store);
-    Receive({"1\tx\t0.1\t2\ty\t0.2"});
+    ASSERT_NO_FATAL_FAILURE(Receive({"1\tx\t0.1\t2\ty\t0.2"}));
     const auto lines = test::SplitCrLf(test::ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 29u);
     EXPECT_EQ(lines[27], "Date / Time\tPRESSURE;DBAR\tSD\tTEMPERATURE;C\tSD\t");
@@ -162,7 +162,7 @@ TEST_F(RecorderTest, SampleLinesCarryThePcClockAtWriting) {
     DefineCtdChannels();
     const auto path = dir / "s.txt";
     recorder.StartRecording(path, store);
-    Receive({"1\t2\t3"});
+    ASSERT_NO_FATAL_FAILURE(Receive({"1\t2\t3"}));
     // The displays may have been showing the sample for a while; the line gets the
     // time it is written at.
     clock.Set(RecordingDay() + EncodeTime(23, 59, 58));
@@ -207,8 +207,8 @@ TEST_F(RecorderTest, EveryCountedSampleIsCompleteOnDiskWhileRecording) {
     const auto path = dir / "k.000";
     recorder.StartRecording(path, store);
     for (int n = 1; n <= 25; ++n) {
-        Receive(
-            {std::to_string(n) + "\tA\t" + std::to_string(n * 2) + "\tB\t" + std::to_string(n * 3) + "\tC"});
+        ASSERT_NO_FATAL_FAILURE(Receive(
+            {std::to_string(n) + "\tA\t" + std::to_string(n * 2) + "\tB\t" + std::to_string(n * 3) + "\tC"}));
         // Read by another handle while the recorder still holds the file open.
         const std::string text = test::ReadFileBytes(path);
         ASSERT_EQ(text.substr(text.size() - 3), "\t\r\n");
@@ -264,7 +264,7 @@ TEST_F(RecorderTest, WriteFailureStopsTheRecordingWithOneMessage) {
     EXPECT_FALSE(start.Error.empty());
     ASSERT_EQ(ui.Errors().size(), 1u);
     EXPECT_NE(ui.Errors()[0].find("/dev/full"), std::string::npos);
-    Receive({"1"});
+    ASSERT_NO_FATAL_FAILURE(Receive({"1"}));
     EXPECT_EQ(ui.Errors().size(), 1u);
 }
 #endif
@@ -273,7 +273,8 @@ TEST_F(RecorderTest, WriteFailureStopsTheRecordingWithOneMessage) {
 
 class RoundTripTest : public RecorderTest {
 protected:
-    // Records the lines, stops, and opens the recorded file as "Open File" does.
+    // Records the lines, stops, and opens the recorded file as "Open File" does. Callers
+    // check HasFatalFailure(): a line the parser refused stops the test.
     DataFileResult RecordAndOpen(const std::filesystem::path& path, const std::vector<std::string>& lines,
                                  ChannelStore& opened, TInstrumentConfig& openedConfig) {
         recorder.StartRecording(path, store);
@@ -306,6 +307,7 @@ TEST_F(RoundTripTest, FamilyARecordingReadsBackWithTheSameChannelsAndValues) {
         ChannelStore opened;
         TInstrumentConfig openedConfig;
         const auto result = RecordAndOpen(dir / (std::string(mode) + ".000"), lines, opened, openedConfig);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_TRUE(result.Warnings.empty());
         EXPECT_EQ(opened.ChannelNames(), store.ChannelNames());
         for (int slot = 0; slot < 6; ++slot) {
@@ -340,6 +342,7 @@ TEST_F(RoundTripTest, CompactRecordingReadsBackWithTheSameChannelsAndValues) {
     TInstrumentConfig openedConfig;
     const auto result =
         RecordAndOpen(dir / "c.txt", {"1.5\t15\t42.9", "2.5\t14.5\t43.1", "3\t14\t41"}, opened, openedConfig);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(result.Warnings.empty());
     EXPECT_EQ(openedConfig.InstrumentName, "VeskCTD");
     EXPECT_EQ(openedConfig.SerialNo, "5678");
@@ -428,7 +431,7 @@ TEST_F(FileDisplayRecordingTest, OpeningAFileEndsTheRecordingFirst) {
     DefineCtdChannels();
     const auto path = dir / "r.000";
     recorder.StartRecording(path, store);
-    Receive({"1\ta\t2\tb\t3\tc"});
+    ASSERT_NO_FATAL_FAILURE(Receive({"1\ta\t2\tb\t3\tc"}));
     OpenDataFile(WriteCompactCtd(false), store, config, state, &recorder, clock, ui);
     EXPECT_FALSE(recorder.IsActive());
     EXPECT_EQ(state.FileDisplayMode, 1);

@@ -1,6 +1,14 @@
 #include "core/date_time.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "date_time_reference.h"
 
 namespace halvane {
 namespace {
@@ -61,6 +69,67 @@ TEST(DateTime, ParsesDayFirstDatesAndTimes) {
                             "07/03/2026 25:00:00", "07/03/2026 08:61", "07/03/2026 08:05 junk"}) {
         EXPECT_FALSE(ParseDateTime(bad).has_value()) << bad;
     }
+}
+
+// Dates and times in the forms files are written in are read by a shortcut; it must read
+// every text exactly as the general reader does, bad days, hours and near misses included.
+TEST(DateTime, ShortcutReadsAsTheGeneralReader) {
+    const auto same = [](std::optional<DateTime> mine, std::optional<DateTime> theirs) {
+        return mine.has_value() == theirs.has_value() &&
+               (!mine || std::bit_cast<std::uint64_t>(*mine) == std::bit_cast<std::uint64_t>(*theirs));
+    };
+    int failures = 0;
+    const auto check = [&](const std::string& text) {
+        if (!same(ParseDate(text), reference::ParseDate(text)) && ++failures < 10) {
+            ADD_FAILURE() << "ParseDate(\"" << text << "\")";
+        }
+        if (!same(ParseTime(text), reference::ParseTime(text)) && ++failures < 10) {
+            ADD_FAILURE() << "ParseTime(\"" << text << "\")";
+        }
+    };
+    char text[16];
+    for (int year : {0, 1, 99, 1600, 1899, 1900, 2000, 2023, 2024, 2100, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                std::snprintf(text, sizeof text, "%02d/%02d/%04d", day, month, year);
+                check(text);
+            }
+        }
+    }
+    for (int hour = 0; hour <= 25; ++hour) {
+        for (int minute = 0; minute <= 61; minute += 1 + (minute > 2 && minute < 57) * 4) {
+            for (int second = 0; second <= 61; second += 1 + (second > 2 && second < 57) * 7) {
+                std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second);
+                check(text);
+            }
+        }
+    }
+    // Near misses of both forms: a character changed, added or dropped.
+    std::mt19937 random(7);
+    static constexpr char kAlphabet[] = "0123456789/: .\t\rAPMx-";
+    for (int i = 0; i < 200'000; ++i) {
+        std::string form = i % 2 ? "15/03/2024" : "23:59:09";
+        for (int changes = 1 + static_cast<int>(random() % 3); changes > 0; --changes) {
+            const std::size_t at = random() % (form.size() + 1);
+            const char c = kAlphabet[random() % (sizeof kAlphabet - 1)];
+            switch (random() % 3) {
+            case 0:
+                if (at < form.size()) {
+                    form[at] = c;
+                }
+                break;
+            case 1:
+                form.insert(form.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            default:
+                if (at < form.size()) {
+                    form.erase(at, 1);
+                }
+            }
+        }
+        check(form);
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace

@@ -76,6 +76,9 @@ public:
             Fail("ParseNumber(\"" + text + "\") gives " + (mine ? Describe(*mine) : "nothing") +
                  ", expected " + (theirs ? Describe(*theirs) : "nothing"));
         }
+        if (IsNumber(text) != theirs.has_value()) {
+            Fail("IsNumber(\"" + text + "\") differs");
+        }
         if (ParseInteger(text) != ref::ParseInteger(text)) {
             Fail("ParseInteger(\"" + text + "\") differs");
         }

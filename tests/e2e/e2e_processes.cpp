@@ -1,5 +1,7 @@
 #include "e2e_processes.h"
 
+#include "sim/termios_speed.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -43,21 +45,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
     }
     pointers.push_back(nullptr);
     return pointers;
-}
-
-speed_t Speed(int baud) {
-    switch (baud) {
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    default:
-        return B115200;
-    }
 }
 
 } // namespace
@@ -215,8 +202,8 @@ std::string ListenOnPort(const std::string& port, int baud, std::chrono::millise
     tcgetattr(fd, &t);
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&t, Speed(baud));
-    cfsetospeed(&t, Speed(baud));
+    cfsetispeed(&t, sim::SpeedConstant(baud));
+    cfsetospeed(&t, sim::SpeedConstant(baud));
     tcsetattr(fd, TCSANOW, &t);
     std::string received;
     const auto deadline = std::chrono::steady_clock::now() + duration;

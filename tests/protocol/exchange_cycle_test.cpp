@@ -35,7 +35,7 @@ class StepFailure : public ::testing::TestWithParam<StepCase> {};
 TEST_P(StepFailure, IsSentABoundedNumberOfTimesThenSkipped) {
     const StepCase& c = GetParam();
     EngineFixture f;
-    Connect(f, c.vesk);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, c.vesk));
     if (c.refusals < 0) {
         f.instrument.Ignore(c.command);
     } else {
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StepFailure,
 
 TEST(ExchangeCycle, UnansweredStepEndsTheReadAfterAMinuteOfSilence) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.instrument.Ignore("#006");
     f.state.Link.ReadScope = 1; // only the requested steps
     f.state.Config.SetFullReadRequests(false);
@@ -87,7 +87,7 @@ TEST(ExchangeCycle, UnansweredStepEndsTheReadAfterAMinuteOfSilence) {
 
 TEST(ExchangeCycle, RefusedStepIsAnsweredOnALaterSend) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.instrument.Refuse("#034", 2);
     const SequenceResult result = f.engine.ReadConfigA();
     // Two refusals, then the serial number twice alike.
@@ -99,7 +99,7 @@ TEST(ExchangeCycle, RefusedStepIsAnsweredOnALaterSend) {
 
 TEST(ExchangeCycle, ReplyThatFailsToConvertSetsUnknownErrorAndIsRetried) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.instrument.Answer("#030", "start;interval");
     const SequenceResult result = f.engine.ReadConfigA();
     EXPECT_EQ(f.instrument.Count("#030"), 5);
@@ -111,7 +111,7 @@ TEST(ExchangeCycle, ReplyThatFailsToConvertSetsUnknownErrorAndIsRetried) {
 
 TEST(ExchangeCycle, VeskReplyThatFailsToConvertSetsUnknownError) {
     EngineFixture f;
-    Connect(f, true);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, true));
     f.instrument.Answer("#017", "north");
     const SequenceResult result = f.engine.ReadConfigB();
     EXPECT_EQ(f.instrument.Count("#017"), 5);
@@ -122,7 +122,7 @@ TEST(ExchangeCycle, VeskReplyThatFailsToConvertSetsUnknownError) {
 TEST(ExchangeCycle, RefusedWriteIsSkippedAtOnce) {
     for (const bool vesk : {false, true}) {
         EngineFixture f;
-        Connect(f, vesk);
+        ASSERT_NO_FATAL_FAILURE(Connect(f, vesk));
         f.state.Config.SetSiteInfo = 1;
         f.state.Config.SiteInfo = "Dock";
         const std::string command = vesk ? "#037;Dock" : "#060;Dock";
@@ -142,7 +142,7 @@ TEST(ExchangeCycle, SlowLinkPollsEverySecondAndSettlesLonger) {
     // One write step: poll until the reply (arrives after 30 ms), then settle.
     for (const Case c : {Case{"RS232", 500, 700}, Case{"FSK(Not VESK)", 3000, 3100}}) {
         EngineFixture f;
-        Connect(f, false);
+        ASSERT_NO_FATAL_FAILURE(Connect(f, false));
         f.state.Config.CommsMode = c.mode;
         f.state.Config.SetClock = 1;
         const std::int64_t start = f.clock.NowMs();
@@ -155,7 +155,7 @@ TEST(ExchangeCycle, SlowLinkPollsEverySecondAndSettlesLonger) {
 
 TEST(ExchangeCycle, AbortEndsTheSequenceAfterTheCurrentStep) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.state.Link.AbortRequested = 1;
     SequenceResult result = f.engine.ReadConfigA();
     EXPECT_FALSE(result.completed);
@@ -179,7 +179,7 @@ TEST(ExchangeCycle, AbortEndsTheSequenceAfterTheCurrentStep) {
 
 TEST(ExchangeCycle, KeepAliveStaysSilentDuringASequenceAndSpeaksAfterIt) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     // Slow replies make the read last longer than the keep-alive interval.
     f.instrument.SetReplyDelay(10'000);
     const int hashesBefore = f.instrument.Count("#");
@@ -193,7 +193,7 @@ TEST(ExchangeCycle, KeepAliveStaysSilentDuringASequenceAndSpeaksAfterIt) {
 
 TEST(ExchangeCycle, KeepAliveStaysSilentDuringAFileTransfer) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.state.Link.TransferInProgress = 1;
     const int hashesBefore = f.instrument.Count("#");
     f.clock.WaitWithMessages(2 * kKeepAliveMs);
@@ -221,7 +221,7 @@ TEST(ExchangeCycle, KeepAliveTickSendsNothingDuringABaudChangeOrAPacedSend) {
     };
     for (const Case& c : cases) {
         EngineFixture f;
-        Connect(f, c.vesk);
+        ASSERT_NO_FATAL_FAILURE(Connect(f, c.vesk));
         // A keep-alive tick every 150 ms of virtual time while the operation runs.
         int ticksWhileBusy = 0;
         int keepAliveSends = 0;
@@ -246,7 +246,7 @@ TEST(ExchangeCycle, KeepAliveTickSendsNothingDuringABaudChangeOrAPacedSend) {
 
 TEST(ExchangeCycle, PortThatRefusesBytesEndsTheSequenceWithoutHanging) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.link.SetFailWrites(true);
     const std::int64_t start = f.clock.NowMs();
     const SequenceResult result = f.engine.ReadConfigA();
@@ -259,7 +259,7 @@ TEST(ExchangeCycle, PortThatRefusesBytesEndsTheSequenceWithoutHanging) {
 
 TEST(ExchangeCycle, OversizedReplyIsDroppedAndTheStepSkipped) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.instrument.AnswerRaw("#034", "\r\n" + std::string(3 * 1024 * 1024, 'x'));
     const SequenceResult result = f.engine.ReadConfigA();
     EXPECT_EQ(f.instrument.Count("#034"), 5);
@@ -270,7 +270,7 @@ TEST(ExchangeCycle, OversizedReplyIsDroppedAndTheStepSkipped) {
 
 TEST(ExchangeCycle, TruncatedReplyIsNotMistakenForTheNextOne) {
     EngineFixture f;
-    Connect(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     // The serial number reply is cut off before its prompt; later steps still get their
     // own replies.
     f.instrument.AnswerRaw("#034", "\r\n123");

@@ -1,5 +1,9 @@
 // The exact commands of writes, runs and baud changes, and data lines while running.
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -21,7 +25,7 @@ void Connected(EngineFixture& f, bool vesk) {
 
 TEST(FamilyAWrite, OnlyTheClockRequestSendsOneCommand) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     f.state.Config.SetClock = 1;
     const DateTime now = f.clock.Now();
     const SequenceResult result = f.engine.WriteConfigA();
@@ -36,7 +40,7 @@ TEST(FamilyAWrite, OnlyTheClockRequestSendsOneCommand) {
 
 TEST(FamilyAWrite, DefaultRegimeAndRestoreSendTheStandardValues) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     f.state.Config.SetSamplingRegime = 1;
     f.state.Config.RestoreDefaults = 1;
     f.engine.WriteConfigA();
@@ -69,10 +73,15 @@ TEST(FamilyAWrite, RestoreWithoutPressureChannelSkipsThePressureSteps) {
     f.state.Config.RestoreDefaults = 1;
     f.state.Config.SetPressureTare = 1;
     f.engine.WriteConfigA();
-    for (const auto& command : f.Sent()) {
+    const std::vector<std::string> sent = f.Sent();
+    for (const auto& command : sent) {
         EXPECT_NE(command.rfind("#009", 0), 0u) << command;
         EXPECT_NE(command.rfind("#065", 0), 0u) << command;
         EXPECT_NE(command.rfind("#069", 0), 0u) << command;
+    }
+    // The restore itself went out, with the conductivity channel's standard values.
+    for (const char* restored : {"#005;OFF", "#022;49;1;15;0;0;0;0;1;0", "#133;1"}) {
+        EXPECT_NE(std::find(sent.begin(), sent.end(), restored), sent.end()) << restored;
     }
 }
 
@@ -99,7 +108,7 @@ TEST(FamilyAWrite, TareCommandsByCode) {
 
 TEST(FamilyAWrite, UserUnitsGoOncePerMeasuredChannelAndTheStepWaitsForTheLast) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     f.state.Config.SetUserLabels = 1;
     std::vector<int> writeStepAtEachCommand;
     f.instrument.SetReplyDelay(100);
@@ -126,7 +135,7 @@ TEST(FamilyAWrite, UserUnitsGoOncePerMeasuredChannelAndTheStepWaitsForTheLast) {
 
 TEST(FamilyAWrite, UnansweredUnitCommandNeverTakesTheSequenceBack) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     f.state.Config.SetUserLabels = 1;
     f.instrument.Ignore("#020;14;1;F");
     f.engine.WriteConfigA();
@@ -139,7 +148,7 @@ TEST(FamilyAWrite, UnansweredUnitCommandNeverTakesTheSequenceBack) {
 TEST(FamilyAWrite, TripParametersForProfileModes) {
     for (const char* mode : {"TRIP", "DEPTH"}) {
         EngineFixture f;
-        Connected(f, false);
+        ASSERT_NO_FATAL_FAILURE(Connected(f, false));
         f.state.Config.SamplingMode = mode;
         f.engine.WriteConfigA();
         EXPECT_EQ(f.Sent(), std::vector<std::string>{"#029;0.1;0.5"}) << mode;
@@ -148,7 +157,7 @@ TEST(FamilyAWrite, TripParametersForProfileModes) {
 
 TEST(FamilyBWrite, AlwaysSendsTheOperatingModeOneCharacterAtATime) {
     EngineFixture f;
-    Connected(f, true);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, true));
     f.state.Config.SamplingMode = "CONT";
     f.state.Config.SampleRate = "4";
     f.engine.WriteConfigB();
@@ -160,7 +169,7 @@ TEST(FamilyBWrite, AlwaysSendsTheOperatingModeOneCharacterAtATime) {
 
 TEST(FamilyBWrite, ClockLatitudeSiteAndErase) {
     EngineFixture f;
-    Connected(f, true);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, true));
     TInstrumentConfig& c = f.state.Config;
     c.SetClock = c.SetLatitude = c.SetSiteInfo = c.EraseMemory = c.SetUserLabels = 1;
     c.LocalLatitude = 57.25;
@@ -198,7 +207,7 @@ TEST(FamilyBWrite, TideGaugeRestoreSendsNoneOfTheStandardSwitches) {
 
 TEST(FamilyBWrite, PressureUnitWithoutACodeSendsNothing) {
     EngineFixture f;
-    Connected(f, true);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, true));
     f.state.Store.SetChannelUnit(f.state.Store.PressureIndex, "PSI");
     f.state.Config.SetUserLabels = 1;
     f.engine.WriteConfigB();
@@ -214,7 +223,7 @@ TEST(Run, CommandsByFamilyAndMode) {
     for (const Case c : {Case{false, "CONT", "#028"}, Case{true, "CONT", "M4"}, Case{true, "BURST", "B20"},
                          Case{true, "TRIP", "P0.5"}}) {
         EngineFixture f;
-        Connected(f, c.vesk);
+        ASSERT_NO_FATAL_FAILURE(Connected(f, c.vesk));
         f.state.Config.SamplingMode = c.mode;
         f.state.Config.BurstSamples = "20";
         const RunResult result = f.session.Run();
@@ -230,7 +239,7 @@ TEST(Run, CommandsByFamilyAndMode) {
 
 TEST(Run, DataLinesReachTheHandlerAndErrorLinesDoNot) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     f.instrument.RunOn({"#028"}, "+12.345\tA\t7.2\tB");
     ASSERT_TRUE(f.session.Run().commandSent);
     f.clock.WaitWithMessages(3000);
@@ -261,7 +270,7 @@ TEST(Run, UnacknowledgedInterruptStillSendsTheRunCommand) {
 
 TEST(BaudChange, VeskInstrumentMovesTo57600) {
     EngineFixture f;
-    Connected(f, true);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, true));
     EXPECT_TRUE(f.session.ChangeBaud(57600));
     const auto sent = f.Sent();
     const auto change = std::find(sent.begin(), sent.end(), "#059;57600;1");
@@ -288,7 +297,7 @@ TEST(BaudChange, VeskInstrumentMovesTo57600) {
 
 TEST(BaudChange, FamilyAInstrumentGetsOneStringAndAnswersAtTheNewRate) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     EXPECT_TRUE(f.session.ChangeBaud(38400));
     bool wholeString = false;
     for (const auto& w : f.link.Writes()) {
@@ -301,7 +310,7 @@ TEST(BaudChange, FamilyAInstrumentGetsOneStringAndAnswersAtTheNewRate) {
 
 TEST(BaudChange, ReportsAnInstrumentThatStoppedAnswering) {
     EngineFixture f;
-    Connected(f, false);
+    ASSERT_NO_FATAL_FAILURE(Connected(f, false));
     f.instrument.Ignore("#059;38400"); // stays at 19200
     f.instrument.SetBaudRate(19200);
     EXPECT_FALSE(f.session.ChangeBaud(38400));

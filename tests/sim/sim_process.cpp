@@ -1,5 +1,7 @@
 #include "sim_process.h"
 
+#include "sim/termios_speed.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -9,25 +11,6 @@
 #include <unistd.h>
 
 namespace halvane::sim::testing {
-
-namespace {
-
-speed_t Speed(int baud) {
-    switch (baud) {
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    default:
-        return B115200;
-    }
-}
-
-} // namespace
 
 SimProcess::SimProcess(const std::vector<std::string>& args) {
     int out[2];
@@ -111,8 +94,8 @@ void PcPort::SetBaud(int baud) {
     tcgetattr(fd_, &t);
     cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&t, Speed(baud));
-    cfsetospeed(&t, Speed(baud));
+    cfsetispeed(&t, sim::SpeedConstant(baud));
+    cfsetospeed(&t, sim::SpeedConstant(baud));
     tcsetattr(fd_, TCSANOW, &t);
 }
 

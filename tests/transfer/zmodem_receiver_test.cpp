@@ -165,7 +165,7 @@ TEST_F(ZmodemReceiverTest, DamagedSubpacketAsksForResendFromLastGoodOffset) {
     Make();
     const ScriptedSender sender;
     const std::string content = RandomContent(5 * 1024, 3);
-    OpenFile(sender, "F", content.size());
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", content.size()));
 
     // Damage a byte inside the fourth subpacket: the first three are kept.
     std::string frame = sender.Header(FrameType::Data, 0);
@@ -196,7 +196,7 @@ TEST_F(ZmodemReceiverTest, DroppedByteAndOverlongSubpacketAreCaught) {
     Make();
     const ScriptedSender sender;
     const std::string content = RandomContent(3000, 4);
-    OpenFile(sender, "F", content.size());
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", content.size()));
     std::string frame = sender.DataFrame(0, content, 1000);
     frame.erase(frame.begin() + 1500); // lost in the second subpacket
     Feed(frame);
@@ -219,7 +219,7 @@ TEST_F(ZmodemReceiverTest, DroppedByteAndOverlongSubpacketAreCaught) {
 TEST_F(ZmodemReceiverTest, OutstandingRepositionIsNotRepeatedForTheOldStream) {
     Make({.retryIntervalMs = 10'000});
     const ScriptedSender sender;
-    OpenFile(sender, "F", 8192);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 8192));
     std::string frame = sender.DataFrame(0, std::string(2048, 'a'), 1024);
     frame[frame.size() - 3] ^= 0x02; // damage the CRC of the second subpacket
     Feed(frame);
@@ -249,7 +249,7 @@ TEST_F(ZmodemReceiverTest, Crc16SubpacketsMergedByALostZdleAreRefused) {
     Make();
     const ScriptedSender sender{HeaderFormat::Bin16};
     const std::string content = RandomContent(2048, 11);
-    OpenFile(sender, "F", content.size());
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", content.size()));
     std::string first = sender.Subpacket(content.substr(0, 1024), zmodem::kCrcG);
     first.erase(first.rfind("\x18i"), 1); // lose the ZDLE before the end letter
     Feed(sender.Header(FrameType::Data, 0) + first + sender.Subpacket(content.substr(1024), zmodem::kCrcE));
@@ -268,7 +268,7 @@ TEST_F(ZmodemReceiverTest, Crc16DataThatOnlyLooksMergedIsTakenWhenItComesAgain) 
     const std::uint16_t crc = Crc16Update(0, bytes);
     content += {static_cast<char>(crc >> 8), static_cast<char>(crc & 0xff)};
     content += "more data";
-    OpenFile(sender, "F", content.size());
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", content.size()));
     Feed(sender.DataFrame(0, content, 1024));
     EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RPos));
     Feed(sender.DataFrame(0, content, 1024) + sender.Eof(static_cast<std::uint32_t>(content.size())));
@@ -279,7 +279,7 @@ TEST_F(ZmodemReceiverTest, Crc16DataThatOnlyLooksMergedIsTakenWhenItComesAgain) 
 TEST_F(ZmodemReceiverTest, DataHeaderAtWrongOffsetIsAnsweredWithOurOffset) {
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 100);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 100));
     Feed(sender.DataFrame(40, std::string(60, 'x'), 1024));
     const auto headers = TakeHeaders();
     ASSERT_EQ(headers.size(), 1u);
@@ -291,7 +291,7 @@ TEST_F(ZmodemReceiverTest, DataHeaderAtWrongOffsetIsAnsweredWithOurOffset) {
 TEST_F(ZmodemReceiverTest, AcknowledgesZcrcqAndZcrcwWithThePosition) {
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 30);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 30));
     Feed(sender.Header(FrameType::Data, 0) + sender.Subpacket("0123456789", zmodem::kCrcQ) +
          sender.Subpacket("abcdefghij", zmodem::kCrcG) + sender.Subpacket("ABCDEFGHIJ", zmodem::kCrcW));
     const auto headers = TakeHeaders();
@@ -324,7 +324,7 @@ TEST_F(ZmodemReceiverTest, AttentionStringPrecedesEveryReposition) {
 TEST_F(ZmodemReceiverTest, SilenceRepeatsTheRequestThenGivesUp) {
     Make({.retryIntervalMs = 10'000, .maxErrors = 3});
     const ScriptedSender sender;
-    OpenFile(sender, "F", 4096);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 4096));
     Feed(sender.DataFrame(0, std::string(1024, 'a'), 1024, zmodem::kCrcG));
     for (int repeat = 1; repeat <= 3; ++repeat) {
         AdvanceTo(now_ + 9'999);
@@ -360,7 +360,7 @@ TEST_F(ZmodemReceiverTest, WithoutASenderTheHandshakeEndsAfterItsWait) {
 TEST_F(ZmodemReceiverTest, EndlessGarbageDoesNotKeepTheSessionAlive) {
     Make({.giveUpAfterMs = 60'000});
     const ScriptedSender sender;
-    OpenFile(sender, "F", 100);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 100));
     const std::string noise = RandomContent(500, 9);
     while (!receiver_->Finished() && now_ < 200'000) {
         now_ += 100;
@@ -377,7 +377,7 @@ TEST_F(ZmodemReceiverTest, EndlessGarbageDoesNotKeepTheSessionAlive) {
 TEST_F(ZmodemReceiverTest, FiveCansFromTheSenderEndTheSession) {
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 4096);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 4096));
     std::string frame = sender.DataFrame(0, std::string(4096, 'z'), 1024);
     Feed(frame.substr(0, 2500) + std::string(5, '\x18'));
     ASSERT_TRUE(receiver_->Finished());
@@ -388,7 +388,7 @@ TEST_F(ZmodemReceiverTest, FiveCansFromTheSenderEndTheSession) {
     // Four CANs are not a cancel.
     sink_ = RecordingSink();
     Make();
-    OpenFile(sender, "G", 10);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "G", 10));
     Feed(std::string(4, '\x18') + sender.DataFrame(0, "0123456789", 1024) + sender.Eof(10));
     EXPECT_THAT(sink_.events, ElementsAre("offer G", "complete 10"));
 }
@@ -404,7 +404,7 @@ TEST_F(ZmodemReceiverTest, SenderAbortFramesEndTheSessionWithTheirReason) {
         sink_ = RecordingSink();
         Make();
         const ScriptedSender sender;
-        OpenFile(sender, "F", 100);
+        ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 100));
         Feed(sender.Header(type, 0));
         ASSERT_TRUE(receiver_->Finished());
         EXPECT_EQ(receiver_->Result().outcome, ZmodemOutcome::Failed);
@@ -416,7 +416,7 @@ TEST_F(ZmodemReceiverTest, SenderAbortFramesEndTheSessionWithTheirReason) {
 TEST_F(ZmodemReceiverTest, OwnCancelSendsCancelSequenceAndDropsTheFile) {
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 4096);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 4096));
     Feed(sender.DataFrame(0, std::string(1024, 'q'), 1024, zmodem::kCrcG));
     receiver_->Cancel(now_);
     ASSERT_TRUE(receiver_->Finished());
@@ -474,7 +474,7 @@ TEST_F(ZmodemReceiverTest, StorageFailureCancelsTheTransferWithTheSinksReason) {
     Make();
     const ScriptedSender sender;
     sink_.failWritesFrom = 2048;
-    OpenFile(sender, "F", 4096);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 4096));
     Feed(sender.DataFrame(0, std::string(4096, 'w'), 1024));
     ASSERT_TRUE(receiver_->Finished());
     EXPECT_EQ(receiver_->Result().outcome, ZmodemOutcome::Failed);
@@ -495,7 +495,7 @@ TEST_F(ZmodemReceiverTest, StorageFailureCancelsTheTransferWithTheSinksReason) {
 TEST_F(ZmodemReceiverTest, SessionEndingMidFileIsAFailure) {
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 100);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 100));
     Feed(sender.DataFrame(0, std::string(50, 'h'), 1024) + sender.Fin());
     EXPECT_EQ(TakeTypes().back(), FrameType::Fin);
     Feed("OO");
@@ -508,7 +508,7 @@ TEST_F(ZmodemReceiverTest, SessionEndingMidFileIsAFailure) {
 TEST_F(ZmodemReceiverTest, RepeatedOfferIsNotOfferedTwice) {
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 3);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 3));
     Feed(sender.FileOffer("F", 3)); // our ZRPOS got lost
     EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RPos));
     Feed(sender.DataFrame(0, "xyz", 1024) + sender.Eof(3));
@@ -537,7 +537,7 @@ TEST_F(ZmodemReceiverTest, SendersNakIsAnsweredWithOurLastRequestNeverWithANak) 
     // answering that with a NAK again would ping-pong until the error limit.
     Make();
     const ScriptedSender sender;
-    OpenFile(sender, "F", 3);
+    ASSERT_NO_FATAL_FAILURE(OpenFile(sender, "F", 3));
     Feed(sender.DataFrame(0, "xyz", 1024) + sender.Eof(3));
     EXPECT_THAT(TakeTypes(), ElementsAre(FrameType::RInit));
     std::string damaged = sender.Header(FrameType::RQInit, 0);

@@ -29,7 +29,7 @@ TEST(FixedText, MatchesTheGeneralFormatOnChosenValues) {
                              0.0625,    0.1,       0.3333333, -32765.0 / 7, 4.9999999999999996e-4,
                              1.0 / 3,   2.0 / 3,   100.0 / 3, 0.0015,       0.0025};
     for (double v : values) {
-        ExpectSameAsGeneralFormat(v);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(v));
     }
     EXPECT_EQ(Fixed73(std::nan("")), FormatFixed(std::nan(""), 7, 3));
     EXPECT_EQ(Fixed73(INFINITY), FormatFixed(INFINITY, 7, 3));
@@ -44,16 +44,17 @@ TEST(FixedText, MatchesTheGeneralFormatOnRandomValues) {
     for (int i = 0; i < 200000; ++i) {
         // Anywhere over the decades,
         const double any = (unit(random) - 0.5) * std::pow(10.0, decade(random));
-        ExpectSameAsGeneralFormat(any);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(any));
         // scaled raw values as the records give them,
-        ExpectSameAsGeneralFormat(static_cast<double>(raw(random) % 100000) / gain(random));
-        ExpectSameAsGeneralFormat(static_cast<double>(raw(random)) / gain(random));
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectSameAsGeneralFormat(static_cast<double>(raw(random) % 100000) / gain(random)));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(static_cast<double>(raw(random)) / gain(random)));
         // and values next to the half-way points of the decimals.
         const double half = (std::floor(unit(random) * 1e6) + 0.5) / std::pow(10.0, 3 + (i % 5));
-        ExpectSameAsGeneralFormat(half);
-        ExpectSameAsGeneralFormat(std::nextafter(half, 0.0));
-        ExpectSameAsGeneralFormat(std::nextafter(half, 1e9));
-        ExpectSameAsGeneralFormat(-half);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(half));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(std::nextafter(half, 0.0)));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(std::nextafter(half, 1e9)));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(-half));
     }
 }
 
@@ -68,10 +69,10 @@ TEST(FixedText, MatchesTheGeneralFormatAtRoundingAndDecadeBorders) {
             const double half = (static_cast<double>(sevenDigits(random)) + 0.5) * unit;
             const double thirdDecimal = (std::floor(half * 1e3) + 0.5) / 1e3;
             for (const double v : {half, thirdDecimal}) {
-                ExpectSameAsGeneralFormat(v);
-                ExpectSameAsGeneralFormat(-v);
-                ExpectSameAsGeneralFormat(std::nextafter(v, 0.0));
-                ExpectSameAsGeneralFormat(std::nextafter(v, 1e300));
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(v));
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(-v));
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(std::nextafter(v, 0.0)));
+                ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(std::nextafter(v, 1e300)));
             }
         }
         double border = std::pow(10.0, k);
@@ -79,12 +80,12 @@ TEST(FixedText, MatchesTheGeneralFormatAtRoundingAndDecadeBorders) {
             border = std::nextafter(border, 0.0);
         }
         for (int step = 0; step < 9; ++step) {
-            ExpectSameAsGeneralFormat(border);
-            ExpectSameAsGeneralFormat(-border);
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(border));
+            ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(-border));
             border = std::nextafter(border, 1e300);
         }
-        ExpectSameAsGeneralFormat(std::pow(10.0, k) - 0.0005);
-        ExpectSameAsGeneralFormat(std::pow(10.0, k) - 0.0004999999);
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(std::pow(10.0, k) - 0.0005));
+        ASSERT_NO_FATAL_FAILURE(ExpectSameAsGeneralFormat(std::pow(10.0, k) - 0.0004999999));
     }
 }
 
