@@ -79,6 +79,7 @@ private:
             onLine_(line);
         }
         ++owner_.counted_;
+        owner_.lastUsableMs_ = owner_.pump_.TickMs();
         if (LimitReached()) {
             ended_ = RunEnd::LimitReached;
         }
@@ -91,6 +92,7 @@ private:
         }
         if (owner_.chain_.OnDataLine(line) == DataLineOutcome::Sample) {
             ++owner_.counted_;
+            owner_.lastUsableMs_ = owner_.pump_.TickMs();
             if (LimitReached()) {
                 // The file holds exactly the samples asked for.
                 if (recordingRun_) {
@@ -343,6 +345,7 @@ RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
     }
     running_ = true;
     runStartMs_ = pump_.TickMs();
+    lastUsableMs_ = runStartMs_;
     if (runEndObserver_) {
         runWatch_->Start();
     }
@@ -392,6 +395,11 @@ std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
         const std::int64_t heard = std::max<std::int64_t>(state_.Instrument.Link.LastByteTickMs, runStartMs_);
         if (now - heard >= *silenceLimit) {
             return RunEnd::Silent;
+        }
+        // Lines that keep coming but never pass the checks would otherwise hold a run
+        // with a line or sample limit open for ever.
+        if (now - lastUsableMs_ >= *silenceLimit) {
+            return RunEnd::NoUsableData;
         }
     }
     return std::nullopt;

@@ -189,6 +189,7 @@ private:
     bool running_ = false;
     long long counted_ = 0;
     std::int64_t runStartMs_ = 0;
+    std::int64_t lastUsableMs_ = 0; // the last line handed on or sample taken
     RunLimits limits_;
 };
 

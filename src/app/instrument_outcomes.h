@@ -89,6 +89,7 @@ enum class RunEnd {
     Aborted,         // RequestAbort()
     PortLost,        // the port went away
     Silent,          // a continuously sampling instrument sent nothing for too long
+    NoUsableData,    // ... or only lines that failed the data-line checks
     RecordingFailed, // the recorder stopped (the Ui showed why)
     NotRunning,      // no run was started
 };

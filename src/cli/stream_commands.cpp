@@ -83,6 +83,12 @@ bool RunUntilItEnds(InstrumentConnection& connection) {
         context.exitCode = kExitNoAnswer;
         return false;
     }
+    if (end == app::RunEnd::NoUsableData) {
+        context.err << "Error: Invalid Data Format: the instrument on " << connection.PortName()
+                    << " sent no usable data line for " << *operations.RunSilenceLimitMs() / 1000 << " s\n";
+        context.exitCode = kExitFailure;
+        return false;
+    }
     if (stop.interrupt != InterruptOutcome::Acknowledged) {
         context.err << "Error: Failed to Interrupt: the instrument on " << connection.PortName()
                     << " may still be sending data\n";

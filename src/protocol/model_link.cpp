@@ -73,6 +73,13 @@ void ModelLink::RunDue(std::int64_t nowMs) {
     if (!open_ || out.empty() || inputCut_) {
         return;
     }
+    if (digitsDamaged_) {
+        for (char& c : out) {
+            if (c >= '0' && c <= '9') {
+                c = '?';
+            }
+        }
+    }
     if (baud_ != model_.BaudRate()) {
         // Framing errors: the PC sees noise that never forms a line break or a prompt.
         for (char& c : out) {

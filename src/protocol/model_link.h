@@ -46,6 +46,8 @@ public:
     // The wire from the instrument is cut: nothing it sends arrives any more, while the
     // port stays open.
     void CutInstrumentOutput() { inputCut_ = true; }
+    // Every digit the instrument sends arrives damaged: lines still come, numbers do not.
+    void DamageInstrumentDigits() { digitsDamaged_ = true; }
 
     const std::vector<Write>& Writes() const { return writes_; }
     // Everything written, in order.
@@ -61,6 +63,7 @@ private:
     bool failWrites_ = false;
     bool unplugged_ = false;
     bool inputCut_ = false;
+    bool digitsDamaged_ = false;
     int baud_ = 19200;
     std::string lastError_;
     std::vector<Write> writes_;

@@ -329,6 +329,24 @@ TEST(SilenceAfterRun, EndsAContinuousRunButNotABurstOne) {
     }
 }
 
+TEST(SilenceAfterRun, OnlyDamagedLinesEndAContinuousRunWithALineLimit) {
+    for (const DataUse use : {DataUse::Lines, DataUse::Samples}) {
+        Operations f("ctd");
+        ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+        f.state.Instrument.Config.SamplingMode = "CONT";
+        ASSERT_TRUE(f.ops.StartRun(use, {1'000'000, std::nullopt}).Ok());
+        f.clock.WaitWithMessages(3'000);
+        const long long taken = f.ops.SamplesTaken();
+        EXPECT_GT(taken, 0);
+        f.link.DamageInstrumentDigits();
+        const std::int64_t damagedAt = f.clock.NowMs();
+        EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::NoUsableData);
+        EXPECT_LE(f.clock.NowMs() - damagedAt, *f.ops.RunSilenceLimitMs() + 1'000);
+        EXPECT_EQ(f.ops.SamplesTaken(), taken);
+        f.ops.StopRun();
+    }
+}
+
 TEST(SilenceAfterRun, AWindowThatKeepsItsOwnEventLoopIsToldOnce) {
     Operations f("vesk-ctd");
     std::vector<RunEnd> told;

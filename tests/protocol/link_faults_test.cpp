@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "1"},
         GarbleCase{"Devices", false, "#062", "11;PAA;1;3;x\r\n14;THT;1;2;x\r\n49;COND;1x5;x",
                    [](auto& c) { return std::to_string(c.FileCount); }, "2"},
-        GarbleCase{"Regime", false, "#004", "CONT;1;1;36\xe70;NONE;1",
+        GarbleCase{"Regime", false, "#004",
+                   "CONT;1;1;36\xe7"
+                   "0;NONE;1",
                    [](auto& c) { return c.BurstIntervalMinutes; }, "60"},
         GarbleCase{"Option", false, "#042", "BO\x01H", [](auto& c) { return c.OperatingMode; }, "BOTH"},
         GarbleCase{"DamagedError", false, "#066", "ERRoR", [](auto& c) { return c.TareSettings; }, "TARE"},
