@@ -237,7 +237,7 @@ private slots:
             QCOMPARE(dialog.FileSizeBytes()->text(), QStringLiteral("18000"));
             QCOMPARE(dialog.TimeSeconds()->text(), QStringLiteral("50"));
             // No number, or 0: refused in the dialog, which stays.
-            for (const QString text : {QString(), QStringLiteral("0")}) {
+            for (const QString& text : {QString(), QStringLiteral("0")}) {
                 dialog.SpreadsheetLines()->setText(text);
                 dialog.OkButton()->click();
                 QVERIFY(!dialog.ChosenLines());

@@ -10,8 +10,7 @@ public:
     explicit MainFormUploadInstrument(TMainForm& form) : form_(form) {}
 
     TInstrumentConfig& Config() override { return form_.State().Instrument.Config; }
-    // The main window keeps no record of which read steps failed; its table is taken as read.
-    bool FileTableUnread() const override { return false; }
+    bool FileTableUnread() const override { return form_.State().FieldsNotRead.count("FileTable") != 0; }
     Ui& Operator() override { return form_.OperatorUi(); }
 
     UploadResult Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,

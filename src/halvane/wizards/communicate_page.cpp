@@ -70,6 +70,7 @@ void TCommunicate2::ConnectAndRead() {
         }
         InstrumentSession session(form.Engine());
         result = session.Communicate();
+        state.FieldsNotRead = FieldsNotRead(result.read, state.Instrument.Config.CompactFamily == 1);
         QCoreApplication::processEvents();
         state.Instrument.Link.AbortRequested = 0;
         working_ = false;
