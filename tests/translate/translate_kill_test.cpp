@@ -92,8 +92,10 @@ TEST(TranslateKill, KilledTranslationLeavesEveryOutputWholeOldOrNew) {
         bool allOld = true;
         bool allNew = true;
         for (const auto& [name, bytes] : ReadOutputs(folder)) {
-            if (name.ends_with(".partial")) {
-                continue; // left for the next translation to remove
+            if (name.ends_with(".partial") || name.ends_with(".commit")) {
+                // A kill while the parts take their names leaves the marker: the next
+                // translation finishes those renames; temporary parts it removes.
+                continue;
             }
             const auto wasOld = old.find(name);
             const auto isNew = fresh.find(name);
