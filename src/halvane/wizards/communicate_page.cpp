@@ -34,16 +34,6 @@ void TCommunicate2::showEvent(QShowEvent* event) {
     }
 }
 
-void TCommunicate2::closeEvent(QCloseEvent* event) {
-    if (working_) {
-        closeRequested_ = true;
-        Wizards().Form().State().Instrument.Link.AbortRequested = 1;
-        event->ignore();
-        return;
-    }
-    WizardPage::closeEvent(event);
-}
-
 void TCommunicate2::ConnectAndRead() {
     if (working_) {
         return;

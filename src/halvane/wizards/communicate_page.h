@@ -13,20 +13,14 @@ class TCommunicate2 final : public WizardPage {
 public:
     explicit TCommunicate2(TWizards& wizards);
     QPushButton* NextButton() const { return next_; }
-    bool Working() const { return working_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Closing while the instrument is being read asks the sequence to stop; the page
-    // goes when it has.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void ConnectAndRead();
 
     QPushButton* next_;
-    bool working_ = false;
-    bool closeRequested_ = false;
 };
 
 class TCommunicate3 final : public WizardPage {

@@ -105,16 +105,6 @@ app::PageNext TSetup4::Store() {
     return {true, {}}; // the boxes have set the requests already
 }
 
-void TSetup4::closeEvent(QCloseEvent* event) {
-    if (working_) {
-        closeRequested_ = true;
-        Wizards().Form().State().Instrument.Link.AbortRequested = 1;
-        event->ignore();
-        return;
-    }
-    WizardPage::closeEvent(event);
-}
-
 void TSetup4::Next() {
     if (working_) {
         return;

@@ -35,15 +35,11 @@ public:
     QCheckBox* ZeroTareBox() const { return zeroTare_; }
     QLabel* NoPressureLine() const { return noPressure_; }
     QLabel* CurrentTareLine() const { return currentTare_; }
-    bool Working() const { return working_; }
 
 protected:
     app::PageNext Store() override;
     // "Finish Setup".
     void Next() override;
-    // Closing while the instrument is written asks the sequence to stop; the page goes
-    // when it has.
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     app::TarePage rules_;
@@ -51,8 +47,6 @@ private:
     QLabel* currentTare_ = nullptr;
     QCheckBox* setTare_ = nullptr;
     QCheckBox* zeroTare_ = nullptr;
-    bool working_ = false;
-    bool closeRequested_ = false;
 };
 
 } // namespace halvane::gui

@@ -1,8 +1,10 @@
 #include "halvane/wizards/wizard_page.h"
 
+#include <QCloseEvent>
 #include <QMdiSubWindow>
 #include <QStyle>
 
+#include "halvane/main_form.h"
 #include "halvane/wizards/wizards.h"
 
 namespace halvane::gui {
@@ -30,6 +32,16 @@ WizardPage::WizardPage(TWizards& wizards, const QString& formName, const QString
     buttons_ = new QHBoxLayout;
     buttons_->addStretch(1);
     outer->addLayout(buttons_);
+}
+
+void WizardPage::closeEvent(QCloseEvent* event) {
+    if (working_) {
+        closeRequested_ = true;
+        wizards_.Form().State().Instrument.Link.AbortRequested = 1;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void WizardPage::ClosePage() {

@@ -36,8 +36,16 @@ public:
     // Closes the page's MDI frame (the page frees itself).
     void ClosePage();
     TWizards& Wizards() { return wizards_; }
+    // The page is talking to the instrument.
+    bool Working() const { return working_; }
 
 protected:
+    // Closing while the page talks to the instrument asks the sequence to stop and keeps
+    // the page; the page looks at closeRequested_ and goes once the sequence has ended.
+    void closeEvent(QCloseEvent* event) override;
+    bool working_ = false;
+    bool closeRequested_ = false;
+
     // A bold heading line.
     QLabel* AddHeading(const QString& text);
     // A wrapped text line.
