@@ -311,14 +311,24 @@ void FamilyBInstrument::OnRunStopped(std::int64_t nowMs) {
 }
 
 LoggedFile FamilyBInstrument::MakeLoggedFile(const std::string& name, DateTime start, int records) {
-    // The Vesk logger writes text: a short header, then one line per sample.
+    // The Vesk logger writes the compact-series data file: nine header lines, then one
+    // clock-stamped line per sample, so an uploaded file opens as it is.
+    const FamilyBSettings& s = config_.settings;
+    std::string calibrated = config_.calibrationDate;
+    std::replace(calibrated.begin(), calibrated.end(), ';', '/');
     std::string text =
-        fmt::format("{} {}{}{} S/N {}\r\nSite: {}\r\n", config_.instrumentName, config_.softwareCode,
-                    config_.revision, config_.subRevision, config_.serialNo, config_.settings.siteInfo);
+        fmt::format("Now: {}\r\nBattery Level: {}V\r\n{}: S/N {}\r\nSite info: {}\r\n"
+                    "Calibrated: {}\r\nLatitude: {}\r\nMode: {}\r\nTare: {:.3f}\r\n"
+                    "Pressure units: {}\r\n",
+                    FormatDateTimeFull(start), config_.batteryVolts, config_.instrumentName, config_.serialNo,
+                    s.siteInfo, calibrated, s.latitude, s.operatingMode.empty() ? "M1" : s.operatingMode,
+                    s.pressureTare, PressureUnitText());
+    const bool continuous = s.operatingMode.empty() || s.operatingMode[0] == 'M';
+    const std::int64_t periodMs = continuous ? std::llround(1000.0 / sampleRateHz_) : 1000;
     const std::int64_t startMs = DateTimeToMilliseconds(start);
     for (int i = 0; i < records; ++i) {
-        const std::int64_t t = startMs + i * 1000LL;
-        const SensorReadings r = scene_.Read(i * 1000LL, t, Random());
+        const std::int64_t t = startMs + i * periodMs;
+        const SensorReadings r = scene_.Read(i * periodMs, t, Random());
         DataLine line{Values(r), {}};
         text += FormatDateTimeFull(MillisecondsToDateTime(t)) + "\t" + FormatValues(line, r.temperatureC) +
                 "\r\n";

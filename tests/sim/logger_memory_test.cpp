@@ -1,6 +1,7 @@
 // The logger memory as the PC sees it: file tables that match what is stored, uploads
 // handed to the driver with the block size asked for, erasing, and files logged by runs.
 
+#include "acquisition/data_file_reader.h"
 #include "core/text_helpers.h"
 #include "model_harness.h"
 #include "sim/family_a_instrument.h"
@@ -81,11 +82,48 @@ TEST(LoggerMemory, FamilyBExtzSendsTheNamedFile) {
     EXPECT_EQ(request->fileName, "LOG00002.TXT");
     EXPECT_FALSE(request->largeBlocks);
     EXPECT_EQ(request->blockCount, 1);
-    // Vesk files are text: a header, then one time-stamped line per sample.
-    EXPECT_EQ(request->content.rfind("VeskSVP 3816510D1 S/N 52814\r\nSite: Harbour Entrance\r\n", 0), 0u);
+    // Vesk files are compact-series data files: nine header lines, then one clock-stamped
+    // line per sample.
+    EXPECT_EQ(request->content.rfind("Now: 01/06/2025 11:00:00\r\nBattery Level: 12.6V\r\n"
+                                     "VeskSVP: S/N 52814\r\nSite info: Harbour Entrance\r\n",
+                                     0),
+              0u);
     EXPECT_NE(request->content.find("01/06/2025 11:00:01\t"), std::string::npos);
     b.FinishUpload(pc.Now());
     EXPECT_EQ(pc.RunFor(1000), "\r\n>");
+}
+
+// What a Vesk instrument logs opens in the program as a compact-series data file, with
+// the instrument's channels and every logged line as a sample.
+TEST(LoggerMemory, FamilyBLoggedFilesOpenAsCompactDataFiles) {
+    const struct {
+        const char* preset;
+        std::vector<std::string> channels;
+    } cases[] = {
+        {"vesk-svp", {"PRESSURE", "TEMPERATURE", "SOUND VELOCITY"}},
+        {"vesk-ctd",
+         {"PRESSURE", "TEMPERATURE", "CONDUCTIVITY", "Calc. SALINITY", "Calc. DENSITY",
+          "Calc. SOUND VELOCITY"}},
+        {"vesk-tide", {"PRESSURE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        FamilyBInstrument b(*FamilyBPreset(c.preset), AtBaud(115200), 1);
+        const LoggedFile& logged = b.Memory().Files().at(0);
+        ChannelStore store;
+        TInstrumentConfig config;
+        const DataFileResult read = ReadDataText(logged.content, store, config, EncodeDate(2026, 1, 1));
+        EXPECT_EQ(read.Format, DataFileFormat::Compact);
+        EXPECT_TRUE(read.Warnings.empty()) << read.StatusText;
+        EXPECT_EQ(config.SerialNo, "52814");
+        std::vector<std::string> names;
+        for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+            names.push_back(store.ChannelName(slot));
+        }
+        EXPECT_EQ(names, c.channels);
+        EXPECT_EQ(read.SamplesRead, 90); // the first file's records
+        EXPECT_NEAR(store.SampleDate(0) + store.SampleTime(0), logged.start, 1e-6);
+    }
 }
 
 TEST(LoggerMemory, EraseTakesTimeDuringWhichTheInstrumentIsDeaf) {

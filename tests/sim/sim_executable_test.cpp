@@ -146,9 +146,11 @@ TEST(SimExecutable, VeskExtzSendsTheNamedTextFileThroughSz) {
     EXPECT_EQ(ReceiveWithRz(sim.PortPath(), folder.Path()), 0);
     EXPECT_EQ(std::to_string(std::filesystem::file_size(folder / "LOG00001.TXT")), size);
     std::ifstream text(folder / "LOG00001.TXT");
-    std::string first;
-    std::getline(text, first);
-    EXPECT_EQ(first.rfind("VeskTide 3816620C1", 0), 0u) << first;
+    std::string line;
+    std::getline(text, line); // "Now: ..."
+    std::getline(text, line); // "Battery Level: ..."
+    std::getline(text, line);
+    EXPECT_EQ(line.rfind("VeskTide: S/N ", 0), 0u) << line;
 }
 
 TEST(SzArguments, BlockFlagAndCountChooseTheBlockSize) {
