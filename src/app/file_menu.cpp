@@ -1,6 +1,5 @@
 #include "app/file_menu.h"
 
-#include "acquisition/file_display.h"
 #include "acquisition/record_format.h"
 
 namespace halvane::app {
@@ -20,8 +19,9 @@ private:
 } // namespace
 
 FileMenu::FileMenu(ProgramState& state, ProgramSettings& settings, DisplayHost& host, Recorder& recorder,
-                   const Clock& clock, Ui& ui)
-    : state_(state), settings_(settings), host_(host), recorder_(recorder), clock_(clock), ui_(ui) {}
+                   const Clock& clock, Ui& ui, OperationGate* gate)
+    : state_(state), settings_(settings), host_(host), recorder_(recorder), clock_(clock), ui_(ui),
+      gate_(gate) {}
 
 IniReadResult FileMenu::RestoreUserDisplay() {
     state_.Window.LoadUserDisplayPending = 1;
@@ -34,14 +34,13 @@ OpenFileResult FileMenu::OpenFile(const std::filesystem::path& path, const Messa
         result.Refused = true;
         return result;
     }
+    if (gate_ && gate_->Busy()) {
+        result.Refused = true;
+        return result;
+    }
     BusyFlag busy(busy_);
-    state_.Window.FileDisplayMode = 1;
     ui_.SetBusy(true);
-    // The store is emptied once, here; the restore below must not empty it again.
-    result.File = OpenDataFile(path, state_.Instrument.Store, state_.Instrument.Config, state_.Acquisition,
-                               &recorder_, clock_, ui_, {}, pump);
-    state_.Window.ResetStorePending = 0;
-    state_.Instrument.Flags.TimeSeriesDisplaysEnabled = state_.Acquisition.PlainDisplaysEnabled;
+    result.Display = OpenFileForDisplay(state_, path, &recorder_, clock_, ui_, pump, gate_);
     LetMessagesRun(pump);
     result.Restore = RestoreUserDisplay();
     ui_.SetBusy(false);
@@ -77,9 +76,7 @@ void FileMenu::RealTimeDisplay() {
         return;
     }
     BusyFlag busy(busy_);
-    LeaveFileDisplay(state_.Instrument.Store, state_.Acquisition, &recorder_, clock_, ui_);
-    state_.Window.FileDisplayMode = 0;
-    state_.Window.ResetStorePending = 0;
+    ReturnToRealTimeDisplay(state_, &recorder_, clock_, ui_);
 }
 
 } // namespace halvane::app
