@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/file_display_operation.h"
+#include "app/file_menu.h"
 #include "app/survey_conversion.h"
 #include "app/translate_batch.h"
+#include "fake_display_host.h"
 #include "support/agreeing_translate_questions.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
@@ -357,6 +359,36 @@ TEST_F(FileDisplayTest, OpeningIsRefusedWhileAnInstrumentOperationRuns) {
     gate.End();
     EXPECT_EQ(Open(path, &gate).File.SamplesRead, 1);
     EXPECT_FALSE(gate.Busy());
+}
+
+TEST_F(FileDisplayTest, FileMenuOpensThroughTheOperationAndKeepsTheStoreThroughTheRestore) {
+    const auto path =
+        Write("B.000", FamilyA("Date / Time\tPRESSURE;DBAR\tSD\t", {"15/03/2024 10:00:00\t1.0\t0.1\t"}));
+    int storeEmptied = 0;
+    ProgramSettings settings{dir / "HALVANE.INI", state->Window, state->Instrument.Config,
+                             [&] { ++storeEmptied; }};
+    test::FakeDisplayHost host(state->Window);
+    Recorder recorder(state->Instrument.Config, state->Acquisition, clock, ui);
+    OperationGate gate;
+    FileMenu menu(*state, settings, host, recorder, clock, ui, &gate);
+
+    ASSERT_TRUE(gate.TryBegin(Operation::Setup));
+    EXPECT_TRUE(menu.OpenFile(path).Refused);
+    EXPECT_EQ(host.closeCalls, 0);
+    EXPECT_EQ(state->Window.FileDisplayMode, 0);
+    gate.End();
+
+    const OpenFileResult opened = menu.OpenFile(path);
+    EXPECT_FALSE(opened.Refused);
+    EXPECT_TRUE(opened.Display.StandardDeviations);
+    EXPECT_EQ(storeEmptied, 0); // the restore after reading leaves the file's samples
+    EXPECT_EQ(state->Instrument.Store.SampleCount(), 1);
+    EXPECT_EQ(state->Window.FileDisplayMode, 1);
+    EXPECT_FALSE(gate.Busy());
+
+    menu.RealTimeDisplay();
+    EXPECT_EQ(state->Window.FileDisplayMode, 0);
+    EXPECT_EQ(state->Instrument.Store.SampleCount(), 0);
 }
 
 } // namespace
