@@ -1,5 +1,7 @@
 #include "app/file_menu.h"
 
+#include <optional>
+
 #include "acquisition/record_format.h"
 
 namespace halvane::app {
@@ -34,13 +36,18 @@ OpenFileResult FileMenu::OpenFile(const std::filesystem::path& path, const Messa
         result.Refused = true;
         return result;
     }
-    if (gate_ && gate_->Busy()) {
-        result.Refused = true;
-        return result;
+    // The gate is held through the restore too: it lets window messages run.
+    std::optional<OperationScope> operation;
+    if (gate_) {
+        operation.emplace(*gate_, Operation::OpenFile);
+        if (!operation->Granted()) {
+            result.Refused = true;
+            return result;
+        }
     }
     BusyFlag busy(busy_);
     ui_.SetBusy(true);
-    result.Display = OpenFileForDisplay(state_, path, &recorder_, clock_, ui_, pump, gate_);
+    result.Display = OpenFileForDisplay(state_, path, &recorder_, clock_, ui_, pump);
     LetMessagesRun(pump);
     result.Restore = RestoreUserDisplay();
     ui_.SetBusy(false);
