@@ -1,6 +1,7 @@
 #include "app/file_menu.h"
 
-#include "acquisition/file_display.h"
+#include <optional>
+
 #include "acquisition/record_format.h"
 
 namespace halvane::app {
@@ -20,8 +21,9 @@ private:
 } // namespace
 
 FileMenu::FileMenu(ProgramState& state, ProgramSettings& settings, DisplayHost& host, Recorder& recorder,
-                   const Clock& clock, Ui& ui)
-    : state_(state), settings_(settings), host_(host), recorder_(recorder), clock_(clock), ui_(ui) {}
+                   const Clock& clock, Ui& ui, OperationGate* gate)
+    : state_(state), settings_(settings), host_(host), recorder_(recorder), clock_(clock), ui_(ui),
+      gate_(gate) {}
 
 IniReadResult FileMenu::RestoreUserDisplay() {
     state_.Window.LoadUserDisplayPending = 1;
@@ -34,14 +36,18 @@ OpenFileResult FileMenu::OpenFile(const std::filesystem::path& path, const Messa
         result.Refused = true;
         return result;
     }
+    // The gate is held through the restore too: it lets window messages run.
+    std::optional<OperationScope> operation;
+    if (gate_) {
+        operation.emplace(*gate_, Operation::OpenFile);
+        if (!operation->Granted()) {
+            result.Refused = true;
+            return result;
+        }
+    }
     BusyFlag busy(busy_);
-    state_.Window.FileDisplayMode = 1;
     ui_.SetBusy(true);
-    // The store is emptied once, here; the restore below must not empty it again.
-    result.File = OpenDataFile(path, state_.Instrument.Store, state_.Instrument.Config, state_.Acquisition,
-                               &recorder_, clock_, ui_, {}, pump);
-    state_.Window.ResetStorePending = 0;
-    state_.Instrument.Flags.TimeSeriesDisplaysEnabled = state_.Acquisition.PlainDisplaysEnabled;
+    result.Display = OpenFileForDisplay(state_, path, &recorder_, clock_, ui_, pump);
     LetMessagesRun(pump);
     result.Restore = RestoreUserDisplay();
     ui_.SetBusy(false);
@@ -77,9 +83,7 @@ void FileMenu::RealTimeDisplay() {
         return;
     }
     BusyFlag busy(busy_);
-    LeaveFileDisplay(state_.Instrument.Store, state_.Acquisition, &recorder_, clock_, ui_);
-    state_.Window.FileDisplayMode = 0;
-    state_.Window.ResetStorePending = 0;
+    ReturnToRealTimeDisplay(state_, &recorder_, clock_, ui_);
 }
 
 } // namespace halvane::app

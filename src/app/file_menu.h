@@ -6,26 +6,28 @@
 
 #include <filesystem>
 
-#include "acquisition/data_file_reader.h"
 #include "acquisition/recorder.h"
+#include "app/file_display_operation.h"
+#include "app/operation_gate.h"
 #include "app/program_settings.h"
 #include "app/program_state.h"
 
 namespace halvane::app {
 
 struct OpenFileResult {
-    bool Refused = false; // another file command was still running
-    DataFileResult File;
+    bool Refused = false; // another file command or another operation was still running
+    FileDisplay Display;
     IniReadResult Restore;
 };
 
 class FileMenu {
 public:
     FileMenu(ProgramState& state, ProgramSettings& settings, DisplayHost& host, Recorder& recorder,
-             const Clock& clock, Ui& ui);
+             const Clock& clock, Ui& ui, OperationGate* gate = nullptr);
 
     // "Open File" accepted: ends a recording, empties the store, reads the file into it and
     // restores the current user display, whose windows fill themselves from the store.
+    // Refused while the gate (when given) is held by another operation.
     OpenFileResult OpenFile(const std::filesystem::path& path, const MessagePump& pump = {});
 
     // The name "Save File" proposes, with the dialog's default extension "000" added
@@ -55,6 +57,7 @@ private:
     Recorder& recorder_;
     const Clock& clock_;
     Ui& ui_;
+    OperationGate* gate_;
     bool busy_ = false;
 };
 

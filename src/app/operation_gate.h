@@ -16,6 +16,8 @@ enum class Operation {
     Erase,
     Upload,
     Translate,
+    Convert,  // a data file to a survey format
+    OpenFile, // a data file read into the store for display
 };
 
 class OperationGate {

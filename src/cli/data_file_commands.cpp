@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/file_display.h"
 #include "acquisition/file_io.h"
+#include "app/file_display_operation.h"
 #include "cli/json_text.h"
 #include "core/channel_store.h"
 #include "core/date_time.h"
@@ -52,10 +52,12 @@ const char* IssueName(DataFileIssue issue) {
     return "";
 }
 
+// What the printers read: the store and configuration the file was read into, and what
+// the reading found.
 struct ShownFile {
-    ChannelStore store;
-    TInstrumentConfig config;
-    DataFileResult result;
+    const ChannelStore& store;
+    const TInstrumentConfig& config;
+    const DataFileResult& result;
     bool withSD = false;
 };
 
@@ -178,32 +180,30 @@ void AddDataFileCommands(CLI::App& app, CliContext& context) {
         ->required();
     show->add_flag("--json", options->json, "Print JSON instead of a table");
     show->callback([options, &context] {
-        auto file = std::make_unique<ShownFile>();
-        AcquisitionState state;
+        auto state = std::make_unique<app::ProgramState>();
         CollectingUi ui;
         SystemClock clock;
-        const std::filesystem::path path = PathFromText(options->path);
-        file->result = OpenDataFile(path, file->store, file->config, state, nullptr, clock, ui);
-        if (!file->result.Opened) {
-            context.err << "Error: " << EscapeControls(file->result.Error) << '\n';
+        const app::FileDisplay display =
+            app::OpenFileForDisplay(*state, PathFromText(options->path), nullptr, clock, ui);
+        if (!display.File.Opened) {
+            context.err << "Error: " << EscapeControls(display.File.Error) << '\n';
             context.exitCode = kExitFailure;
             return;
         }
-        file->withSD =
-            file->config.SamplingMode == "BURST" &&
-            (file->result.Format == DataFileFormat::FamilyA || file->config.AverageMode == "FIXED");
-        const std::string unusable = UnusableDataReason(file->result, file->store);
+        const ShownFile file{state->Instrument.Store, state->Instrument.Config, display.File,
+                             display.StandardDeviations};
+        const std::string& unusable = display.UnusableReason;
         // A file without channels has no table to show; one with channels but no samples
         // still shows what its header defines.
-        if (file->store.ChannelCount() > 0 || unusable.empty()) {
+        if (file.store.ChannelCount() > 0 || unusable.empty()) {
             if (options->json) {
-                PrintJson(context.out, options->path, *file);
+                PrintJson(context.out, options->path, file);
             } else {
-                PrintTable(context.out, context.err, options->path, *file);
+                PrintTable(context.out, context.err, options->path, file);
             }
         }
-        if (!file->result.Error.empty()) {
-            context.err << "Error: " << EscapeControls(file->result.Error) << '\n';
+        if (!file.result.Error.empty()) {
+            context.err << "Error: " << EscapeControls(file.result.Error) << '\n';
             context.exitCode = kExitFailure;
             return;
         }

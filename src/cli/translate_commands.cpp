@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 
+#include "app/survey_conversion.h"
+#include "app/translate_batch.h"
 #include "core/date_time.h"
 #include "core/instrument_config.h"
 #include "core/open_file.h"
@@ -10,7 +12,6 @@
 #include "translate/file_size_estimate.h"
 #include "translate/output_names.h"
 #include "translate/survey_convert.h"
-#include "translate/translate_file.h"
 #include "translate/translate_questions.h"
 
 namespace halvane::cli {
@@ -23,42 +24,32 @@ public:
     bool replace = false;
     std::optional<std::string> startTime;
     std::optional<int> lines;
-    bool startTimeDefaulted = false;
 
     bool ConfirmOverwrite(const std::string&) override { return replace; }
     std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path&,
                                                         const std::filesystem::path&) override {
         return std::nullopt;
     }
-    std::string AskStartTime(const std::string& prefilled) override {
-        if (startTime) {
-            return *startTime;
-        }
-        startTimeDefaulted = true;
-        return prefilled;
-    }
+    std::string AskStartTime(const std::string& prefilled) override { return startTime.value_or(prefilled); }
     int ChooseLinesPerFile(const FileSizeEstimate&, int currentLines) override {
         return lines.value_or(currentLines);
     }
 };
 
-// Keeps the status texts that are warnings for the operator.
-class WarningStatus final : public StatusSink {
+// The status panels have no place on the command line; warnings are counted and printed.
+class NoStatus final : public StatusSink {
 public:
-    void SetStatus(int panel, const std::string& text) override {
-        if (panel == 0 && (text == "Calculation Error" || text == "Invalid Data Format")) {
-            ++counts[text];
-        }
-    }
-    void Report(std::ostream& err, const std::string& file) {
-        for (const auto& [text, count] : counts) {
-            err << "Warning: " << EscapeControls(file) << ": \"" << text << "\" " << count
-                << (count == 1 ? " time\n" : " times\n");
-        }
-        counts.clear();
-    }
-    std::map<std::string, int> counts;
+    void SetStatus(int, const std::string&) override {}
 };
+
+void PrintWarnings(std::ostream& err, const std::string& file, const app::WarningCounts& warnings) {
+    for (const app::StatusWarning warning : app::kStatusWarnings) {
+        if (const int count = warnings.Of(warning)) {
+            err << "Warning: " << EscapeControls(file) << ": \"" << app::StatusWarningText(warning) << "\" "
+                << count << (count == 1 ? " time\n" : " times\n");
+        }
+    }
+}
 
 CLI::Validator DateTimeText() {
     return CLI::Validator(
@@ -95,22 +86,25 @@ void RunTranslate(const TranslateOptions& o, CliContext& context) {
         answers.lines = o.lines;
         settings.sizeChoice = 2;
     }
-    WarningStatus status;
+    NoStatus status;
     SystemClock clock;
     TInstrumentConfig config;
     context.exitCode = kExitOk;
-    int ordinal = 0;
+    std::vector<std::filesystem::path> binaries;
     for (const std::string& file : o.files) {
-        const std::filesystem::path binary = PathFromText(file);
-        TranslateEnvironment env{status, answers, clock, config, binary.parent_path(), nullptr};
-        answers.startTimeDefaulted = false;
-        const TranslateResult r = TranslateFile(binary, ++ordinal, settings, env);
+        binaries.push_back(PathFromText(file));
+    }
+    app::TranslateBatch batch({status, answers, clock, config, settings});
+    batch.OnFileDone = [&](const app::TranslatedFile& done) {
+        const std::string& file = o.files[static_cast<std::size_t>(done.Ordinal - 1)];
+        const std::filesystem::path& binary = done.Binary;
+        const TranslateResult& r = done.Result;
         const std::string shown = EscapeControls(file);
-        if (answers.startTimeDefaulted) {
+        if (done.StartTimeDefaulted) {
             context.err << "Note: " << shown << " has no valid start time; records start at the current time"
                         << " (give --start-time to choose it)\n";
         }
-        status.Report(context.err, file);
+        PrintWarnings(context.err, file, done.Warnings);
         switch (r.outcome) {
         case TranslateOutcome::Completed:
             context.out << shown << ": " << r.records << (r.records == 1 ? " record" : " records")
@@ -142,7 +136,8 @@ void RunTranslate(const TranslateOptions& o, CliContext& context) {
             context.exitCode = kExitFailure;
             break;
         }
-    }
+    };
+    batch.Run(binaries);
 }
 
 struct ConvertOptions {
@@ -166,13 +161,9 @@ void RunConvert(const ConvertOptions& o, CliContext& context) {
     static const std::map<std::string, CastDirection> casts = {
         {"down", CastDirection::Down}, {"up", CastDirection::Up}, {"all", CastDirection::All}};
     const SurveyFormat format = formats.at(o.format);
-    ConversionOptions options;
+    ConversionOptions options = app::ConversionOptionsFor(format);
     options.cast = casts.at(o.cast);
     options.castStart = *ParseNumber(o.castStart);
-    // As on the conversion page, Neptune and Hypack bring their own message.
-    if (const auto message = SurveyFormatMessage(format)) {
-        options.message = *message;
-    }
     if (o.vessel) {
         options.vessel = *o.vessel;
     }
@@ -188,16 +179,17 @@ void RunConvert(const ConvertOptions& o, CliContext& context) {
     }
     OptionAnswers answers;
     answers.replace = o.yes;
-    WarningStatus status;
+    NoStatus status;
     SystemClock clock;
     TInstrumentConfig config;
     config.LocalLatitude = *ParseNumber(o.latitude);
     const std::filesystem::path input = PathFromText(o.file);
     ConvertEnvironment env{status, answers, clock, config, input.parent_path()};
-    const ConversionResult r = ConvertSurveyFile(format, input, options, env);
+    const app::SurveyConversion conversion = app::ConvertToSurveyFormat(format, input, options, env);
+    const ConversionResult& r = conversion.Result;
     if (r.outcome == ConversionOutcome::Completed) {
         // A failure's message already says what was wrong with the file.
-        status.Report(context.err, o.file);
+        PrintWarnings(context.err, o.file, conversion.Warnings);
     }
     const std::string output = EscapeControls(PathText(r.output));
     switch (r.outcome) {

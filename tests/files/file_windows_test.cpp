@@ -75,6 +75,7 @@ private:
     std::unique_ptr<gui::TMainForm> form_;
     std::shared_ptr<FileWindows> files_;
     gui::MainFormHooks hooks_;
+    app::OperationGate gate_; // the program's "an operation is running"
 
     // Scripted answers.
     std::deque<bool> overwriteAnswers_;
@@ -188,6 +189,7 @@ private slots:
         form_->SetDialogs(main);
         gui::FileWindowOptions fileOptions;
         fileOptions.Dialogs = Scripted();
+        fileOptions.Gate = &gate_;
         fileOptions.ClockSource = std::make_shared<FixedClock>(EncodeDate(2027, 1, 2) + EncodeTime(8, 0, 0));
         hooks_ = {};
         files_ = gui::AddFileWindowHooks(hooks_, fileOptions);
@@ -388,6 +390,33 @@ private slots:
         QCOMPARE(batch.Results[1].records, std::int64_t(4));
         QCOMPARE(form_->PanelText(0),
                  QStringLiteral("GOOD.bin: 4 records translated to ") + Qs(Data() / "GOOD.000"));
+    }
+
+    void translationAndConversionWaitWhileAnInstrumentOperationRuns() {
+        const auto binary = PutLogged(SoundVelocityProbeDescription(), Cast(4), "A.bin");
+        const auto translated = TranslatedCast("CAST.bin", 40);
+        QVERIFY(gate_.TryBegin(app::Operation::Upload));
+        const QString busy = QStringLiteral("Busy: wait until the current operation has finished");
+
+        const gui::TranslationBatch refused = files_->TranslateFiles(*form_, {Qs(binary)});
+        QVERIFY(refused.Refused);
+        QVERIFY(refused.Results.empty());
+        QCOMPARE(form_->PanelText(0), busy);
+        QVERIFY(!std::filesystem::exists(Data() / "A.000"));
+
+        gui::TSetup9* page = OpenPage(translated);
+        page->ChooseFormat(SurveyFormat::Hypack);
+        page->ConvertButton()->click();
+        QCOMPARE(form_->PanelText(0), busy);
+        QVERIFY(!std::filesystem::exists(Data() / "CAST.vel"));
+        QVERIFY(Page() == page); // still open, to convert when the operation has ended
+
+        gate_.End();
+        QCOMPARE(files_->TranslateFiles(*form_, {Qs(binary)}).Results.at(0).outcome,
+                 TranslateOutcome::Completed);
+        QVERIFY(!gate_.Busy());
+        page->ConvertButton()->click();
+        QVERIFY(std::filesystem::exists(Data() / "CAST.vel"));
     }
 
     void conversionPageStoresEveryValueAndWritesWhatTheCommandLineWrites() {

@@ -4,10 +4,11 @@
 #include <QFileInfo>
 
 #include "acquisition/file_io.h"
+#include "app/survey_conversion.h"
+#include "app/translate_batch.h"
 #include "app/translate_dialog_rules.h"
 #include "halvane/files/dialog_translate_questions.h"
 #include "translate/output_names.h"
-#include "translate/survey_convert.h"
 
 namespace halvane::gui {
 namespace {
@@ -22,6 +23,11 @@ public:
 private:
     TMainForm& form_;
 };
+
+// As the main window says when it refuses a command.
+QString BusyText() {
+    return QStringLiteral("Busy: wait until the current operation has finished");
+}
 
 QString FileNameOf(const std::filesystem::path& path) {
     return PathToQString(path.filename());
@@ -78,78 +84,74 @@ TranslationBatch FileWindows::TranslateFiles(TMainForm& form, const QStringList&
     if (files.isEmpty() || progress_) {
         return batch; // nothing chosen, or a translation is already running
     }
-    int& abortRequested = form.State().Instrument.Link.AbortRequested;
     const FileWindowDialogs dialogs = DialogsFor(&form);
     DialogTranslateQuestions questions(dialogs, SizeDialog(&form), DateTimeDialog(&form));
     FormStatus status(form);
-    std::unique_ptr<TTranslateProgress> window(new TTranslateProgress(&form, [&abortRequested] {
-        abortRequested = 1; // the translator stops before its next record
+    app::TranslateBatch translation({status, questions, *clock_, form.State().Instrument.Config, Settings(),
+                                     form.Folders().Data(), &form.State().Instrument.Store, options_.Gate});
+    std::unique_ptr<TTranslateProgress> window(new TTranslateProgress(&form, [&translation] {
+        translation.RequestAbort(); // the translator stops before its next record
     }));
     progress_ = window.get();
     window->show();
 
-    const int count = static_cast<int>(files.size());
-    int ordinal = 0;
-    std::string fileName;
-    questions.OnProgress = [&](std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) {
-        const std::string text =
-            app::TranslationProgressText(ordinal, count, fileName, records, bytesRead, bytesTotal);
+    translation.OnFileStarted = [&](int ordinal, int count, const std::filesystem::path& binary) {
+        window->ShowFile(ordinal, count, FileNameOf(binary));
+    };
+    translation.OnProgress = [&](const app::TranslateBatchProgress& p) {
+        const std::string text = app::TranslationProgressText(
+            p.Ordinal, p.Count, PathText(p.Binary->filename()), p.Records, p.BytesRead, p.BytesTotal);
         form.SetPanelText(0, QString::fromStdString(text));
-        window->ShowProgress(QStringLiteral("%1 records").arg(records),
-                             app::ProgressPercent(bytesRead, bytesTotal));
+        window->ShowProgress(QStringLiteral("%1 records").arg(p.Records),
+                             app::ProgressPercent(p.BytesRead, p.BytesTotal));
     };
     // The progress window is modal: the operator can reach its Cancel and nothing else.
     questions.OnLetMessagesRun = [] { QCoreApplication::processEvents(); };
-
-    for (const QString& file : files) {
-        ++ordinal;
-        const std::filesystem::path binary = QStringToPath(file);
-        fileName = PathText(binary.filename());
-        window->ShowFile(ordinal, count, FileNameOf(binary));
-        TranslateEnvironment env{
-            status,         questions, *clock_, form.State().Instrument.Config, form.Folders().Data(),
-            &abortRequested};
-        TranslateResult result = TranslateFile(binary, ordinal, Settings(), env);
-        // A Cancel that came after the last record must not stop the next sequence.
-        abortRequested = 0;
+    translation.OnFileDone = [&](const app::TranslatedFile& file) {
+        const TranslateResult& result = file.Result;
+        const QString name = FileNameOf(file.Binary);
         QString text;
         switch (result.outcome) {
-        case TranslateOutcome::Completed: {
-            ChannelStore& store = form.State().Instrument.Store;
-            store.ConductivityModuleFitted = result.conductivityModuleFitted ? 1 : 0;
-            store.Address49Fitted = result.address49Fitted ? 1 : 0;
+        case TranslateOutcome::Completed:
             text = QStringLiteral("%1: %2 records translated to %3")
-                       .arg(FileNameOf(binary))
+                       .arg(name)
                        .arg(result.records)
                        .arg(PartsText(result.parts));
             break;
-        }
         case TranslateOutcome::Cancelled:
             text = QString::fromStdString(result.message);
             break;
         case TranslateOutcome::Aborted:
             text = QStringLiteral("Translation of %1 cancelled: %2 records written")
-                       .arg(FileNameOf(binary))
+                       .arg(name)
                        .arg(result.records);
             if (!result.parts.empty()) {
                 text += QStringLiteral(" to ") + PartsText(result.parts);
             }
             break;
         case TranslateOutcome::Failed:
-            text = FileNameOf(binary) + QStringLiteral(": ") + QString::fromStdString(result.message);
+            text = name + QStringLiteral(": ") + QString::fromStdString(result.message);
             dialogs.ShowError(text);
             break;
         }
         form.SetPanelText(0, text);
-        const bool stop = result.outcome == TranslateOutcome::Aborted || window->CancelRequested();
-        batch.Results.push_back(std::move(result));
-        if (stop) {
-            batch.Cancelled = true;
-            break;
-        }
+    };
+
+    std::vector<std::filesystem::path> binaries;
+    for (const QString& file : files) {
+        binaries.push_back(QStringToPath(file));
     }
+    app::TranslateBatchResult result = translation.Run(binaries);
     progress_ = nullptr;
     window->hide();
+    for (app::TranslatedFile& file : result.Files) {
+        batch.Results.push_back(std::move(file.Result));
+    }
+    batch.Refused = result.Refused;
+    if (batch.Refused) {
+        form.SetPanelText(0, BusyText());
+    }
+    batch.Cancelled = result.Stopped;
     return batch;
 }
 
@@ -192,8 +194,14 @@ bool FileWindows::Convert(TMainForm& form, TSetup9& page, const app::ConversionP
     FormStatus status(form);
     DialogTranslateQuestions questions(dialogs, SizeDialog(&form), DateTimeDialog(&form));
     ConvertEnvironment env{status, questions, *clock_, config, form.Folders().Data()};
-    const ConversionResult result = ConvertSurveyFile(stored->format, input, stored->options, env);
+    const app::SurveyConversion conversion =
+        app::ConvertToSurveyFormat(stored->format, input, stored->options, env, options_.Gate);
     const QString name = FileNameOf(input);
+    if (conversion.Refused) {
+        form.SetPanelText(0, BusyText());
+        return false;
+    }
+    const ConversionResult& result = conversion.Result;
     switch (result.outcome) {
     case ConversionOutcome::Cancelled:
         form.SetPanelText(0, QString::fromStdString(result.message));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/conversion_page_rules.h"
+#include "app/operation_gate.h"
 #include "core/date_time.h"
 #include "halvane/files/conversion_page.h"
 #include "halvane/files/file_dialogs.h"
@@ -32,11 +33,15 @@ struct FileWindowOptions {
     // The "Translate File Size" choice and lines per part to follow, such as the upload
     // state's (it must outlive the file windows); unset: kept here.
     TranslateSettings* SharedTranslateSettings = nullptr;
+    // The program's "an operation is running": a translation or conversion is refused
+    // while an instrument operation holds it, and holds it while it runs. Unset: none.
+    app::OperationGate* Gate = nullptr;
 };
 
 struct TranslationBatch {
     std::vector<TranslateResult> Results; // one per file tried, in order
     bool Cancelled = false;               // the operator pressed Cancel
+    bool Refused = false;                 // another operation was running
 };
 
 class FileWindows {

@@ -1,0 +1,31 @@
+#pragma once
+// Conversion of a data file to a survey sound-velocity format, as the "File Conversion"
+// page and halvane-cli convert run it.
+
+#include <filesystem>
+
+#include "app/operation_gate.h"
+#include "app/status_warnings.h"
+#include "translate/survey_convert.h"
+
+namespace halvane::app {
+
+// What a conversion to `format` starts from: the defaults, with the format's own message
+// where it brings one (Neptune, Hypack).
+ConversionOptions ConversionOptionsFor(SurveyFormat format);
+
+struct SurveyConversion {
+    bool Refused = false; // another operation was running
+    ConversionResult Result;
+    // Shown while converting; a failure's message already says what was wrong.
+    WarningCounts Warnings;
+};
+
+// Converts `input` with `options`; `environment.config.LocalLatitude` is the Neptune
+// latitude. `gate`, when given, refuses the conversion while another operation runs and
+// is held meanwhile.
+SurveyConversion ConvertToSurveyFormat(SurveyFormat format, const std::filesystem::path& input,
+                                       const ConversionOptions& options, ConvertEnvironment& environment,
+                                       OperationGate* gate = nullptr);
+
+} // namespace halvane::app

@@ -1,0 +1,138 @@
+#include "app/translate_batch.h"
+
+#include <utility>
+
+namespace halvane::app {
+namespace {
+
+// The caller's answers, watched: whether the start time was left as prefilled, and the
+// progress passed on with the file's place in the batch.
+class WatchedQuestions final : public TranslateQuestions {
+public:
+    WatchedQuestions(TranslateQuestions& answers,
+                     const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& progress)
+        : answers_(answers), progress_(progress) {}
+
+    bool ConfirmOverwrite(const std::string& question) override {
+        return answers_.ConfirmOverwrite(question);
+    }
+    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path& dataFolder,
+                                                        const std::filesystem::path& proposed) override {
+        return answers_.ChooseSaveName(dataFolder, proposed);
+    }
+    std::string AskStartTime(const std::string& prefilled) override {
+        std::string answer = answers_.AskStartTime(prefilled);
+        startTimeDefaulted = answer == prefilled;
+        return answer;
+    }
+    int ChooseLinesPerFile(const FileSizeEstimate& estimate, int currentLines) override {
+        return answers_.ChooseLinesPerFile(estimate, currentLines);
+    }
+    void SetBusy(bool busy) override { answers_.SetBusy(busy); }
+    void LetMessagesRun() override { answers_.LetMessagesRun(); }
+    void ShowProgress(std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) override {
+        answers_.ShowProgress(records, bytesRead, bytesTotal);
+        if (progress_) {
+            progress_(records, bytesRead, bytesTotal);
+        }
+    }
+
+    bool startTimeDefaulted = false;
+
+private:
+    TranslateQuestions& answers_;
+    const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& progress_;
+};
+
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+TranslateBatchResult TranslateBatch::Run(const std::vector<std::filesystem::path>& files) {
+    TranslateBatchResult batch;
+    if (running_) {
+        batch.Refused = true;
+        return batch;
+    }
+    std::optional<OperationScope> operation;
+    if (env_.Gate) {
+        operation.emplace(*env_.Gate, Operation::Translate);
+        if (!operation->Granted()) {
+            batch.Refused = true;
+            return batch;
+        }
+    }
+    RunningFlag running(running_);
+    abortRequested_ = 0;
+    stopRequested_ = false;
+
+    const int count = static_cast<int>(files.size());
+    int ordinal = 0;
+    const std::filesystem::path* current = nullptr;
+    const std::function<void(std::int64_t, std::int64_t, std::int64_t)> progress =
+        [&](std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) {
+            if (OnProgress) {
+                OnProgress({ordinal, count, current, records, bytesRead, bytesTotal});
+            }
+        };
+    WatchedQuestions questions(env_.Questions, progress);
+    WarningCountingStatus status(env_.Status);
+
+    for (const std::filesystem::path& binary : files) {
+        if (stopRequested_) {
+            break;
+        }
+        ++ordinal;
+        current = &binary;
+        if (OnFileStarted) {
+            OnFileStarted(ordinal, count, binary);
+        }
+        questions.startTimeDefaulted = false;
+        TranslateEnvironment env{status,
+                                 questions,
+                                 env_.ClockSource,
+                                 env_.Config,
+                                 env_.DataFolder.value_or(binary.parent_path()),
+                                 &abortRequested_};
+        TranslatedFile file;
+        file.Ordinal = ordinal;
+        file.Binary = binary;
+        file.Result = TranslateFile(binary, ordinal, env_.Settings, env);
+        // A stop that came after the last record must not reach the next file.
+        abortRequested_ = 0;
+        file.Warnings = status.Take();
+        file.StartTimeDefaulted = questions.startTimeDefaulted;
+        if (file.Result.outcome == TranslateOutcome::Completed && env_.Store) {
+            env_.Store->ConductivityModuleFitted = file.Result.conductivityModuleFitted ? 1 : 0;
+            env_.Store->Address49Fitted = file.Result.address49Fitted ? 1 : 0;
+        }
+        if (file.Result.outcome == TranslateOutcome::Aborted) {
+            stopRequested_ = true;
+        }
+        batch.Files.push_back(std::move(file));
+        if (OnFileDone) {
+            OnFileDone(batch.Files.back());
+        }
+    }
+    batch.Stopped = stopRequested_;
+    return batch;
+}
+
+void TranslateBatch::RequestAbort() {
+    if (!running_) {
+        return;
+    }
+    stopRequested_ = true;
+    abortRequested_ = 1;
+}
+
+} // namespace halvane::app
