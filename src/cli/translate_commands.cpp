@@ -94,7 +94,7 @@ void RunTranslate(const TranslateOptions& o, CliContext& context) {
     for (const std::string& file : o.files) {
         binaries.push_back(PathFromText(file));
     }
-    app::TranslateBatch batch({status, answers, clock, config, settings});
+    app::TranslateBatch batch({status, answers, clock, config, settings, std::nullopt});
     batch.OnFileDone = [&](const app::TranslatedFile& done) {
         const std::string& file = o.files[static_cast<std::size_t>(done.Ordinal - 1)];
         const std::filesystem::path& binary = done.Binary;
