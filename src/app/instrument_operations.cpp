@@ -443,7 +443,7 @@ StopOutcome InstrumentOperations::StopRun() {
     if (PortLost()) {
         outcome.interrupt = InterruptOutcome::PortFailed;
     } else {
-        outcome.interrupt = session_.Interrupt();
+        outcome.interrupt = session_.Interrupt(AfterInterrupt::Nothing);
     }
     outcome.status = PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
     if (outcome.interrupt == InterruptOutcome::Acknowledged) {
