@@ -311,10 +311,13 @@ void AddUpload(CLI::App& app, CliContext& context) {
             StopSignals stopSignals([&operations] { operations.RequestAbort(); });
             return operations.Upload(rows, selected, upload, questions, translateQuestions, printer);
         }();
+        const UploadResult& result = outcome.detail;
+        if (outcome.status != app::OperationStatus::Done && !app::WrittenFiles(result).empty()) {
+            PrintWrittenFiles(context.out, result); // what the stopped upload did keep
+        }
         if (ReportStopped(connection, outcome.status, outcome.refusal, "upload")) {
             return;
         }
-        const UploadResult& result = outcome.detail;
         switch (result.outcome) {
         case UploadOutcome::Completed:
             PrintWrittenFiles(context.out, result);
