@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -251,6 +252,51 @@ TEST(LoggerUpload, APortThatGoesAwayEndsItAsALostLinkAndKeepsTheOlderFile) {
     EXPECT_TRUE(ReadFileBytes(f.DayFolder() / "FILE0001.BIN") == "OLD");
     EXPECT_EQ(f.state.Instrument.Link.Phase, LinkPhase::Stopped);
     EXPECT_FALSE(f.ops.Gate().Busy());
+}
+
+// Runs `action` as the erase begins, when both questions have been answered Yes.
+class EraseHook final : public EraseProgress {
+public:
+    explicit EraseHook(std::function<void()> action) : action_(std::move(action)) {}
+    void OnEraseStarted(int) override { action_(); }
+
+private:
+    std::function<void()> action_;
+};
+
+TEST(LoggerErase, AStopOrALostPortAsTheEraseBeginsLeavesTheMemoryAsItWas) {
+    struct Case {
+        const char* name;
+        bool unplug; // else RequestAbort()
+        OperationStatus expected;
+    };
+    for (const Case& c : {Case{"stop", false, OperationStatus::Aborted},
+                          Case{"port lost", true, OperationStatus::LinkLost}}) {
+        SCOPED_TRACE(c.name);
+        Logger f("vesk-svp");
+        f.Connect();
+        EraseHook hook([&] {
+            if (c.unplug) {
+                f.link.Unplug();
+            } else {
+                f.ops.RequestAbort();
+            }
+        });
+        const std::int64_t start = f.clock.NowMs();
+        const app::EraseOutcome outcome = f.ops.Erase(&hook);
+        EXPECT_EQ(outcome.status, c.expected);
+        EXPECT_LE(f.clock.NowMs() - start, 3'000);
+        EXPECT_FALSE(outcome.detail.Erased());
+        EXPECT_NE(outcome.Problem(), "");
+        EXPECT_FALSE(f.ops.Gate().Busy());
+        const auto sent = f.link.WrittenCommands();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "$CLR"), 0) << "the erase command never went out";
+        if (!c.unplug) {
+            f.ops.Engine().ClearAbort();
+            EXPECT_EQ(f.ops.Connect(ConnectScope::FullRead).status, OperationStatus::Done);
+            EXPECT_EQ(f.state.Instrument.Config.FileCount, 2);
+        }
+    }
 }
 
 TEST(LoggerUpload, ASecondOperationIsRefusedWhileItRuns) {
