@@ -197,12 +197,9 @@ bool ReportStopped(InstrumentConnection& connection, app::OperationStatus status
         }
         break;
     case app::OperationStatus::Refused:
-        if (!refusal.empty()) {
-            context.err << "Error: " << refusal << '\n';
-            context.exitCode = kExitFailure;
-            return true;
-        }
-        break;
+        context.err << "Error: " << (refusal.empty() ? "another operation is running" : refusal) << '\n';
+        context.exitCode = kExitFailure;
+        return true;
     default:
         break;
     }
@@ -357,7 +354,8 @@ void AddErase(CLI::App& app, CliContext& context) {
         connection.Operator().SetAnswer(Answer::Yes);
         app::InstrumentOperations& operations = connection.Operations();
         const app::EraseOutcome outcome = operations.Erase();
-        if (outcome.status == app::OperationStatus::Refused &&
+        const bool portGone = outcome.status == app::OperationStatus::LinkLost && operations.PortLost();
+        if ((outcome.status == app::OperationStatus::Refused || portGone) &&
             ReportStopped(connection, outcome.status, outcome.refusal, "erase")) {
             return;
         }
