@@ -131,6 +131,7 @@ InstrumentOperations::InstrumentOperations(ProgramState& state, const Instrument
     });
     engine_.SetLinkLostHandler([this](const std::string& reason) {
         portLostReason_ = reason;
+        StopTransfer();
         if (linkLostObserver_) {
             linkLostObserver_(reason);
         }
@@ -218,6 +219,9 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     lastConnect_ = scope == ConnectScope::FullRead ? session_.Communicate() : session_.Identify();
     outcome.detail = lastConnect_;
     const ConnectResult& result = lastConnect_;
+    if (scope == ConnectScope::FullRead) {
+        state_.FieldsNotRead = FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == 1);
+    }
     if (engine_.AbortRequested() || PortLost()) {
         outcome.status = StoppedStatus();
         return outcome;
@@ -443,7 +447,7 @@ StopOutcome InstrumentOperations::StopRun() {
     if (PortLost()) {
         outcome.interrupt = InterruptOutcome::PortFailed;
     } else {
-        outcome.interrupt = session_.Interrupt();
+        outcome.interrupt = session_.Interrupt(AfterInterrupt::Nothing);
     }
     outcome.status = PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
     if (outcome.interrupt == InterruptOutcome::Acknowledged) {
@@ -497,6 +501,7 @@ void InstrumentOperations::StopRecording() {
 
 void InstrumentOperations::RequestAbort() {
     engine_.RequestAbort();
+    StopTransfer();
 }
 
 void InstrumentOperations::SetDeadline(std::int64_t ms) {

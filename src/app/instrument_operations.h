@@ -24,12 +24,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "acquisition/realtime_chain.h"
 #include "app/instrument_outcomes.h"
 #include "app/operation_gate.h"
 #include "app/program_state.h"
+#include "app/upload_operation.h"
 #include "settings/program_folders.h"
 #include "settings/settings_file.h"
 
@@ -129,6 +132,25 @@ public:
     void StopRecording();
     bool Recording() { return chain_.Recording().IsActive(); }
 
+    // --- logger memory ------------------------------------------------------------------
+    // Why the connected instrument's logger memory cannot be listed, uploaded or erased
+    // (it has none, or the last full read got no usable reply for its file table); empty
+    // when it can.
+    std::string LoggerMemoryRefusal() const;
+    // Whether the last full read got the memory figures (free and fitted).
+    bool MemoryFiguresRead() const;
+    // The file table as the upload list shows it ("UNNAMED" entries numbered).
+    std::vector<UploadListRow> LoggerFiles();
+    // "Upload Files": receives the selected rows (0-based) into the folder of `upload`,
+    // asking `questions` about files that exist. The line is in the transferring phase
+    // throughout; RequestAbort(), the deadline and a lost port stop the transfer under way.
+    LoggerUploadOutcome Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,
+                               UploadState& upload, UploadQuestions& questions,
+                               TranslateQuestions& translateQuestions, UploadObserver& observer);
+    // "Erase Memory": both confirmations through the Ui, the erase, and the read of the
+    // memory figures and file table that follows.
+    EraseOutcome Erase(EraseProgress* progress = nullptr);
+
     // --- abort, deadline, link lost -----------------------------------------------------
     // Ends the operation in progress (and a run) within a bounded time.
     void RequestAbort();
@@ -158,6 +180,9 @@ public:
 
 private:
     class DataTaker;
+    class UploadWatch;
+    // The transfer and translation of an upload watch a stop flag of their own.
+    void StopTransfer();
     OperationStatus StoppedStatus() const;
     // Why the run ends now, if it does; else when to look again.
     std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);

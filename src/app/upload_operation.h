@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/instrument_outcomes.h"
 #include "core/instrument_config.h"
 #include "transfer/memory_erase.h"
 #include "transfer/memory_upload.h"
@@ -45,5 +46,30 @@ bool UploadSucceeded(const UploadResult& result);
 // acknowledge the erase"); empty when the memory was erased and its figures read again,
 // or when the erase was not confirmed.
 std::string EraseProblem(const EraseResult& result);
+
+// How an upload through the instrument operations went. Done: every selected row was
+// dealt with (or the upload ended as the engine reported: no selection, a folder that
+// could not be made); `detail` tells how each file went. Aborted: RequestAbort() or the
+// operator's Cancel; TimedOut: the deadline; LinkLost: the port went away. The file being
+// received when it stopped is dropped and older files stay whole.
+struct LoggerUploadOutcome {
+    OperationStatus status = OperationStatus::Refused;
+    // With Refused: why the memory or the prefix cannot be used; empty when another
+    // operation was running.
+    std::string refusal;
+    UploadResult detail;
+
+    bool Ok() const { return status == OperationStatus::Done && UploadSucceeded(detail); }
+};
+
+// How "Erase Memory" through the instrument operations went; Problem() says what went
+// wrong with a confirmed erase.
+struct EraseOutcome {
+    OperationStatus status = OperationStatus::Refused;
+    std::string refusal; // as for an upload
+    EraseResult detail;
+
+    std::string Problem() const { return EraseProblem(detail); }
+};
 
 } // namespace halvane::app

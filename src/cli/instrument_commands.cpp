@@ -53,8 +53,7 @@ void AddConfig(CLI::App& app, CliContext& context) {
             return;
         }
         const InstrumentState& state = connection.State();
-        const std::set<std::string> notRead =
-            FieldsNotRead(connection.LastConnect().read, state.Config.CompactFamily == 1);
+        const std::set<std::string>& notRead = connection.Operations().State().FieldsNotRead;
         if (options->json) {
             JsonWriter json(context.out);
             WriteConfigJson(json, state.Config, state.Store, notRead);

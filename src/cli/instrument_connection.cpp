@@ -155,10 +155,6 @@ void InstrumentConnection::ReportLinkLost(const SequenceResult& sequence) {
     context_.exitCode = kExitNoAnswer;
 }
 
-bool InstrumentConnection::ReadFailed(const char* field) const {
-    return FieldsNotRead(LastConnect().read, state_.Instrument.Config.CompactFamily == 1).count(field) != 0;
-}
-
 void InstrumentConnection::ReportNotice(const app::Notice& notice) {
     switch (notice.kind) {
     case app::NoticeKind::SettingsUnreadable:

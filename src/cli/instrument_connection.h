@@ -11,7 +11,7 @@
 //         if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
 //             return; // the message is printed and context.exitCode set
 //         }
-//         ... connection.Session(), connection.State() ...
+//         ... connection.Operations(), connection.State() ...
 //     });
 //
 // A QCoreApplication must exist.
@@ -71,15 +71,9 @@ public:
     // Shows a typed warning or notice of an operation.
     void ReportNotice(const app::Notice& notice);
 
-    // Whether the connection's read left `field` (a configuration field, or "Channels")
-    // unread because its step got no usable reply.
-    bool ReadFailed(const char* field) const;
-
     CliContext& Context() { return context_; }
     app::InstrumentOperations& Operations() { return operations_; }
     InstrumentState& State() { return state_.Instrument; }
-    ProtocolEngine& Engine() { return operations_.Engine(); }
-    InstrumentSession& Session() { return operations_.Session(); }
     QtEventPump& EventPump() { return pump_; }
     CliUi& Operator() { return ui_; }
     const Clock& WallClock() const { return clock_; }

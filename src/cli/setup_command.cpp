@@ -159,20 +159,17 @@ void AddSetupCommand(CLI::App& app, CliContext& context) {
             context.exitCode = kExitUsage;
             return;
         }
-        SequenceResult write;
-        const SequenceResult read = connection.Session().FinishSetup(&write);
-        state.Config.ClearWriteRequests();
-        const app::FinishSetupVerdict verdict = app::JudgeFinishSetup(write, read);
+        const app::SetupOutcome setup = connection.Operations().FinishSetup();
+        const app::FinishSetupVerdict verdict = app::JudgeFinishSetup(setup.write, setup.read);
         if (verdict.linkLost) {
             // What was written is unknown, and nothing read back can be shown.
-            connection.ReportLinkLost(write.linkLost || write.cancelled ? write : read);
+            connection.ReportLinkLost(setup.EndedSequence());
             return;
         }
-        const std::set<std::string> notRead = FieldsNotRead(read, state.Config.CompactFamily == 1);
 
         if (options->json) {
             JsonWriter json(context.out);
-            WriteConfigJson(json, state.Config, state.Store, notRead);
+            WriteConfigJson(json, state.Config, state.Store, setup.notRead);
         } else {
             WriteSetupText(context.out, state.Config, state.Store);
         }

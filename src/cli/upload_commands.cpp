@@ -7,9 +7,8 @@
 
 #include "app/upload_operation.h"
 #include "cli/instrument_connection.h"
+#include "cli/stop_signals.h"
 #include "core/text_escape.h"
-#include "transfer/memory_erase.h"
-#include "transfer/memory_upload.h"
 #include "transfer/upload_names.h"
 
 namespace halvane::cli {
@@ -90,14 +89,11 @@ public:
             out_ << name << ": skipped, the file is empty\n";
             break;
         default:
-            ++failed_;
             out_ << name << ": " << EscapeControls(file.message) << '\n';
             break;
         }
         out_.flush();
     }
-
-    int Failed() const { return failed_; }
 
 private:
     void PrintTranslation(const std::string& name, const UploadFileReport& file) {
@@ -118,7 +114,6 @@ private:
                  << ": translation not written: its text file exists (use --yes-to-all to replace it)\n";
             break;
         default:
-            ++failed_;
             out_ << name << ": translation failed: " << t.message << '\n';
             break;
         }
@@ -128,7 +123,6 @@ private:
     std::ostream& err_;
     bool verbose_;
     int quartersShown_ = 0;
-    int failed_ = 0;
 };
 
 // The closing summary: every file this upload wrote, and how many files failed.
@@ -177,13 +171,40 @@ bool ConnectToLogger(InstrumentConnection& connection, CliContext& context) {
     if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
         return false;
     }
-    const std::string refusal =
-        app::LoggerMemoryRefusal(connection.State().Config, connection.ReadFailed("FileTable"));
+    const std::string refusal = connection.Operations().LoggerMemoryRefusal();
     if (!refusal.empty()) {
         context.err << "Error: " << refusal << '\n';
         context.exitCode = kExitFailure;
         return false;
     }
+    return true;
+}
+
+// Shows why a logger operation did not run or did not finish, and sets the status; false
+// when there was nothing to show (it ran to its end).
+bool ReportStopped(InstrumentConnection& connection, app::OperationStatus status, const std::string& refusal,
+                   const char* what) {
+    CliContext& context = connection.Context();
+    switch (status) {
+    case app::OperationStatus::Done:
+        return false;
+    case app::OperationStatus::LinkLost:
+        if (connection.Operations().PortLost()) {
+            context.err << "Error: the serial port went away: " << connection.Operations().PortLostReason()
+                        << '\n';
+            context.exitCode = kExitPortFailed;
+            return true;
+        }
+        break;
+    case app::OperationStatus::Refused:
+        context.err << "Error: " << (refusal.empty() ? "another operation is running" : refusal) << '\n';
+        context.exitCode = kExitFailure;
+        return true;
+    default:
+        break;
+    }
+    context.err << "Error: the " << what << " was stopped\n";
+    context.exitCode = kExitFailure;
     return true;
 }
 
@@ -197,14 +218,14 @@ void AddFiles(CLI::App& app, CliContext& context) {
         if (!ConnectToLogger(connection, context)) {
             return;
         }
-        TInstrumentConfig& config = connection.State().Config;
-        PrintFileTable(context.out, BuildUploadList(config));
-        if (connection.ReadFailed("MemoryFree")) {
+        app::InstrumentOperations& operations = connection.Operations();
+        PrintFileTable(context.out, operations.LoggerFiles());
+        if (!operations.MemoryFiguresRead()) {
             context.err << "Error: the instrument's memory figures could not be read (no usable reply)\n";
             context.exitCode = kExitFailure;
             return;
         }
-        PrintMemory(context.out, config);
+        PrintMemory(context.out, connection.State().Config);
         context.exitCode = kExitOk;
     });
 }
@@ -254,7 +275,8 @@ void AddUpload(CLI::App& app, CliContext& context) {
         if (!ConnectToLogger(connection, context)) {
             return;
         }
-        const std::vector<UploadListRow> rows = BuildUploadList(connection.State().Config);
+        app::InstrumentOperations& operations = connection.Operations();
+        const std::vector<UploadListRow> rows = operations.LoggerFiles();
         std::set<int> selected;
         if (options->all) {
             for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -281,13 +303,23 @@ void AddUpload(CLI::App& app, CliContext& context) {
         OptionUploadQuestions questions(options->yesToAll);
         OptionTranslateQuestions translateQuestions(options->yesToAll);
         ProgressPrinter printer(context.out, context.err, options->connection.verbose);
-        MemoryUpload run(connection.Engine(), upload, questions, translateQuestions, &printer);
-        const UploadResult result = run.Run(rows, selected);
+        const app::LoggerUploadOutcome outcome = [&] {
+            // Ctrl+C stops the transfer under way and clears the line for the instrument.
+            StopSignals stopSignals([&operations] { operations.RequestAbort(); });
+            return operations.Upload(rows, selected, upload, questions, translateQuestions, printer);
+        }();
+        const UploadResult& result = outcome.detail;
+        if (outcome.status != app::OperationStatus::Done && !app::WrittenFiles(result).empty()) {
+            PrintWrittenFiles(context.out, result); // what the stopped upload did keep
+        }
+        if (ReportStopped(connection, outcome.status, outcome.refusal, "upload")) {
+            return;
+        }
         switch (result.outcome) {
         case UploadOutcome::Completed:
             PrintWrittenFiles(context.out, result);
             context.out << "Data Saved in " << result.folder.string() << '\n';
-            context.exitCode = printer.Failed() == 0 && result.failedFiles == 0 ? kExitOk : kExitFailure;
+            context.exitCode = app::UploadSucceeded(result) ? kExitOk : kExitFailure;
             break;
         case UploadOutcome::NothingSelected:
             context.exitCode = kExitOk;
@@ -320,9 +352,15 @@ void AddErase(CLI::App& app, CliContext& context) {
         }
         // --yes answers both confirmations.
         connection.Operator().SetAnswer(Answer::Yes);
-        const EraseResult result = EraseInstrumentMemory(connection.Engine());
-        TInstrumentConfig& config = connection.State().Config;
-        const std::string problem = app::EraseProblem(result);
+        app::InstrumentOperations& operations = connection.Operations();
+        const app::EraseOutcome outcome = operations.Erase();
+        const bool portGone = outcome.status == app::OperationStatus::LinkLost && operations.PortLost();
+        if ((outcome.status == app::OperationStatus::Refused || portGone) &&
+            ReportStopped(connection, outcome.status, outcome.refusal, "erase")) {
+            return;
+        }
+        const EraseResult& result = outcome.detail;
+        const std::string problem = outcome.Problem();
         if (!result.Erased()) {
             context.err << "Error: " << (problem.empty() ? "the erase was not confirmed" : problem) << '\n';
             context.exitCode = kExitFailure;
@@ -334,8 +372,8 @@ void AddErase(CLI::App& app, CliContext& context) {
             context.exitCode = kExitFailure;
             return;
         }
-        PrintFileTable(context.out, BuildUploadList(config));
-        PrintMemory(context.out, config);
+        PrintFileTable(context.out, operations.LoggerFiles());
+        PrintMemory(context.out, connection.State().Config);
         context.exitCode = kExitOk;
     });
 }

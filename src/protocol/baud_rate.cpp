@@ -53,7 +53,7 @@ bool ProtocolEngine::ChangeInstrumentBaud() {
     ctx_.pump.WaitWithMessages(1000); // the instrument switches; it does not answer
 
     RestartPortAtBaudRate();
-    const bool answered = InterruptInstrument();
+    const bool answered = InterruptInstrument(AfterInterrupt::Nothing);
 
     ctx_.Status(0, "Baud Rate Changed to " + rate + " baud");
     ctx_.Status(1, "");

@@ -66,20 +66,20 @@ bool InstrumentSession::OpenPort(std::string& error) {
     return true;
 }
 
-InterruptOutcome InstrumentSession::InterruptNow() {
-    if (engine_.InterruptInstrument()) {
+InterruptOutcome InstrumentSession::InterruptNow(AfterInterrupt after) {
+    if (engine_.InterruptInstrument(after)) {
         return InterruptOutcome::Acknowledged;
     }
     return engine_.State().Link.PowerUpReported == 1 ? InterruptOutcome::Initialising
                                                      : InterruptOutcome::NoAnswer;
 }
 
-InterruptOutcome InstrumentSession::Interrupt() {
+InterruptOutcome InstrumentSession::Interrupt(AfterInterrupt after) {
     std::string error;
     if (!OpenPort(error)) {
         return InterruptOutcome::PortFailed;
     }
-    return InterruptNow();
+    return InterruptNow(after);
 }
 
 ConnectResult InstrumentSession::Identify() {
@@ -93,7 +93,7 @@ ConnectResult InstrumentSession::Identify() {
         result.interrupt = InterruptOutcome::PortFailed;
         return result;
     }
-    result.interrupt = InterruptNow();
+    result.interrupt = InterruptNow(AfterInterrupt::Identify);
     result.read = engine_.LastIdentification();
     result.identificationFailed = result.Interrupted() && !result.read.linkLost && !result.read.cancelled &&
                                   result.read.StepFailed(kIdentifySoftwareStep);
@@ -153,12 +153,12 @@ SequenceResult InstrumentSession::EraseMemory() {
 RunResult InstrumentSession::Run() {
     RunResult result;
     std::string error;
-    engine_.State().Link.ExchangeStep = kStepRunning;
     if (!OpenPort(error)) {
         result.interrupt = InterruptOutcome::PortFailed;
         return result;
     }
-    result.interrupt = InterruptNow();
+    // A running instrument is stopped only to take the run command: it is known already.
+    result.interrupt = InterruptNow(AfterInterrupt::Nothing);
     // The run command goes out even when the interrupt was not acknowledged.
     result.commandSent = engine_.RunInstrument();
     return result;
@@ -171,8 +171,7 @@ bool InstrumentSession::ChangeBaud(int rate) {
         return false;
     }
     state.Config.BaudRate = rate;
-    state.Link.ExchangeStep = kStepRunning; // no identification after these interrupts
-    InterruptNow();
+    InterruptNow(AfterInterrupt::Nothing);
     return engine_.ChangeInstrumentBaud();
 }
 

@@ -72,8 +72,9 @@ public:
     ConnectResult Communicate();
     // The same up to the identification, without the full read.
     ConnectResult Identify();
-    // Interrupts only (no identification when running).
-    InterruptOutcome Interrupt();
+    // Opens the port if needed and interrupts; `after` says whether the family is told
+    // again (Nothing to stop a running instrument).
+    InterruptOutcome Interrupt(AfterInterrupt after);
 
     // "Finish Setup": the family's write, a pause, and a short read of what was asked for.
     // The request flags stay as they were; the caller clears them.
@@ -91,7 +92,7 @@ public:
 
 private:
     bool OpenPort(std::string& error);
-    InterruptOutcome InterruptNow();
+    InterruptOutcome InterruptNow(AfterInterrupt after);
 
     ProtocolEngine& engine_;
 };

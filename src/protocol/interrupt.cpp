@@ -15,7 +15,7 @@ constexpr int kEnableTries = 5;
 
 } // namespace
 
-bool ProtocolEngine::InterruptInstrument() {
+bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
     TLinkState& link = state_.Link;
     Pump& pump = ctx_.pump;
     try {
@@ -65,7 +65,7 @@ bool ProtocolEngine::InterruptInstrument() {
         } else {
             ctx_.Status(0, "Interrupted Instrument");
             link.Phase = LinkPhase::Idle; // at its prompt
-            if (link.ExchangeStep != kStepRunning) {
+            if (after == AfterInterrupt::Identify) {
                 Identify();
             }
         }

@@ -29,6 +29,12 @@ inline constexpr std::array<int, 7> kBaudSearchRates = {115200, 57600, 38400, 19
 // The search gives up once this index is due.
 inline constexpr int kBaudSearchEnd = 6;
 
+// What follows an interrupt the instrument acknowledged.
+enum class AfterInterrupt {
+    Identify, // the two-command identification that tells the family (connecting)
+    Nothing,  // the instrument is known already (stopping a run, changing the baud rate)
+};
+
 // Longest reply the reply matcher collects before it drops it (a file table of some ten
 // thousand files fits); longest line while interrupting.
 inline constexpr std::size_t kMaxReplyBytes = 2 * 1024 * 1024;
@@ -62,10 +68,9 @@ public:
     LinkPhase Phase() const { return state_.Link.Phase; }
 
     // --- operations -------------------------------------------------------------------
-    // Brings the instrument into command mode. Outside running mode (ExchangeStep 42) a
-    // successful interrupt is followed by the two-command identification that sets
-    // CompactFamily. True when the instrument acknowledged.
-    bool InterruptInstrument();
+    // Brings the instrument into command mode; an acknowledged interrupt is followed by
+    // what `after` says. True when the instrument acknowledged.
+    bool InterruptInstrument(AfterInterrupt after);
 
     SequenceResult ReadConfigA();
     SequenceResult ReadConfigB();
@@ -75,11 +80,13 @@ public:
     SequenceResult ReadConfig();
     SequenceResult WriteConfig();
 
-    // Starts sampling; data lines follow. False only when the command could not be sent.
+    // Starts sampling; data lines follow (replies are dispatched as data lines from now
+    // on). False only when the command could not be sent.
     bool RunInstrument();
 
     // Tells the instrument to switch to BaudRate, follows with the port and interrupts
-    // again at the new rate. True when the instrument answered at the new rate.
+    // again at the new rate (without identifying it again). True when the instrument
+    // answered at the new rate.
     bool ChangeInstrumentBaud();
     // Steps the baud search to the next rate (called by the interrupt tick).
     void TryNextBaudRate();

@@ -26,6 +26,7 @@ bool ProtocolEngine::RunInstrument() {
     ctx_.FlushBoth();
     ctx_.pump.LetMessagesRun();
     ctx_.Status(0, "Run Instrument");
+    link.ExchangeStep = kStepRunning; // what arrives now are data lines
     replyMatcher_.SetLineFraming();
     replyMatcher_.Enable();
     ctx_.Status(1, link.PendingCommand);

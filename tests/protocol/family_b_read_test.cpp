@@ -58,8 +58,7 @@ TEST(FamilyBRead, FullReadOfASoundVelocityLogger) {
 TEST(FamilyBRead, CommandsGoOneCharacterEvery200Milliseconds) {
     EngineFixture f;
     ScriptVeskSvp(f.instrument);
-    f.state.Link.ExchangeStep = kStepRunning; // interrupt only
-    ASSERT_TRUE(f.engine.InterruptInstrument());
+    ASSERT_TRUE(f.engine.InterruptInstrument(AfterInterrupt::Nothing));
     f.link.ClearTranscript();
     f.state.Link.IdentifyOnly = 1;
     f.engine.ReadConfigB();

@@ -14,7 +14,7 @@ TEST(Interrupt, EmptyLineThenErrorIsAnAcknowledgementAndIdentifiesTheFamily) {
     ScriptFamilyACtd(f.instrument); // answers "#" with "\r\nERROR\r\n>"
     f.state.Config.SetPressureTare = 1;
 
-    EXPECT_TRUE(f.engine.InterruptInstrument());
+    EXPECT_TRUE(f.engine.InterruptInstrument(AfterInterrupt::Identify));
     EXPECT_EQ(f.state.Link.InterruptAcknowledged, 1);
     EXPECT_TRUE(f.ui.Showed(0, "Interrupted Instrument"));
     // A family-A instrument refuses "$CODE" twice; "#032" then tells the family.
@@ -29,18 +29,40 @@ TEST(Interrupt, EmptyLineThenErrorIsAnAcknowledgementAndIdentifiesTheFamily) {
     EXPECT_FALSE(f.engine.InterruptTick().IsActive());
 }
 
-TEST(Interrupt, WhileRunningNoIdentificationFollows) {
-    EngineFixture f;
-    f.state.Link.ExchangeStep = kStepRunning;
-    EXPECT_TRUE(f.engine.InterruptInstrument());
-    EXPECT_EQ(f.instrument.Count("$CODE"), 0);
-    EXPECT_EQ(f.instrument.Count("#032"), 0);
+TEST(Interrupt, StoppingARunSendsNoIdentificationWhereConnectingDoes) {
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "Vesk" : "family A");
+        EngineFixture f;
+        if (compact) {
+            ScriptVeskSvp(f.instrument);
+        } else {
+            ScriptFamilyACtd(f.instrument);
+        }
+        ASSERT_TRUE(f.session.Identify().Connected());
+        ASSERT_GT(f.instrument.Count("#032"), 0);
+
+        // Running, the instrument is stopped by the same interrupt: the family stays known.
+        ASSERT_TRUE(f.session.Run().commandSent);
+        f.clock.WaitWithMessages(3'000);
+        const int codes = f.instrument.Count("$CODE");
+        const int versions = f.instrument.Count("#032");
+        EXPECT_EQ(f.session.Interrupt(AfterInterrupt::Nothing), InterruptOutcome::Acknowledged);
+        EXPECT_EQ(f.instrument.Count("$CODE"), codes);
+        EXPECT_EQ(f.instrument.Count("#032"), versions);
+        EXPECT_EQ(f.state.Config.CompactFamily, compact ? 1 : 0);
+        EXPECT_EQ(f.engine.Phase(), LinkPhase::Idle);
+
+        // Asked for, an identification follows whatever state the exchange was left in.
+        EXPECT_EQ(f.session.Interrupt(AfterInterrupt::Identify), InterruptOutcome::Acknowledged);
+        EXPECT_GT(f.instrument.Count("$CODE"), codes);
+        EXPECT_GT(f.instrument.Count("#032"), versions);
+    }
 }
 
 TEST(Interrupt, SilentInstrumentIsGivenUpAtTheFirstTickWithoutASearch) {
     EngineFixture f;
     f.instrument.SetSilent(true);
-    EXPECT_FALSE(f.engine.InterruptInstrument());
+    EXPECT_FALSE(f.engine.InterruptInstrument(AfterInterrupt::Identify));
     EXPECT_EQ(f.state.Link.AttemptCount, kStepFinished);
     EXPECT_EQ(f.ui.Current(0), "Failed to Interrupt");
     // The 15 s tick plus its one-second pause, and the cycle that was under way.
@@ -53,7 +75,7 @@ TEST(Interrupt, SilentInstrumentIsGivenUpAtTheFirstTickWithoutASearch) {
 TEST(Interrupt, NewPowerSourceLineEndsTheAttemptAndIsShown) {
     EngineFixture f;
     f.instrument.PowerUp("New power source. Instrument initialising please wait.");
-    EXPECT_EQ(f.session.Interrupt(), InterruptOutcome::Initialising);
+    EXPECT_EQ(f.session.Interrupt(AfterInterrupt::Identify), InterruptOutcome::Initialising);
     EXPECT_EQ(f.state.Link.AttemptCount, kStepFinished);
     EXPECT_TRUE(f.ui.Showed(1, "New power source. Instrument initialising please wait."));
     EXPECT_LT(f.clock.NowMs(), 15'000);
@@ -62,7 +84,7 @@ TEST(Interrupt, NewPowerSourceLineEndsTheAttemptAndIsShown) {
 TEST(Interrupt, PortThatRefusesBytesFailsAtOnce) {
     EngineFixture f;
     f.link.SetFailWrites(true);
-    EXPECT_FALSE(f.engine.InterruptInstrument());
+    EXPECT_FALSE(f.engine.InterruptInstrument(AfterInterrupt::Identify));
     EXPECT_EQ(f.state.Link.AttemptCount, kStepFinished);
     EXPECT_LT(f.clock.NowMs(), 1000);
 }
@@ -86,7 +108,7 @@ TEST(BaudSearch, GivesUpAfter4800HavingTriedEachRateOnce) {
     EngineFixture f;
     f.instrument.SetSilent(true);
     ASSERT_TRUE(f.session.ChooseBaud("Dont Know"));
-    EXPECT_EQ(f.session.Interrupt(), InterruptOutcome::NoAnswer);
+    EXPECT_EQ(f.session.Interrupt(AfterInterrupt::Identify), InterruptOutcome::NoAnswer);
     EXPECT_EQ(f.state.Link.BaudSearchIndex, kBaudSearchEnd);
 
     std::vector<int> rates;
@@ -101,8 +123,7 @@ TEST(BaudSearch, GivesUpAfter4800HavingTriedEachRateOnce) {
 TEST(Interrupt, TickAfterTheAcknowledgementDoesNotTurnItIntoAFailure) {
     EngineFixture f;
     f.instrument.SetReplyDelay(14'500); // "ERROR" arrives just before the tick
-    f.state.Link.ExchangeStep = kStepRunning;
-    EXPECT_TRUE(f.engine.InterruptInstrument());
+    EXPECT_TRUE(f.engine.InterruptInstrument(AfterInterrupt::Nothing));
     EXPECT_LT(f.state.Link.AttemptCount, kStepFinished);
 }
 

@@ -271,6 +271,7 @@ TEST(Run, UnacknowledgedInterruptStillSendsTheRunCommand) {
 TEST(BaudChange, VeskInstrumentMovesTo57600) {
     EngineFixture f;
     ASSERT_NO_FATAL_FAILURE(Connected(f, true));
+    const int identifications = f.instrument.Count("#032");
     EXPECT_TRUE(f.session.ChangeBaud(57600));
     const auto sent = f.Sent();
     const auto change = std::find(sent.begin(), sent.end(), "#059;57600;1");
@@ -292,7 +293,8 @@ TEST(BaudChange, VeskInstrumentMovesTo57600) {
     for (std::size_t i = 1; i < 14; ++i) {
         EXPECT_EQ(times[at + i] - times[at + i - 1], kCharacterPacingMs);
     }
-    EXPECT_EQ(f.state.Link.ExchangeStep, kStepRunning);
+    // The instrument is the one just read: neither interrupt identifies it again.
+    EXPECT_EQ(f.instrument.Count("#032"), identifications);
 }
 
 TEST(BaudChange, FamilyAInstrumentGetsOneStringAndAnswersAtTheNewRate) {

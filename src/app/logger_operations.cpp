@@ -1,0 +1,121 @@
+// The logger-memory operations of InstrumentOperations: listing, upload and erase.
+
+#include "app/instrument_operations.h"
+
+namespace halvane::app {
+
+// Passes every report on to the caller's observer and keeps the line marked as
+// transferring between the files of one upload (each reception hands it back as idle).
+class InstrumentOperations::UploadWatch final : public UploadObserver {
+public:
+    UploadWatch(UploadObserver& inner, TLinkState& link) : inner_(inner), link_(link) {}
+
+    void OnFileStarting(const UploadFileReport& file) override { inner_.OnFileStarting(file); }
+    void OnProgress(std::uint64_t received, std::optional<std::uint64_t> total) override {
+        inner_.OnProgress(received, total);
+    }
+    void OnTransferEnded(const UploadFileReport& file) override {
+        if (link_.PortLost == 0) {
+            link_.Phase = LinkPhase::Transferring;
+        }
+        inner_.OnTransferEnded(file);
+    }
+    void OnTransmissionErrors(int errors) override { inner_.OnTransmissionErrors(errors); }
+    void OnFileDone(const UploadFileReport& file) override { inner_.OnFileDone(file); }
+    bool OnUploadFinished(const UploadResult& result) override { return inner_.OnUploadFinished(result); }
+
+private:
+    UploadObserver& inner_;
+    TLinkState& link_;
+};
+
+std::string InstrumentOperations::LoggerMemoryRefusal() const {
+    return app::LoggerMemoryRefusal(state_.Instrument.Config, state_.FieldsNotRead.count("FileTable") != 0);
+}
+
+bool InstrumentOperations::MemoryFiguresRead() const {
+    return state_.FieldsNotRead.count("MemoryFree") == 0;
+}
+
+std::vector<UploadListRow> InstrumentOperations::LoggerFiles() {
+    return BuildUploadList(state_.Instrument.Config);
+}
+
+void InstrumentOperations::StopTransfer() {
+    if (gate_.Current() == Operation::Upload) {
+        state_.Instrument.Link.AbortRequested = 1;
+    }
+}
+
+LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow>& rows,
+                                                 const std::set<int>& selected, UploadState& upload,
+                                                 UploadQuestions& questions,
+                                                 TranslateQuestions& translateQuestions,
+                                                 UploadObserver& observer) {
+    LoggerUploadOutcome outcome;
+    OperationScope operation(gate_, Operation::Upload);
+    if (!operation.Granted()) {
+        return outcome;
+    }
+    outcome.refusal = LoggerMemoryRefusal();
+    if (const std::string problem = FilePrefixProblem(upload.FilePrefix);
+        outcome.refusal.empty() && !problem.empty()) {
+        outcome.refusal = "the file prefix \"" + upload.FilePrefix + "\" " + problem;
+    }
+    if (!outcome.refusal.empty()) {
+        return outcome;
+    }
+    TLinkState& link = state_.Instrument.Link;
+    if (engine_.AbortRequested() || PortLost()) {
+        // Asked to stop before it began: nothing is sent.
+        outcome.detail.outcome = UploadOutcome::Cancelled;
+        outcome.detail.message = "Upload cancelled";
+        outcome.status = StoppedStatus();
+        return outcome;
+    }
+
+    link.AbortRequested = 0;
+    link.Phase = LinkPhase::Transferring;
+    UploadWatch watch(observer, link);
+    MemoryUpload run(engine_, upload, questions, translateQuestions, &watch);
+    outcome.detail = run.Run(rows, selected);
+    // A stop that came after the last transfer must not cut the next sequence short.
+    link.AbortRequested = 0;
+
+    if (PortLost()) {
+        outcome.status = OperationStatus::LinkLost;
+    } else if (outcome.detail.outcome == UploadOutcome::Cancelled) {
+        // RequestAbort(), the deadline, or the operator's Cancel to an existing file.
+        outcome.status = engine_.AbortRequested() ? StoppedStatus() : OperationStatus::Aborted;
+    } else {
+        outcome.status = OperationStatus::Done;
+    }
+    link.Phase = outcome.status == OperationStatus::Done ? LinkPhase::Idle : LinkPhase::Stopped;
+    return outcome;
+}
+
+EraseOutcome InstrumentOperations::Erase(EraseProgress* progress) {
+    EraseOutcome outcome;
+    OperationScope operation(gate_, Operation::Erase);
+    if (!operation.Granted()) {
+        return outcome;
+    }
+    outcome.refusal = LoggerMemoryRefusal();
+    if (!outcome.refusal.empty()) {
+        return outcome;
+    }
+    outcome.detail = EraseInstrumentMemory(engine_, progress);
+    const EraseResult& result = outcome.detail;
+    const bool lost = result.write.linkLost || result.read.linkLost;
+    const bool stopped = result.write.cancelled || result.read.cancelled;
+    if (lost && !engine_.AbortRequested()) {
+        outcome.status = OperationStatus::LinkLost;
+    } else if (lost || stopped) {
+        outcome.status = StoppedStatus();
+    } else {
+        outcome.status = OperationStatus::Done;
+    }
+    return outcome;
+}
+
+} // namespace halvane::app
