@@ -132,6 +132,11 @@ public:
     // --- abort, deadline, link lost -----------------------------------------------------
     // Ends the operation in progress (and a run) within a bounded time.
     void RequestAbort();
+    // Lets the next operation run after an abort ended the last one.
+    void ClearAbort();
+    // Stops at once without a word to the instrument, for a program that closes: an abort
+    // is asked for, a run ends, the engine's timers stop and no reply re-arms a matcher.
+    void Halt();
     // Aborts the operation in progress once `ms` have passed from now, and reports it as
     // timed out; ClearDeadline() disarms it.
     void SetDeadline(std::int64_t ms);

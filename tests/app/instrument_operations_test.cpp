@@ -364,5 +364,46 @@ TEST(SilenceAfterRun, AWindowThatKeepsItsOwnEventLoopIsToldOnce) {
     f.ops.StopRun();
 }
 
+TEST(Halt, EndsARunAtOnceWithoutAWordToTheInstrument) {
+    Operations f("ctd");
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    long long lines = 0;
+    ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {}, [&](const std::string&) { ++lines; }).Ok());
+    f.clock.WaitWithMessages(3'000);
+    ASSERT_GT(lines, 0);
+    const std::size_t sent = f.link.WrittenCommands().size();
+    const std::int64_t took = f.Timed([&] { f.ops.Halt(); });
+    EXPECT_EQ(took, 0);
+    EXPECT_FALSE(f.ops.Running());
+    EXPECT_FALSE(f.ops.Gate().Busy());
+    const long long halted = lines;
+    f.clock.WaitWithMessages(30'000);
+    EXPECT_EQ(lines, halted) << "nothing is handed on once halted";
+    EXPECT_EQ(f.link.WrittenCommands().size(), sent) << "not even the keep-alive";
+
+    // Cleared, the next connection interrupts the instrument that is still sending.
+    f.ops.ClearAbort();
+    EXPECT_EQ(f.ops.Connect(ConnectScope::Identify).status, OperationStatus::Done);
+}
+
+TEST(LinkSettings, AConnectionKeepsWhatWasWrittenToTheFileSinceTheyWereLoaded) {
+    Operations f("ctd");
+    HalvaneSettings others = ReadSettingsFile(f.ops.Folders().SettingsFile()).Settings;
+    others.HalvaneReady = 0;
+    others.Displays[1].FormName = "Deck";
+    others.Displays[1].Entries.push_back({{"Form Style ", "MDIGraph"}, {"Action Flag ", "7"}});
+    ASSERT_EQ(f.ops.Folders().CreateMissing(), "");
+    ASSERT_EQ(WriteSettingsFile(f.ops.Folders().SettingsFile(), others), "");
+
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    const HalvaneSettings stored = ReadSettingsFile(f.ops.Folders().SettingsFile()).Settings;
+    EXPECT_EQ(stored.SerialNo, f.state.Instrument.Config.SerialNo);
+    EXPECT_EQ(stored.PortName, "/dev/ttySIM");
+    EXPECT_EQ(stored.HalvaneReady, 0);
+    EXPECT_EQ(stored.Displays[1].FormName, "Deck");
+    ASSERT_EQ(stored.Displays[1].Entries.size(), 1u);
+    EXPECT_EQ(stored.Displays[1].Entries[0].at("Form Style "), "MDIGraph");
+}
+
 } // namespace
 } // namespace halvane::test

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(run != nullptr);
         QVERIFY(run->DirectReading()->isChecked());
         run->NextButton()->click();
-        QCOMPARE(f_.form->State().Instrument.Link.ExchangeStep, kStepRunning);
+        QVERIFY(f_.form->Operations().Running());
         QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
         QVERIFY(f_.OpenPages().isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
