@@ -48,6 +48,12 @@ private slots:
         // handling events (the clock ticks on) and Next stays disabled.
         int ticksWhileReading = 0;
         bool nextEnabledWhileReading = false;
+        // One operation at a time: the menu's instrument and file commands are held and a
+        // second operation is refused.
+        QAction* comms = f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"));
+        QAction* openFile = f_.form->findChild<QAction*>(QStringLiteral("FileOpen1"));
+        bool commandsEnabledWhileReading = false;
+        app::OperationStatus second = app::OperationStatus::Done;
         QTimer probe;
         probe.setInterval(200);
         connect(&probe, &QTimer::timeout, this, [&] {
@@ -55,6 +61,10 @@ private slots:
                 communicate->Working()) {
                 ++ticksWhileReading;
                 nextEnabledWhileReading |= communicate->NextButton()->isEnabled();
+                commandsEnabledWhileReading |= comms->isEnabled() || openFile->isEnabled();
+                if (ticksWhileReading == 2) {
+                    second = f_.form->Operations().ChangeBaud(9600).status;
+                }
                 if (ticksWhileReading == 3) {
                     test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-reading"));
                 }
@@ -68,6 +78,9 @@ private slots:
         QVERIFY2(elapsed.elapsed() < 50000, "the read is bounded");
         QVERIFY(ticksWhileReading > 0);
         QVERIFY(!nextEnabledWhileReading);
+        QVERIFY(!commandsEnabledWhileReading);
+        QCOMPARE(second, app::OperationStatus::Refused);
+        QVERIFY(comms->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         QTRY_COMPARE(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")});
@@ -103,6 +116,36 @@ private slots:
         QCOMPARE(stored.BaudRate, 115200);
         QCOMPARE(stored.CommsMode, std::string("RS232"));
         QCOMPARE(stored.SerialNo, std::string("41237"));
+    }
+
+    void aPortLostDuringDirectReadingIsShownAsFailedCommunications() {
+        auto sim = std::make_unique<sim::testing::SimProcess>(
+            std::vector<std::string>{HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim->PortPath().empty());
+        const std::string port = sim->PortPath();
+        f_.Start({port});
+        f_.Current<TSelection1>()->CommunicateButton()->click();
+        auto* setup = f_.Current<TCommunicate1>();
+        setup->ClickPort(QString::fromStdString(port));
+        setup->ClickBaud(QStringLiteral("115200"));
+        setup->NextButton()->click();
+        f_.Current<TCommunicate2>()->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.Current<TSelection2>() != nullptr, 30000);
+        f_.Current<TSelection2>()->RunButton()->click();
+        f_.Current<TRun1>()->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
+
+        // The adaptor is pulled out: the run ends and the operator is told.
+        sim.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Failed!")},
+                                  90000);
+        QVERIFY(!f_.form->Operations().Running());
+        QVERIFY(!f_.form->Operations().Gate().Busy());
+        QVERIFY2(f_.form->PanelText(0).startsWith(QStringLiteral("The serial port")) ||
+                     f_.form->PanelText(0).startsWith(QStringLiteral("The instrument stopped")),
+                 qPrintable(f_.form->PanelText(0)));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-run-lost"));
     }
 };
 
