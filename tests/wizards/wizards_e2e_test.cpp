@@ -109,6 +109,14 @@ private slots:
         QVERIFY(f_.OpenPages().isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
+        // "Comms Wizard" leaves the displays: the instrument is stopped and answers at once.
+        f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"))->trigger();
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
+        QVERIFY(!f_.form->Operations().Running());
+        QCOMPARE(f_.form->State().Instrument.Store.SampleCount(), 0);
+        QCOMPARE(f_.form->Operations().Connect(app::ConnectScope::Identify).status,
+                 app::OperationStatus::Done);
+
         // The port is stored as the command line stores it, when the program closes.
         f_.form->close();
         const HalvaneSettings stored = ReadSettingsFile(f_.folders.SettingsFile()).Settings;
