@@ -1,8 +1,10 @@
 // The operator's first path with the main window in process against halvane-sim on a
 // pseudo-terminal: start page, "Communicate", "Setup Com Port" with the simulator's port,
-// "Communicate", the summary of what the simulator reported, and "Run" with direct reading.
+// "Communicate", the summary of what the simulator reported, and "Run" with direct reading;
+// a baud change, and a port that goes away while the instrument runs.
 #include <QtTest>
 
+#include "halvane/wizards/change_baud_page.h"
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/communicate_page.h"
 #include "halvane/wizards/run_pages.h"
@@ -126,7 +128,7 @@ private slots:
         QCOMPARE(stored.SerialNo, std::string("41237"));
     }
 
-    void aPortLostDuringDirectReadingIsShownAsFailedCommunications() {
+    void aNewBaudRateThenAPortLostDuringDirectReading() {
         auto sim = std::make_unique<sim::testing::SimProcess>(
             std::vector<std::string>{HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
         QVERIFY(!sim->PortPath().empty());
@@ -139,6 +141,20 @@ private slots:
         setup->NextButton()->click();
         f_.Current<TCommunicate2>()->NextButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(f_.Current<TSelection2>() != nullptr, 30000);
+
+        // "Change Baud Rate" moves the instrument and the port, and stores the new rate.
+        f_.Current<TSelection2>()->ChangeBaudButton()->click();
+        auto* baud = f_.Current<TCommunicate6>();
+        QVERIFY(baud != nullptr);
+        baud->ClickBaud(QStringLiteral("57600"));
+        baud->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.Current<TSelection2>() != nullptr, 30000);
+        QCOMPARE(f_.Current<TSelection2>()->Line(QStringLiteral("link"))->text(),
+                 QStringLiteral("RS232 @ 57600 baud."));
+        QCOMPARE(ReadSettingsFile(f_.folders.SettingsFile()).Settings.BaudRate, 57600);
+        QVERIFY2(!f_.form->PanelText(0).contains(QStringLiteral("did not answer")),
+                 qPrintable(f_.form->PanelText(0)));
+
         f_.Current<TSelection2>()->RunButton()->click();
         f_.Current<TRun1>()->NextButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
