@@ -45,7 +45,7 @@ class InstrumentOperations::DataTaker final : public DataLineHandler {
 public:
     DataTaker(InstrumentOperations& owner, DataUse use, std::function<void(const std::string&)> onLine)
         : owner_(owner), use_(use), onLine_(std::move(onLine)),
-          recordingRun_(owner.chain_.Recording().IsActive()) {}
+          recordingRun_(use == DataUse::Samples && owner.chain_.Recording().IsActive()) {}
 
     void OnDataLine(const std::string& line) override {
         if (ended_) {

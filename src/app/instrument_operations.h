@@ -52,6 +52,9 @@ enum class ConnectScope {
 enum class DataUse {
     Lines,   // checked lines are handed to the line callback; nothing is parsed
     Samples, // lines become samples in the store (and the file while recording)
+    // As Samples for windows that start and stop recordings while the instrument runs:
+    // a recording that ends does not end the run.
+    Displayed,
 };
 
 struct RunLimits {

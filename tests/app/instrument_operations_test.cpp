@@ -364,6 +364,36 @@ TEST(SilenceAfterRun, AWindowThatKeepsItsOwnEventLoopIsToldOnce) {
     f.ops.StopRun();
 }
 
+TEST(RunningInstrument, ADisplayedRunOutlivesTheRecordingsMadeDuringIt) {
+    // The windows record on demand: stopping the file leaves the samples coming, whereas
+    // a recorded run (the command line's) takes no sample past its file.
+    for (const DataUse use : {DataUse::Displayed, DataUse::Samples}) {
+        Operations f("ctd");
+        ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+        ASSERT_TRUE(f.ops.StartRecording(f.home / "first.000").FileCreated);
+        ASSERT_TRUE(f.ops.StartRun(use, {}).Ok());
+        f.clock.WaitWithMessages(3'000);
+        f.ops.StopRecording();
+        const long long recorded = f.ops.SamplesTaken();
+        ASSERT_GT(recorded, 0);
+        f.clock.WaitWithMessages(3'000);
+        if (use == DataUse::Displayed) {
+            EXPECT_GT(f.ops.SamplesTaken(), recorded);
+            EXPECT_TRUE(f.ops.StartRecording(f.home / "second.000").FileCreated);
+            f.clock.WaitWithMessages(3'000);
+            f.ops.StopRecording();
+            ChannelStore store;
+            TInstrumentConfig read;
+            store.Empty(0, 0);
+            ReadDataFile(f.home / "second.000", store, read, f.clock.Now());
+            EXPECT_GT(store.SampleCount(), 0);
+        } else {
+            EXPECT_EQ(f.ops.SamplesTaken(), recorded) << "the file holds every sample taken";
+        }
+        EXPECT_EQ(f.ops.StopRun().interrupt, InterruptOutcome::Acknowledged);
+    }
+}
+
 TEST(Halt, EndsARunAtOnceWithoutAWordToTheInstrument) {
     Operations f("ctd");
     ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
