@@ -45,7 +45,7 @@ class InstrumentOperations::DataTaker final : public DataLineHandler {
 public:
     DataTaker(InstrumentOperations& owner, DataUse use, std::function<void(const std::string&)> onLine)
         : owner_(owner), use_(use), onLine_(std::move(onLine)),
-          recordingRun_(owner.chain_.Recording().IsActive()) {}
+          recordingRun_(use == DataUse::Samples && owner.chain_.Recording().IsActive()) {}
 
     void OnDataLine(const std::string& line) override {
         if (ended_) {
@@ -181,6 +181,14 @@ bool InstrumentOperations::UseLink(const std::string& portName, std::optional<in
 
 std::string InstrumentOperations::SaveLinkSettings() {
     const TInstrumentConfig& config = state_.Instrument.Config;
+    // Start from the file as it is now: the windows store their user displays in it too.
+    if (std::error_code ec; std::filesystem::exists(folders_.SettingsFile(), ec)) {
+        const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
+        if (!read.Error.empty()) {
+            return read.Error + "; the link settings were not saved, so the file is left as it is";
+        }
+        settings_ = read.Settings;
+    }
     settings_.SerialNo = config.SerialNo;
     settings_.BaudRate = config.BaudRate;
     settings_.CommsMode = config.CommsMode;
@@ -502,6 +510,28 @@ void InstrumentOperations::StopRecording() {
 void InstrumentOperations::RequestAbort() {
     engine_.RequestAbort();
     StopTransfer();
+}
+
+void InstrumentOperations::ClearAbort() {
+    engine_.ClearAbort();
+}
+
+void InstrumentOperations::Halt() {
+    engine_.RequestAbort();
+    engine_.SetDataLineHandler(nullptr);
+    runWatch_->Stop();
+    deadline_->Stop();
+    TLinkState& link = state_.Instrument.Link;
+    link.ExchangeStep = kStepStopped; // no reply handler re-arms the reply matcher
+    link.Phase = LinkPhase::Stopped;
+    engine_.DisableMatchers();
+    engine_.KeepAlive().Stop();
+    engine_.ReplyGuard().Stop();
+    engine_.InterruptTick().Stop();
+    if (running_) {
+        running_ = false;
+        gate_.End();
+    }
 }
 
 void InstrumentOperations::SetDeadline(std::int64_t ms) {

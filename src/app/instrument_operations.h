@@ -55,6 +55,9 @@ enum class ConnectScope {
 enum class DataUse {
     Lines,   // checked lines are handed to the line callback; nothing is parsed
     Samples, // lines become samples in the store (and the file while recording)
+    // As Samples for windows that start and stop recordings while the instrument runs:
+    // a recording that ends does not end the run.
+    Displayed,
 };
 
 struct RunLimits {
@@ -154,6 +157,11 @@ public:
     // --- abort, deadline, link lost -----------------------------------------------------
     // Ends the operation in progress (and a run) within a bounded time.
     void RequestAbort();
+    // Lets the next operation run after an abort ended the last one.
+    void ClearAbort();
+    // Stops at once without a word to the instrument, for a program that closes: an abort
+    // is asked for, a run ends, the engine's timers stop and no reply re-arms a matcher.
+    void Halt();
     // Aborts the operation in progress once `ms` have passed from now, and reports it as
     // timed out; ClearDeadline() disarms it.
     void SetDeadline(std::int64_t ms);

@@ -49,26 +49,23 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
         [this](int panel, const std::string& text) { SetPanelText(panel, QString::fromStdString(text)); },
         dialogs_);
     monitoredPort_ = std::make_unique<app::MonitoredLink>(port_);
-    engine_ =
-        std::make_unique<ProtocolEngine>(state_.Instrument, pump_, pump_, *monitoredPort_, *ui_, clock_);
-    chain_ = std::make_unique<RealTimeChain>(state_.Instrument.Store, state_.Instrument.Config,
-                                             state_.Acquisition, clock_, *ui_);
-    dataLines_ = std::make_unique<DataLineAdapter<DataLineHandler>>(*chain_);
-    engine_->SetDataLineHandler(dataLines_.get());
+    operations_ = std::make_unique<app::InstrumentOperations>(
+        state_, app::InstrumentSeams{*monitoredPort_, pump_, pump_, clock_, *ui_}, options_.Folders);
+    RealTimeChain& chain = operations_->Chain();
     displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
-    chain_->FanOut().AddDisplay(displayFanOut_.get());
-    chain_->FanOut().SetMessagePump([this] {
+    chain.FanOut().AddDisplay(displayFanOut_.get());
+    chain.FanOut().SetMessagePump([this] {
         RefreshCommands();
         QCoreApplication::processEvents();
     });
-    chain_->Recording().SetMessagePump([] { QCoreApplication::processEvents(); });
+    chain.Recording().SetMessagePump([] { QCoreApplication::processEvents(); });
     settings_ = std::make_unique<app::ProgramSettings>(options_.Folders.SettingsFile(), state_.Window,
                                                        state_.Instrument.Config, [this] {
                                                            const DateTime now = clock_.Now();
                                                            const double day = std::floor(now);
                                                            state_.Instrument.Store.Empty(day, now - day);
                                                        });
-    fileMenu_ = std::make_unique<app::FileMenu>(state_, *settings_, *this, chain_->Recording(), clock_, *ui_);
+    fileMenu_ = std::make_unique<app::FileMenu>(state_, *settings_, *this, chain.Recording(), clock_, *ui_);
 
     mdi_ = new SeaChartArea(this);
     mdi_->setObjectName(QStringLiteral("MdiArea"));
@@ -78,6 +75,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     BuildStatusBar();
     BuildMenus();
     RefreshCommands();
+    operations_->Gate().SetObserver([this](app::Operation) { RefreshCommands(); });
 
     // The reused dialogs exist from the start and are only shown and hidden.
     aboutBox_ = new TAboutBox(this);
@@ -111,7 +109,8 @@ TMainForm::~TMainForm() {
     commsMonitor_ = nullptr;
     delete mdi_;
     mdi_ = nullptr;
-    chain_->FanOut().RemoveDisplay(displayFanOut_.get());
+    operations_->Gate().SetObserver(nullptr);
+    operations_->Chain().FanOut().RemoveDisplay(displayFanOut_.get());
 }
 
 QMdiArea* TMainForm::MdiArea() const {
@@ -256,13 +255,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     closing_ = true;
     timer1_.stop();
     timer5_.stop();
-    state_.Instrument.Link.ExchangeStep = kStepStopped; // no handler re-arms the reply matcher
-    engine_->DisableMatchers();
-    engine_->KeepAlive().Stop();
-    engine_->ReplyGuard().Stop();
-    engine_->InterruptTick().Stop();
-    if (chain_->Recording().IsActive()) {
-        chain_->Recording().StopRecording(); // the recording ends complete
+    operations_->Halt();
+    if (operations_->Recording()) {
+        operations_->StopRecording(); // the recording ends complete
     }
     const std::string error = settings_->WriteIniFile(*this);
     if (!error.empty()) {

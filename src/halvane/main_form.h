@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/realtime_chain.h"
 #include "app/file_menu.h"
+#include "app/instrument_operations.h"
 #include "app/link_monitor.h"
 #include "app/program_settings.h"
 #include "app/program_state.h"
@@ -28,7 +28,6 @@
 #include "halvane/operator_dialogs.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_serial_link.h"
-#include "protocol/protocol_engine.h"
 #include "settings/program_folders.h"
 
 class QMdiArea;
@@ -80,9 +79,10 @@ public:
 
     // --- shared state -------------------------------------------------------------
     app::ProgramState& State() { return state_; }
-    ProtocolEngine& Engine() { return *engine_; }
+    // Every instrument operation of the windows runs through this one session.
+    app::InstrumentOperations& Operations() { return *operations_; }
     QtSerialLink& Port() { return port_; }
-    RealTimeChain& Chain() { return *chain_; }
+    Pump& EventPump() { return pump_; }
     app::ProgramSettings& Settings() { return *settings_; }
     app::FileMenu& Files() { return *fileMenu_; }
     Ui& OperatorUi() { return *ui_; }
@@ -107,6 +107,9 @@ public:
     // Sets the enabled state of the file and display commands from the state (after a
     // configuration read or anything else that changes it outside the menu).
     void RefreshCommands();
+    // An instrument operation other than a run holds the line (or a transfer does): the
+    // commands that would disturb it wait.
+    bool InstrumentBusy();
 
     // True once the start-up dialogue (settings, notice, start page) has run.
     bool StartUpDone() const { return startUpDone_; }
@@ -161,9 +164,7 @@ private:
     QtSerialLink port_;
     std::unique_ptr<app::MonitoredLink> monitoredPort_; // what the engine talks through
     std::unique_ptr<DialogUi> ui_;
-    std::unique_ptr<ProtocolEngine> engine_;
-    std::unique_ptr<RealTimeChain> chain_;
-    std::unique_ptr<DataLineAdapter<DataLineHandler>> dataLines_;
+    std::unique_ptr<app::InstrumentOperations> operations_;
     std::unique_ptr<DisplayFanOut> displayFanOut_;
     std::unique_ptr<app::ProgramSettings> settings_;
     std::unique_ptr<app::FileMenu> fileMenu_;
@@ -184,6 +185,7 @@ private:
     QAction* saveFile_ = nullptr;
     QAction* stopSavingFile_ = nullptr;
     QAction* realTimeDisplay_ = nullptr;
+    QAction* commsWizard_ = nullptr;
     std::array<QAction*, 5> displayActions_{}; // by DisplayKind
 
     TAboutBox* aboutBox_ = nullptr;

@@ -56,7 +56,7 @@ void TMainForm::BuildMenus() {
                                  [this] { ModifyFileCommand(); });
     file->addActions({openFile_, saveFile_, stopSavingFile_, realTimeDisplay_, modify});
 
-    QAction* comms =
+    commsWizard_ =
         MakeAction("CommsWizard", QStringLiteral("&Comms Wizard"),
                    QStringLiteral("Comms Wizard|Communicate with an instrument"), [this] {
                        if (hooks_.CommsWizard) {
@@ -65,7 +65,7 @@ void TMainForm::BuildMenus() {
                            SetPanelText(0, QStringLiteral("The Comms Wizard is not part of this version"));
                        }
                    });
-    menuBar()->addAction(comms);
+    menuBar()->addAction(commsWizard_);
 
     QMenu* displays = menuBar()->addMenu(QStringLiteral("&Display Type"));
     displays->setObjectName(QStringLiteral("DisplayTypeMenu"));
@@ -145,10 +145,15 @@ void TMainForm::BuildMenus() {
 
 void TMainForm::RefreshCommands() {
     const FileCommands& c = state_.Acquisition.Commands;
-    openFile_->setEnabled(c.OpenFile);
-    saveFile_->setEnabled(c.SaveFile);
-    stopSavingFile_->setEnabled(c.StopSavingFile);
-    realTimeDisplay_->setEnabled(c.RealTimeDisplay);
+    // A run leaves the commands as the data ask; any other operation holds them all until
+    // its end (the gate tells).
+    const app::OperationGate& gate = operations_->Gate();
+    const bool idle = !gate.Busy() || gate.Current() == app::Operation::Run;
+    openFile_->setEnabled(idle && c.OpenFile);
+    saveFile_->setEnabled(idle && c.SaveFile);
+    stopSavingFile_->setEnabled(idle && c.StopSavingFile);
+    realTimeDisplay_->setEnabled(idle && c.RealTimeDisplay);
+    commsWizard_->setEnabled(idle);
     const bool plain =
         state_.Acquisition.PlainDisplaysEnabled && state_.Instrument.Flags.TimeSeriesDisplaysEnabled;
     for (const DisplayKind kind : {DisplayKind::Simple, DisplayKind::Graph, DisplayKind::LastData}) {
@@ -158,8 +163,13 @@ void TMainForm::RefreshCommands() {
 
 // A file or user-display command that comes while another one, or an instrument
 // sequence, is still running (they let messages run) waits for the operator to try again.
+bool TMainForm::InstrumentBusy() {
+    const app::OperationGate& gate = operations_->Gate();
+    return (gate.Busy() && gate.Current() != app::Operation::Run) || state_.Instrument.Link.LineBusyDepth > 0;
+}
+
 bool TMainForm::CommandRefused() {
-    if (fileMenu_->Busy() || engine_->SequenceRunning()) {
+    if (fileMenu_->Busy() || InstrumentBusy()) {
         SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
         return true;
     }

@@ -364,5 +364,76 @@ TEST(SilenceAfterRun, AWindowThatKeepsItsOwnEventLoopIsToldOnce) {
     f.ops.StopRun();
 }
 
+TEST(RunningInstrument, ADisplayedRunOutlivesTheRecordingsMadeDuringIt) {
+    // The windows record on demand: stopping the file leaves the samples coming, whereas
+    // a recorded run (the command line's) takes no sample past its file.
+    for (const DataUse use : {DataUse::Displayed, DataUse::Samples}) {
+        Operations f("ctd");
+        ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+        ASSERT_TRUE(f.ops.StartRecording(f.home / "first.000").FileCreated);
+        ASSERT_TRUE(f.ops.StartRun(use, {}).Ok());
+        f.clock.WaitWithMessages(3'000);
+        f.ops.StopRecording();
+        const long long recorded = f.ops.SamplesTaken();
+        ASSERT_GT(recorded, 0);
+        f.clock.WaitWithMessages(3'000);
+        if (use == DataUse::Displayed) {
+            EXPECT_GT(f.ops.SamplesTaken(), recorded);
+            EXPECT_TRUE(f.ops.StartRecording(f.home / "second.000").FileCreated);
+            f.clock.WaitWithMessages(3'000);
+            f.ops.StopRecording();
+            ChannelStore store;
+            TInstrumentConfig read;
+            store.Empty(0, 0);
+            ReadDataFile(f.home / "second.000", store, read, f.clock.Now());
+            EXPECT_GT(store.SampleCount(), 0);
+        } else {
+            EXPECT_EQ(f.ops.SamplesTaken(), recorded) << "the file holds every sample taken";
+        }
+        EXPECT_EQ(f.ops.StopRun().interrupt, InterruptOutcome::Acknowledged);
+    }
+}
+
+TEST(Halt, EndsARunAtOnceWithoutAWordToTheInstrument) {
+    Operations f("ctd");
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    long long lines = 0;
+    ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {}, [&](const std::string&) { ++lines; }).Ok());
+    f.clock.WaitWithMessages(3'000);
+    ASSERT_GT(lines, 0);
+    const std::size_t sent = f.link.WrittenCommands().size();
+    const std::int64_t took = f.Timed([&] { f.ops.Halt(); });
+    EXPECT_EQ(took, 0);
+    EXPECT_FALSE(f.ops.Running());
+    EXPECT_FALSE(f.ops.Gate().Busy());
+    const long long halted = lines;
+    f.clock.WaitWithMessages(30'000);
+    EXPECT_EQ(lines, halted) << "nothing is handed on once halted";
+    EXPECT_EQ(f.link.WrittenCommands().size(), sent) << "not even the keep-alive";
+
+    // Cleared, the next connection interrupts the instrument that is still sending.
+    f.ops.ClearAbort();
+    EXPECT_EQ(f.ops.Connect(ConnectScope::Identify).status, OperationStatus::Done);
+}
+
+TEST(LinkSettings, AConnectionKeepsWhatWasWrittenToTheFileSinceTheyWereLoaded) {
+    Operations f("ctd");
+    HalvaneSettings others = ReadSettingsFile(f.ops.Folders().SettingsFile()).Settings;
+    others.HalvaneReady = 0;
+    others.Displays[1].FormName = "Deck";
+    others.Displays[1].Entries.push_back({{"Form Style ", "MDIGraph"}, {"Action Flag ", "7"}});
+    ASSERT_EQ(f.ops.Folders().CreateMissing(), "");
+    ASSERT_EQ(WriteSettingsFile(f.ops.Folders().SettingsFile(), others), "");
+
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    const HalvaneSettings stored = ReadSettingsFile(f.ops.Folders().SettingsFile()).Settings;
+    EXPECT_EQ(stored.SerialNo, f.state.Instrument.Config.SerialNo);
+    EXPECT_EQ(stored.PortName, "/dev/ttySIM");
+    EXPECT_EQ(stored.HalvaneReady, 0);
+    EXPECT_EQ(stored.Displays[1].FormName, "Deck");
+    ASSERT_EQ(stored.Displays[1].Entries.size(), 1u);
+    EXPECT_EQ(stored.Displays[1].Entries[0].at("Form Style "), "MDIGraph");
+}
+
 } // namespace
 } // namespace halvane::test

@@ -192,7 +192,7 @@ private slots:
         QVERIFY(run != nullptr);
         run->DirectReading()->setChecked(true);
         run->NextButton()->click();
-        QCOMPARE(f_.form->State().Instrument.Link.ExchangeStep, kStepRunning);
+        QVERIFY(f_.form->Operations().Running());
 
         const ChannelStore& store = f_.form->State().Instrument.Store;
         QVERIFY(store.ChannelCount() >= 3);

@@ -504,7 +504,7 @@ private slots:
         Action("SimpleDisplay")->trigger();
         Action("GraphDisplay")->trigger();
         form_->MdiArea()->setActiveSubWindow(Children().at(0)); // MDIGraph to the front
-        form_->Chain().FanOut().UpdateData(form_->State().Instrument.Store);
+        form_->Operations().Chain().FanOut().UpdateData(form_->State().Instrument.Store);
         QCOMPARE(updates_, (std::vector<QString>{"MDIFont", "MDIGraph_1", "MDIGraph"}));
     }
 

@@ -217,6 +217,44 @@ private slots:
         Shown<TCommunicate1>("Setup Com Port");
     }
 
+    void closingThePageInFinishSetupStopsWithTheInstrumentAtItsPrompt() {
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim.PortPath().empty());
+        TSelection2* summary = Connect(sim.PortPath());
+        QVERIFY(summary != nullptr);
+        summary->ChangeSetupButton()->click();
+        for (const char* caption : {"Mode and Rate Setup", "Time Setup", "Units Setup"}) {
+            static_cast<SetupWizardPage*>(Shown<WizardPage>(caption))->NextButton()->click();
+        }
+        auto* site = Shown<TSetup7>("Setup Site Information");
+        site->SiteEdit()->setText(QStringLiteral("NEVER KEPT"));
+        site->NextButton()->click();
+        auto* tare = Shown<TSetup4>("Pressure Tare Setup");
+
+        // The operator closes the page as soon as the instrument is being written.
+        QElapsedTimer sinceClose;
+        QTimer probe;
+        probe.setInterval(50);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (!sinceClose.isValid() && tare->Working()) {
+                sinceClose.start();
+                tare->ClosePage();
+            }
+        });
+        probe.start();
+        Finish(tare, 60'000);
+        probe.stop();
+        QVERIFY(sinceClose.isValid());
+        QVERIFY2(sinceClose.elapsed() < 10'000, qPrintable(QString::number(sinceClose.elapsed())));
+        QVERIFY(f_.OpenPages().isEmpty());
+        QVERIFY(f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"))->isEnabled());
+
+        // The next operation is not cut short by the abort, and finds the instrument at its
+        // prompt.
+        QCOMPARE(f_.form->Operations().Connect(app::ConnectScope::FullRead).status,
+                 app::OperationStatus::Done);
+    }
+
     void instrumentFallingSilentWhileBeingReadEndsOnCommunicationsFailed() {
         // Answers the interrupt and the identification, then nothing: no summary of a
         // configuration that was never read.

@@ -391,14 +391,12 @@ private slots:
         f_.Start(kPorts);
         f_.wizards->CloseAllPages();
         OpenSummaryOfCtd();
-        State().Instrument.Link.ExchangeStep = kStepRunning;
         Config().CommsModeMismatch = 1;
         QAction* comms = f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"));
         f_.rejectModal = true;
         comms->trigger();
         QCOMPARE(f_.modalShown.last(), QStringLiteral("Exit Display Screen Warning!"));
         QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")});
-        QCOMPARE(State().Instrument.Link.ExchangeStep, kStepRunning);
         QCOMPARE(State().Instrument.Store.ChannelCount(), 1);
         QCOMPARE(Config().CommsModeMismatch, 0);
         f_.wizards->ExitDisplayWarning().show();
@@ -418,8 +416,6 @@ private slots:
         comms->trigger();
         QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
         QCOMPARE(State().Instrument.Store.ChannelCount(), 0);
-        QCOMPARE(State().Instrument.Link.ExchangeStep, 1);
-        QCOMPARE(State().Instrument.Link.IdentifyOnly, 1);
         QCOMPARE(State().Window.ResetStorePending, 0);
     }
 };

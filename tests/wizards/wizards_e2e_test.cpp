@@ -1,8 +1,10 @@
 // The operator's first path with the main window in process against halvane-sim on a
 // pseudo-terminal: start page, "Communicate", "Setup Com Port" with the simulator's port,
-// "Communicate", the summary of what the simulator reported, and "Run" with direct reading.
+// "Communicate", the summary of what the simulator reported, and "Run" with direct reading;
+// a baud change, and a port that goes away while the instrument runs.
 #include <QtTest>
 
+#include "halvane/wizards/change_baud_page.h"
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/communicate_page.h"
 #include "halvane/wizards/run_pages.h"
@@ -48,6 +50,12 @@ private slots:
         // handling events (the clock ticks on) and Next stays disabled.
         int ticksWhileReading = 0;
         bool nextEnabledWhileReading = false;
+        // One operation at a time: the menu's instrument and file commands are held and a
+        // second operation is refused.
+        QAction* comms = f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"));
+        QAction* openFile = f_.form->findChild<QAction*>(QStringLiteral("FileOpen1"));
+        bool commandsEnabledWhileReading = false;
+        app::OperationStatus second = app::OperationStatus::Done;
         QTimer probe;
         probe.setInterval(200);
         connect(&probe, &QTimer::timeout, this, [&] {
@@ -55,6 +63,10 @@ private slots:
                 communicate->Working()) {
                 ++ticksWhileReading;
                 nextEnabledWhileReading |= communicate->NextButton()->isEnabled();
+                commandsEnabledWhileReading |= comms->isEnabled() || openFile->isEnabled();
+                if (ticksWhileReading == 2) {
+                    second = f_.form->Operations().ChangeBaud(9600).status;
+                }
                 if (ticksWhileReading == 3) {
                     test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-reading"));
                 }
@@ -68,6 +80,9 @@ private slots:
         QVERIFY2(elapsed.elapsed() < 50000, "the read is bounded");
         QVERIFY(ticksWhileReading > 0);
         QVERIFY(!nextEnabledWhileReading);
+        QVERIFY(!commandsEnabledWhileReading);
+        QCOMPARE(second, app::OperationStatus::Refused);
+        QVERIFY(comms->isEnabled());
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         QTRY_COMPARE(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")});
@@ -91,10 +106,18 @@ private slots:
         QVERIFY(run != nullptr);
         QVERIFY(run->DirectReading()->isChecked());
         run->NextButton()->click();
-        QCOMPARE(f_.form->State().Instrument.Link.ExchangeStep, kStepRunning);
+        QVERIFY(f_.form->Operations().Running());
         QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
         QVERIFY(f_.OpenPages().isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
+
+        // "Comms Wizard" leaves the displays: the instrument is stopped and answers at once.
+        f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"))->trigger();
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
+        QVERIFY(!f_.form->Operations().Running());
+        QCOMPARE(f_.form->State().Instrument.Store.SampleCount(), 0);
+        QCOMPARE(f_.form->Operations().Connect(app::ConnectScope::Identify).status,
+                 app::OperationStatus::Done);
 
         // The port is stored as the command line stores it, when the program closes.
         f_.form->close();
@@ -103,6 +126,50 @@ private slots:
         QCOMPARE(stored.BaudRate, 115200);
         QCOMPARE(stored.CommsMode, std::string("RS232"));
         QCOMPARE(stored.SerialNo, std::string("41237"));
+    }
+
+    void aNewBaudRateThenAPortLostDuringDirectReading() {
+        auto sim = std::make_unique<sim::testing::SimProcess>(
+            std::vector<std::string>{HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim->PortPath().empty());
+        const std::string port = sim->PortPath();
+        f_.Start({port});
+        f_.Current<TSelection1>()->CommunicateButton()->click();
+        auto* setup = f_.Current<TCommunicate1>();
+        setup->ClickPort(QString::fromStdString(port));
+        setup->ClickBaud(QStringLiteral("115200"));
+        setup->NextButton()->click();
+        f_.Current<TCommunicate2>()->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.Current<TSelection2>() != nullptr, 30000);
+
+        // "Change Baud Rate" moves the instrument and the port, and stores the new rate.
+        f_.Current<TSelection2>()->ChangeBaudButton()->click();
+        auto* baud = f_.Current<TCommunicate6>();
+        QVERIFY(baud != nullptr);
+        baud->ClickBaud(QStringLiteral("57600"));
+        baud->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.Current<TSelection2>() != nullptr, 30000);
+        QCOMPARE(f_.Current<TSelection2>()->Line(QStringLiteral("link"))->text(),
+                 QStringLiteral("RS232 @ 57600 baud."));
+        QCOMPARE(ReadSettingsFile(f_.folders.SettingsFile()).Settings.BaudRate, 57600);
+        QVERIFY2(!f_.form->PanelText(0).contains(QStringLiteral("did not answer")),
+                 qPrintable(f_.form->PanelText(0)));
+
+        f_.Current<TSelection2>()->RunButton()->click();
+        f_.Current<TRun1>()->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
+
+        // The adaptor is pulled out: the run ends and the operator is told.
+        sim.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Failed!")},
+                                  90000);
+        QVERIFY(!f_.form->Operations().Running());
+        QVERIFY(!f_.form->Operations().Gate().Busy());
+        QVERIFY2(f_.form->PanelText(0).startsWith(QStringLiteral("The serial port")) ||
+                     f_.form->PanelText(0).startsWith(QStringLiteral("The instrument stopped")),
+                 qPrintable(f_.form->PanelText(0)));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-run-lost"));
     }
 };
 

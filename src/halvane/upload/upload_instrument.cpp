@@ -16,12 +16,12 @@ public:
     UploadResult Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,
                         UploadState& state, UploadQuestions& questions,
                         TranslateQuestions& translateQuestions, UploadObserver& observer) override {
-        MemoryUpload run(form_.Engine(), state, questions, translateQuestions, &observer);
+        MemoryUpload run(form_.Operations().Engine(), state, questions, translateQuestions, &observer);
         return run.Run(rows, selected);
     }
 
     EraseResult Erase(EraseProgress& progress) override {
-        return EraseInstrumentMemory(form_.Engine(), &progress);
+        return EraseInstrumentMemory(form_.Operations().Engine(), &progress);
     }
 
     void RequestStop() override { form_.State().Instrument.Link.AbortRequested = 1; }

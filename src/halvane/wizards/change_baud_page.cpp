@@ -6,7 +6,6 @@
 #include <QRadioButton>
 
 #include "halvane/wizards/wizards.h"
-#include "protocol/instrument_session.h"
 
 namespace halvane::gui {
 namespace {
@@ -80,18 +79,36 @@ void TCommunicate6::Next() {
     working_ = true;
     next_->setEnabled(false);
     back_->setEnabled(false);
-    form.OperatorUi().SetBusy(true);
-    wizards.BeginOperation();
-    InstrumentSession session(form.Engine());
-    const bool changed = session.ChangeBaud(SelectedBaud().toInt());
-    wizards.EndOperation();
-    form.OperatorUi().SetBusy(false);
+    app::BaudOutcome outcome;
+    {
+        BusyScope busy(form.OperatorUi());
+        outcome = form.Operations().ChangeBaud(SelectedBaud().toInt());
+    }
     if (self == nullptr) {
         return;
     }
     working_ = false;
-    if (!changed) {
+    wizards.OperationEnded();
+    if (closeRequested_) {
+        ClosePage(); // the operator left the wizard; the new rate is kept
+        return;
+    }
+    switch (outcome.status) {
+    case app::OperationStatus::Done:
+        break;
+    case app::OperationStatus::Refused:
+        form.SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        next_->setEnabled(true);
+        back_->setEnabled(true);
+        return;
+    default:
         form.SetPanelText(0, QStringLiteral("The instrument did not answer at %1 baud").arg(SelectedBaud()));
+        break;
+    }
+    for (const app::Notice& notice : outcome.notices) {
+        if (notice.kind == app::NoticeKind::SettingsNotSaved) {
+            form.SetPanelText(0, QString::fromStdString(notice.text));
+        }
     }
     wizards.OpenSummary(this);
 }

@@ -7,7 +7,6 @@
 #include "cli/connection_choices.h"
 #include "halvane/wizards/wizards.h"
 #include "platform/port_discovery.h"
-#include "protocol/instrument_session.h"
 #include "protocol/link_choices.h"
 
 namespace halvane::gui {
@@ -184,8 +183,10 @@ void TCommunicate1::TypeChanged(int item) {
     if (item < 0 || item >= static_cast<int>(types.size())) {
         return;
     }
-    InstrumentSession session(Wizards().Form().Engine());
-    session.ChooseLinkType(types[static_cast<std::size_t>(item)]);
+    // A click sets the link modes at once; moving on confirms them with the rest.
+    app::ProgramState& state = Wizards().Form().State();
+    ApplyLinkType(types[static_cast<std::size_t>(item)], state.Instrument.Config, state.Instrument.Flags);
+    typeClicked_ = true;
     SetBaudItems(BaudChoicesFor(types[static_cast<std::size_t>(item)]),
                  DefaultBaudChoiceFor(types[static_cast<std::size_t>(item)]));
 }
@@ -239,21 +240,21 @@ void TCommunicate1::Next() {
             "choose it under \"Com Port\"."));
         return;
     }
-    TInstrumentConfig& config = form.State().Instrument.Config;
-    // Stored as the command line stores it: a COM number, or the device path.
-    if (const auto number = cli::ComPortNumber(port)) {
-        config.ComPort = *number;
+    // Stored as the command line stores it: a COM number (UseLink keeps it), or the device path.
+    if (cli::ComPortNumber(port)) {
         form.State().Window.PortName.clear();
     } else {
         form.State().Window.PortName = port;
     }
-    config.CommsMode = SelectedType().toStdString();
     if (form.Port().IsOpen() && form.Port().PortName() != port) {
         form.Port().Close();
     }
     form.Port().SetPortName(port);
-    InstrumentSession session(form.Engine());
-    session.ChooseBaud(SelectedBaud().toStdString());
+    if (!form.Operations().UseLink(port, cli::ComPortNumber(port), SelectedType().toStdString(), typeClicked_,
+                                   SelectedBaud().toStdString())) {
+        form.Dialogs().ShowError(QStringLiteral("The baud rate %1 cannot be used.").arg(SelectedBaud()));
+        return;
+    }
     QCoreApplication::processEvents();
     Wizards().OpenCommunicate(this);
 }

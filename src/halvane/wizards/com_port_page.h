@@ -53,6 +53,7 @@ private:
     QPushButton* next_;
     QPushButton* back_;
     bool filled_ = false;
+    bool typeClicked_ = false; // a type was chosen on the page (or preselected as a click)
 };
 
 } // namespace halvane::gui

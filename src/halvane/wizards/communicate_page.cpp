@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include "halvane/wizards/wizards.h"
-#include "protocol/instrument_session.h"
 
 namespace halvane::gui {
 namespace {
@@ -42,13 +41,11 @@ void TCommunicate2::ConnectAndRead() {
     TMainForm& form = wizards.Form();
     app::ProgramState& state = form.State();
     QPointer<TCommunicate2> self(this);
-    ConnectResult result;
+    app::ConnectOutcome outcome;
     {
         BusyScope busy(form.OperatorUi());
-        wizards.BeginOperation();
         working_ = true;
         next_->setEnabled(false);
-        state.Instrument.Link.ExchangeStep = 1;
         state.Window.ResetStorePending = 1;
         state.Window.LoadUserDisplayPending = 0;
         state.Instrument.Link.BadCalibrationCounted = 0;
@@ -58,34 +55,39 @@ void TCommunicate2::ConnectAndRead() {
         if (!read.Error.empty()) {
             form.SetPanelText(0, QString::fromStdString(read.Error));
         }
-        InstrumentSession session(form.Engine());
-        result = session.Communicate();
-        state.FieldsNotRead = FieldsNotRead(result.read, state.Instrument.Config.CompactFamily == 1);
+        outcome = form.Operations().Connect(app::ConnectScope::FullRead);
+        if (outcome.status != app::OperationStatus::Refused) {
+            state.FieldsNotRead =
+                FieldsNotRead(outcome.detail.read, state.Instrument.Config.CompactFamily == 1);
+        }
         QCoreApplication::processEvents();
-        state.Instrument.Link.AbortRequested = 0;
         working_ = false;
-        wizards.EndOperation();
     }
     if (self == nullptr) {
         return; // the main window went while the instrument was read
     }
-    form.RefreshCommands();
+    wizards.OperationEnded();
     if (closeRequested_) {
         ClosePage(); // the operator left the wizard
         return;
     }
-    switch (result.interrupt) {
-    case InterruptOutcome::Acknowledged:
-        // An instrument that fell silent during the read, or whose family could not be
-        // told, has given no configuration to show.
-        if (result.Connected()) {
-            wizards.OpenSummary(this);
-            return;
+    for (const app::Notice& notice : outcome.notices) {
+        if (notice.kind == app::NoticeKind::SettingsNotSaved) {
+            form.SetPanelText(0, QString::fromStdString(notice.text));
         }
-        break;
-    case InterruptOutcome::PortFailed: {
+    }
+    switch (outcome.status) {
+    case app::OperationStatus::Done:
+        // "Instrument Error!" and the hardware notice come with the summary.
+        wizards.OpenSummary(this);
+        return;
+    case app::OperationStatus::Refused:
+        form.SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        next_->setEnabled(true);
+        return;
+    case app::OperationStatus::PortFailed: {
         const QString port = QString::fromStdString(form.Port().PortName());
-        const QString reason = QString::fromStdString(result.portError);
+        const QString reason = QString::fromStdString(outcome.detail.portError);
         form.SetPanelText(0, QStringLiteral("Cannot open %1").arg(port));
         form.Dialogs().ShowError(
             QStringLiteral("The serial port %1 cannot be opened%2.")
@@ -93,11 +95,12 @@ void TCommunicate2::ConnectAndRead() {
         wizards.OpenSetupComPort(this);
         return;
     }
-    case InterruptOutcome::Initialising:
-    case InterruptOutcome::NoAnswer:
+    default:
         break;
     }
-    const bool initialising = result.interrupt == InterruptOutcome::Initialising ||
+    // No answer, an instrument that fell silent during the read, or one whose family could
+    // not be told: there is no configuration to show.
+    const bool initialising = outcome.status == app::OperationStatus::Initialising ||
                               form.PanelText(1).contains(QString::fromLatin1(kInitialisingNotice));
     wizards.OpenCommsFailed(this, initialising);
 }

@@ -3,7 +3,6 @@
 #include <QPointer>
 
 #include "halvane/wizards/wizards.h"
-#include "protocol/instrument_session.h"
 
 namespace halvane::gui {
 
@@ -38,7 +37,6 @@ void TRun1::Next() {
     }
     TMainForm& form = wizards.Form();
     app::ProgramState& state = form.State();
-    state.Instrument.Link.ExchangeStep = kStepRunning; // what arrives now are data lines
     state.Window.LoadUserDisplayPending = 1;
     state.Window.ResetStorePending = 0;
     state.Window.WindowChannelMasks.push_back(0);
@@ -50,17 +48,28 @@ void TRun1::Next() {
     }
     state.Window.FileDisplayMode = 0;
     state.Acquisition.FileDisplayMode = 0;
-    form.OperatorUi().SetBusy(true);
-    wizards.BeginOperation();
-    InstrumentSession session(form.Engine());
-    const RunResult run = session.Run(); // the run command goes even without an acknowledgement
-    wizards.EndOperation();
-    form.OperatorUi().SetBusy(false);
-    if (run.interrupt == InterruptOutcome::PortFailed) {
-        form.Dialogs().ShowError(QStringLiteral("The serial port %1 cannot be opened.")
-                                     .arg(QString::fromStdString(form.Port().PortName())));
+    app::RunStartOutcome run;
+    {
+        BusyScope busy(form.OperatorUi());
+        // The run command goes even without an acknowledgement; the samples then fill the
+        // store and the displays until the run is stopped or ends by itself.
+        run = form.Operations().StartRun(app::DataUse::Displayed, {});
     }
     form.RefreshCommands();
+    switch (run.status) {
+    case app::OperationStatus::Done:
+        break;
+    case app::OperationStatus::Refused:
+        form.SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        break;
+    case app::OperationStatus::LinkLost:
+        wizards.OpenCommsFailed();
+        break;
+    default:
+        form.Dialogs().ShowError(QStringLiteral("The serial port %1 cannot be opened.")
+                                     .arg(QString::fromStdString(form.Port().PortName())));
+        break;
+    }
 }
 
 TRun2::TRun2(TWizards& wizards)

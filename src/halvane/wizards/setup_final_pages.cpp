@@ -7,7 +7,6 @@
 
 #include "app/setup_walk.h"
 #include "halvane/wizards/wizards.h"
-#include "protocol/instrument_session.h"
 
 namespace halvane::gui {
 
@@ -112,29 +111,37 @@ void TSetup4::Next() {
     TWizards& wizards = Wizards();
     TMainForm& form = wizards.Form();
     QPointer<TSetup4> self(this);
-    SequenceResult write;
-    SequenceResult read;
+    app::SetupOutcome outcome;
+    TInstrumentConfig& config = form.State().Instrument.Config;
+    const std::int32_t synchronise = config.SetClock;
     {
         BusyScope busy(form.OperatorUi());
-        wizards.BeginOperation();
         working_ = true;
         next_->setEnabled(false);
         back_->setEnabled(false);
-        InstrumentSession session(form.Engine());
-        read = session.FinishSetup(&write);
+        outcome = form.Operations().FinishSetup();
         QCoreApplication::processEvents();
-        form.State().Instrument.Link.AbortRequested = 0;
-        wizards.EndOperation();
     }
     if (self == nullptr) {
         return; // the main window went while the instrument was written
     }
     working_ = false;
-    form.RefreshCommands();
+    wizards.OperationEnded();
     if (closeRequested_) {
         ClosePage(); // the operator left the wizard
         return;
     }
+    if (outcome.status == app::OperationStatus::Refused) {
+        form.SetPanelText(0, QStringLiteral("Busy: wait until the current operation has finished"));
+        next_->setEnabled(true);
+        back_->setEnabled(true);
+        return;
+    }
+    // The write requests are spent, so a later write does not tare or erase again; the
+    // summary still tells whether this setup set the instrument's clock.
+    config.SetClock = synchronise;
+    const SequenceResult& write = outcome.write;
+    const SequenceResult& read = outcome.read;
     const app::FinishSetupVerdict verdict = app::JudgeFinishSetup(write, read);
     if (verdict.linkLost) {
         // Nothing read back can be shown as the instrument's.

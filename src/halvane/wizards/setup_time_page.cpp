@@ -75,7 +75,7 @@ void TSetup3::DelayChanged() {
     TInstrumentConfig& config = Config();
     rules_.SetDelayStartTime(FromQt(picker_->dateTime()), config);
     rules_.SetDelayStart(delay_->isChecked(), config);
-    Wizards().Form().Engine().Context().pump.WaitWithMessages(200);
+    Wizards().Form().EventPump().WaitWithMessages(200);
 }
 
 app::PageNext TSetup3::Store() {

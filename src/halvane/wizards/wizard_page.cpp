@@ -37,7 +37,7 @@ WizardPage::WizardPage(TWizards& wizards, const QString& formName, const QString
 void WizardPage::closeEvent(QCloseEvent* event) {
     if (working_) {
         closeRequested_ = true;
-        wizards_.Form().State().Instrument.Link.AbortRequested = 1;
+        wizards_.Form().Operations().RequestAbort();
         event->ignore();
         return;
     }

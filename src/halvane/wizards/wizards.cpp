@@ -24,8 +24,17 @@ TWizards::TWizards(TMainForm& form, WizardHooks hooks) : QObject(&form), form_(f
     hardwareDialog_ = new TCommunicate4(config, &form);
     errorDialog_ = new TCommunicate5(config, &form);
     exitWarning_ = new TWarning1(&form);
+    // The windows keep their own event loop running while the instrument samples.
+    form.Operations().SetRunEndObserver(
+        [this](app::RunEnd end) { QTimer::singleShot(0, this, [this, end] { RunEnded(end); }); });
+    form.Operations().SetLinkLostObserver([this](const std::string&) {
+        if (form_.Operations().Running()) {
+            QTimer::singleShot(0, this, [this] { RunEnded(app::RunEnd::PortLost); });
+        }
+    });
 }
 
+// The main window's operations go before this child of the window does.
 TWizards::~TWizards() = default;
 
 void TWizards::SetHooks(WizardHooks hooks) {
@@ -149,7 +158,39 @@ void TWizards::CloseAllPages() {
 }
 
 bool TWizards::OperationRunning() const {
-    return operationsRunning_ > 0 || form_.State().Instrument.Link.LineBusyDepth > 0;
+    return form_.InstrumentBusy();
+}
+
+void TWizards::OperationEnded() {
+    form_.Operations().ClearAbort();
+    form_.RefreshCommands();
+}
+
+void TWizards::RunEnded(app::RunEnd end) {
+    app::InstrumentOperations& operations = form_.Operations();
+    if (!operations.Running()) {
+        return; // stopped already (told twice, or the operator left the displays)
+    }
+    {
+        BusyScope busy(form_.OperatorUi());
+        operations.StopRun();
+    }
+    operations.ClearAbort();
+    form_.RefreshCommands();
+    const QString port = QString::fromStdString(form_.Port().PortName());
+    switch (end) {
+    case app::RunEnd::PortLost:
+        form_.SetPanelText(0, QStringLiteral("The serial port %1 went away: %2")
+                                  .arg(port, QString::fromStdString(operations.PortLostReason())));
+        break;
+    case app::RunEnd::Silent:
+    case app::RunEnd::NoUsableData:
+        form_.SetPanelText(0, QStringLiteral("The instrument stopped sending data"));
+        break;
+    default:
+        return; // a failed recording has been shown by the recorder
+    }
+    OpenCommsFailed(CurrentPage());
 }
 
 void TWizards::CommsWizardCommand() {
@@ -167,11 +208,15 @@ void TWizards::CommsWizardCommand() {
 void TWizards::LeaveDisplayScreens() {
     app::ProgramState& state = form_.State();
     state.Window.ResetStorePending = 1;
-    state.Instrument.Link.ExchangeStep = kStepStopped;
+    // A running instrument is stopped, so the next "Communicate" finds it at its prompt.
+    if (form_.Operations().Running()) {
+        BusyScope busy(form_.OperatorUi());
+        form_.Operations().StopRun();
+        form_.Operations().ClearAbort();
+    }
     QCoreApplication::processEvents();
-    // The settings are read again as at start-up: the display windows and the pages go,
-    // the data packets stop and the store is emptied.
-    form_.Engine().DisableMatchers();
+    // The settings are read again as at start-up: the display windows and the pages go
+    // and the store is emptied.
     form_.CloseDisplayWindows();
     CloseAllPages();
     const app::IniReadResult read = form_.Settings().ReadIniFile(form_);
@@ -182,8 +227,6 @@ void TWizards::LeaveDisplayScreens() {
     form_.RefreshCommands();
     OpenStartPage();
     state.Instrument.Config.CommsModeMismatch = 0;
-    state.Instrument.Link.ExchangeStep = 1;
-    state.Instrument.Link.IdentifyOnly = 1;
 }
 
 } // namespace halvane::gui

@@ -73,10 +73,10 @@ public:
     void ShowReadProblems();
     int RunModal(QDialog& dialog);
 
-    // Pages that talk to the instrument mark the time they do; the wizard is not left then.
-    void BeginOperation() { ++operationsRunning_; }
-    void EndOperation() { --operationsRunning_; }
+    // An instrument operation other than a run is in progress; the wizard is not left then.
     bool OperationRunning() const;
+    // A page's operation has returned: an abort asked for by closing the page is spent.
+    void OperationEnded();
 
     // Closes every wizard page without the follow-ups a close by the operator has.
     void CloseAllPages();
@@ -84,6 +84,9 @@ public:
 
 private:
     void Show(WizardPage* page, WizardPage* from);
+    // A run started by "Direct Reading" has ended by itself (a lost port, a silent
+    // instrument, a failed recording): the instrument is stopped and the operator told.
+    void RunEnded(app::RunEnd end);
 
     TMainForm& form_;
     WizardHooks hooks_;
@@ -91,7 +94,6 @@ private:
     TCommunicate5* errorDialog_ = nullptr;
     TWarning1* exitWarning_ = nullptr;
     bool closingAll_ = false;
-    int operationsRunning_ = 0;
 };
 
 } // namespace halvane::gui
