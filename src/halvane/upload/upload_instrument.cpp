@@ -16,18 +16,31 @@ public:
     UploadResult Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,
                         UploadState& state, UploadQuestions& questions,
                         TranslateQuestions& translateQuestions, UploadObserver& observer) override {
-        MemoryUpload run(form_.Operations().Engine(), state, questions, translateQuestions, &observer);
-        return run.Run(rows, selected);
+        const app::LoggerUploadOutcome outcome =
+            form_.Operations().Upload(rows, selected, state, questions, translateQuestions, observer);
+        ShowRefusal(outcome.status, outcome.refusal);
+        return outcome.detail;
     }
 
     EraseResult Erase(EraseProgress& progress) override {
-        return EraseInstrumentMemory(form_.Operations().Engine(), &progress);
+        const app::EraseOutcome outcome = form_.Operations().Erase(&progress);
+        ShowRefusal(outcome.status, outcome.refusal);
+        return outcome.detail;
     }
 
-    void RequestStop() override { form_.State().Instrument.Link.AbortRequested = 1; }
-    void ClearStopRequest() override { form_.State().Instrument.Link.AbortRequested = 0; }
+    void RequestStop() override { form_.Operations().RequestAbort(); }
+    void ClearStopRequest() override { form_.Operations().ClearAbort(); }
 
 private:
+    // The window checks the memory and the prefix itself first; what is left is another
+    // operation holding the line.
+    void ShowRefusal(app::OperationStatus status, const std::string& refusal) {
+        if (status == app::OperationStatus::Refused) {
+            form_.OperatorUi().ShowError(
+                refusal.empty() ? "Busy: wait until the current operation has finished" : refusal);
+        }
+    }
+
     TMainForm& form_;
 };
 
