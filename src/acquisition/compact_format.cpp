@@ -244,21 +244,34 @@ void AddMasksByCharacter(std::string_view line, CharacterMasks& masks) {
 }
 
 #ifdef HALVANE_COMPACT_SSE2
+// The kinds of sixteen characters, one bit each.
+struct SixteenMasks {
+    unsigned digits;
+    unsigned points;
+    unsigned minuses;
+    unsigned tabs;
+    unsigned lineEnds;
+};
+
+inline SixteenMasks MasksOfSixteen(const char* from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    return {bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)), bits(equal('.')),
+            bits(equal('-')), bits(equal(kTab)), bits(_mm_or_si128(equal('\r'), equal('\n')))};
+}
+
 // Sixteen characters at a time, straight from the line: the last block is loaded so
 // that it ends with the line (overlapping the one before), never beyond it.
 void AddMasksBySixteen(std::string_view line, CharacterMasks& masks) {
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
     const auto add = [&](const char* from, unsigned drop, std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i offset = _mm_sub_epi8(v, zero);
-        const auto bits = [&](__m128i m) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> drop) << at;
-        };
-        masks.digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset));
-        masks.points |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
-        masks.minuses |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-        masks.tabs |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kTab)));
+        const SixteenMasks m = MasksOfSixteen(from);
+        const auto bits = [&](unsigned mask) { return static_cast<std::uint64_t>(mask >> drop) << at; };
+        masks.digits |= bits(m.digits);
+        masks.points |= bits(m.points);
+        masks.minuses |= bits(m.minuses);
+        masks.tabs |= bits(m.tabs);
     };
     std::size_t i = 0;
     for (; i + 16 <= line.size(); i += 16) {
@@ -292,6 +305,101 @@ CharacterMasks MasksOf(std::string_view line) {
 std::uint64_t BitRange(std::size_t from, std::size_t to) {
     const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
     return below & ~((std::uint64_t{1} << from) - 1);
+}
+
+// The kinds of the characters of up to 64 bytes of text, line ends included.
+struct WindowMasks {
+    std::uint64_t digits = 0;
+    std::uint64_t points = 0;
+    std::uint64_t minuses = 0;
+    std::uint64_t tabs = 0;
+    std::uint64_t lineEnds = 0; // CR or LF
+};
+
+constexpr std::size_t kWindow = 64;
+
+WindowMasks MasksOfWindow(const char* from, std::size_t count) {
+    WindowMasks masks;
+#ifdef HALVANE_COMPACT_SSE2
+    if (count == kWindow) {
+        for (std::size_t at = 0; at < kWindow; at += 16) {
+            const SixteenMasks m = MasksOfSixteen(from + at);
+            masks.digits |= std::uint64_t{m.digits} << at;
+            masks.points |= std::uint64_t{m.points} << at;
+            masks.minuses |= std::uint64_t{m.minuses} << at;
+            masks.tabs |= std::uint64_t{m.tabs} << at;
+            masks.lineEnds |= std::uint64_t{m.lineEnds} << at;
+        }
+        return masks;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = from[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        masks.digits |= IsDigitChar(c) ? bit : 0;
+        masks.points |= c == '.' ? bit : 0;
+        masks.minuses |= c == '-' ? bit : 0;
+        masks.tabs |= c == kTab ? bit : 0;
+        masks.lineEnds |= c == '\r' || c == '\n' ? bit : 0;
+    }
+    return masks;
+}
+
+// Whether the line of `length` (< 64) characters at bit `at` of the window is plain with
+// every field a number; `used` as IsPlainCompactLine gives it. Each condition is a few
+// operations on the line's bits rather than a walk over its fields.
+bool IsPlainLineOfWindow(const WindowMasks& window, unsigned at, unsigned length, int wanted,
+                         std::size_t& used) {
+    const std::uint64_t inLine = (std::uint64_t{1} << length) - 1;
+    const std::uint64_t end = std::uint64_t{1} << length;
+    const std::uint64_t digits = (window.digits >> at) & inLine;
+    const std::uint64_t points = (window.points >> at) & inLine;
+    const std::uint64_t minuses = (window.minuses >> at) & inLine;
+    const std::uint64_t tabs = (window.tabs >> at) & inLine;
+    // Nothing but digits, points, minus signs and TABs, a sign only where a field starts
+    // (so an empty line is none).
+    const std::uint64_t fieldStarts = (tabs << 1) | 1;
+    if (length == 0 || (digits | points | minuses | tabs) != inLine || (minuses & ~fieldStarts) != 0) {
+        return false;
+    }
+    // A digit in every field: from each field start, the carry runs over the signs and
+    // points before the first digit and must land on one. Only the empty field after a
+    // last TAB may land on the line end.
+    const std::uint64_t signsAndPoints = points | minuses;
+    const std::uint64_t landings = (signsAndPoints + fieldStarts) & ~signsAndPoints;
+    const bool endsWithTab = (tabs & (end >> 1)) != 0;
+    if ((landings & (endsWithTab ? tabs : tabs | end)) != 0) {
+        return false;
+    }
+    // At most one point per field: from just after each point, the carry runs over the
+    // digits and must not land on another point.
+    if ((((points << 1) + digits) & ~digits & points) != 0) {
+        return false;
+    }
+    // At most 15 characters per field: no run of 16 field characters.
+    std::uint64_t run = inLine & ~tabs;
+    run &= run >> 1;
+    run &= run >> 2;
+    run &= run >> 4;
+    run &= run >> 8;
+    if (run != 0) {
+        return false;
+    }
+    // The wanted fields: the TABs before the last of them, then its own end.
+    std::uint64_t rest = tabs;
+    for (int i = 1; i < wanted; ++i) {
+        if (rest == 0) {
+            return false;
+        }
+        rest &= rest - 1;
+    }
+    if (rest != 0) {
+        used = static_cast<std::size_t>(std::countr_zero(rest)) + 1;
+        return true;
+    }
+    // Exactly the TABs before the last wanted field: it runs to the line end.
+    used = length;
+    return !endsWithTab;
 }
 
 } // namespace
@@ -356,6 +464,51 @@ bool CompactFieldCursor::Next(std::string_view& field) {
     }
     field = {};
     return false;
+}
+
+} // namespace halvane
+
+namespace halvane {
+
+std::size_t TakePlainCompactLines(std::string_view text, int wanted, std::span<PlainCompactLine> found,
+                                  std::size_t& consumed) {
+    std::size_t count = 0;
+    std::size_t start = 0; // of the next line
+    bool more = wanted >= 1 && text.size() < (std::size_t{1} << 32);
+    while (more && count < found.size() && start < text.size()) {
+        // A window from the next line on: the lines ending in it are taken from its bits.
+        const std::size_t valid = std::min(text.size() - start, kWindow);
+        const WindowMasks window = MasksOfWindow(text.data() + start, valid);
+        std::size_t at = 0;
+        while (count < found.size() && at < valid) {
+            const std::uint64_t ends = window.lineEnds >> at;
+            if (ends == 0) {
+                break;
+            }
+            const auto length = static_cast<unsigned>(std::countr_zero(ends));
+            std::size_t next = at + length + 1;
+            if (text[start + at + length] == '\r') {
+                if (next == valid) {
+                    break; // whether an LF follows is beyond the window
+                }
+                next += text[start + next] == '\n' ? 1 : 0;
+            }
+            std::size_t used = 0;
+            if (!IsPlainLineOfWindow(window, static_cast<unsigned>(at), length, wanted, used)) {
+                more = false;
+                break;
+            }
+            found[count++] = {static_cast<std::uint32_t>(start + at), length,
+                              static_cast<std::uint32_t>(used)};
+            at = next;
+        }
+        if (at == 0) {
+            break; // the next line does not end within a window of its own
+        }
+        start += at;
+    }
+    consumed = start;
+    return count;
 }
 
 } // namespace halvane

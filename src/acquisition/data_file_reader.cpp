@@ -25,6 +25,13 @@ constexpr std::size_t kLeadSamples = 16;
 // Longer lines keep only the part that is read, so a ring of megabyte lines stays small.
 constexpr std::size_t kShortLine = 4096;
 constexpr std::int64_t kProgressEveryLines = 8192;
+// Plain compact lines taken at once from the line reader's chunk.
+constexpr std::size_t kPlainBatch = 512;
+// Lines read one by one after a look for plain lines found none, so that a file of other
+// lines does not pay for looking at every one.
+constexpr int kPlainLookPause = 32;
+// Plain lines taken at once are never longer than this, so never cut by the line reader.
+constexpr std::size_t kLongestPlainLine = 63;
 
 // Derived-channel failures are recorded with their line instead of being shown at once.
 class RecordingStatus final : public StatusSink {
@@ -188,7 +195,16 @@ private:
 
         std::string_view line;
         std::int64_t counted = 0;
-        while (NextLine(line)) {
+        int pause = 0;
+        for (;;) {
+            if (pause > 0) {
+                --pause;
+            } else if (TakePlainLines(startMs, *step, wanted, counted) == 0) {
+                pause = kPlainLookPause;
+            }
+            if (!NextLine(line)) {
+                break;
+            }
             const std::int64_t lineNumber = lines_.LineNumber();
             std::size_t used = 0;
             if (!lines_.Truncated() && IsPlainCompactLine(line, wanted, used)) {
@@ -238,6 +254,36 @@ private:
                                      IsChannelSlot(store_.PressureIndex) &&
                                      IsChannelSlot(store_.TemperatureIndex);
         needsFullConversion_ = linesDropped && derivedPossible && !leadFullyDerived;
+    }
+
+    // Takes the plain data lines ahead in the line reader's chunk, found in one sweep, as
+    // the loop in ReadCompact would take them one by one; the number of lines taken. A
+    // line that reaches a progress report is left to NextLine.
+    std::size_t TakePlainLines(std::int64_t startMs, std::int64_t step, int wanted, std::int64_t& counted) {
+        if (result_.Cancelled || lines_.MaxLineLength() < kLongestPlainLine) {
+            return 0;
+        }
+        std::size_t room = plainLines_.size();
+        if (options_.Progress) {
+            const std::int64_t beforeReport =
+                kProgressEveryLines - 1 - lines_.LineNumber() % kProgressEveryLines;
+            room = std::min(room, static_cast<std::size_t>(beforeReport));
+        }
+        const std::string_view text = lines_.Unread();
+        std::size_t consumed = 0;
+        const std::size_t taken =
+            TakePlainCompactLines(text, wanted, std::span(plainLines_.data(), room), consumed);
+        const std::int64_t firstLine = lines_.LineNumber() + 1;
+        for (std::size_t i = 0; i < taken; ++i) {
+            const PlainCompactLine& plain = plainLines_[i];
+            const std::string_view line = text.substr(plain.Start, plain.Length);
+            KeepCompact(firstLine + static_cast<std::int64_t>(i), startMs + counted * step, line, plain.Used,
+                        line.back() != kTab, wanted);
+            ++counted;
+        }
+        lines_.Skip(consumed, static_cast<std::int64_t>(taken));
+        result_.LinesRead += static_cast<std::int64_t>(taken);
+        return taken;
     }
 
     // A readable data line: `body` holds its fields without a clock field, of which the
@@ -359,6 +405,7 @@ private:
     DataFileResult& result_;
     SampleRing ring_;
     PendingSample single_;
+    std::array<PlainCompactLine, kPlainBatch> plainLines_;
     RecordingStatus derivedStatus_;
     FamilyAColumns columns_;
     bool burst_ = false;
