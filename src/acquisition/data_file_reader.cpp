@@ -260,7 +260,7 @@ private:
     // the loop in ReadCompact would take them one by one; the number of lines taken. A
     // line that reaches a progress report is left to NextLine.
     std::size_t TakePlainLines(std::int64_t startMs, std::int64_t step, int wanted, std::int64_t& counted) {
-        if (result_.Cancelled || lines_.MaxLineLength() < kLongestPlainLine) {
+        if (options_.LineByLine || result_.Cancelled || lines_.MaxLineLength() < kLongestPlainLine) {
             return 0;
         }
         std::size_t room = plainLines_.size();

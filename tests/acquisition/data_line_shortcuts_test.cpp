@@ -1,6 +1,7 @@
 // The shortcuts the file reader takes for data lines in the form the instruments write
 // must take every line exactly as the general field-by-field reading does.
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,7 +10,12 @@
 
 #include "acquisition/compact_format.h"
 #include "acquisition/family_a_format.h"
+#include "acquisition/file_io.h"
+#include "acquisition/line_reader.h"
 #include "core/number_format.h"
+#include "random_compact_text.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 
 namespace halvane {
 namespace {
@@ -101,6 +107,121 @@ TEST(DataLineShortcuts, PlainCompactLinesAreThoseTheFieldWalkReads) {
     EXPECT_EQ(used, 19u);
     EXPECT_TRUE(IsPlainCompactLine("1.5\t2\t3\t4", 2, used));
     EXPECT_EQ(used, 6u);
+}
+
+// Takes runs of plain lines from `reader` as the file reader does, reading the line each
+// run stops at on its own: every line with its number and, for lines of a run, the
+// whole-line check's `used`, which they must pass.
+struct TakenLine {
+    std::string text;
+    std::int64_t number = 0;
+    bool inRun = false;
+    bool operator==(const TakenLine&) const = default;
+};
+
+std::vector<TakenLine> TakeInRuns(LineReader& reader, int wanted, std::size_t runLength, int& failures) {
+    std::vector<TakenLine> lines;
+    std::vector<PlainCompactLine> found(runLength);
+    std::string_view line;
+    for (;;) {
+        const std::string_view text = reader.Unread();
+        std::size_t consumed = 0;
+        const std::size_t taken = TakePlainCompactLines(text, wanted, found, consumed);
+        for (std::size_t i = 0; i < taken; ++i) {
+            const std::string_view plain = text.substr(found[i].Start, found[i].Length);
+            std::size_t used = 0;
+            if ((!IsPlainCompactLine(plain, wanted, used) || used != found[i].Used) && ++failures < 10) {
+                ADD_FAILURE() << "\"" << plain << "\" with " << wanted << " values taken, used "
+                              << found[i].Used;
+            }
+            lines.push_back(
+                {std::string(plain), reader.LineNumber() + 1 + static_cast<std::int64_t>(i), true});
+        }
+        reader.Skip(consumed, static_cast<std::int64_t>(taken));
+        if (!reader.Next(line)) {
+            return lines;
+        }
+        lines.push_back({std::string(line), reader.LineNumber(), false});
+    }
+}
+
+std::vector<TakenLine> OneByOne(LineReader& reader) {
+    std::vector<TakenLine> lines;
+    std::string_view line;
+    while (reader.Next(line)) {
+        lines.push_back({std::string(line), reader.LineNumber(), false});
+    }
+    return lines;
+}
+
+// The same lines, with the same numbers, whether runs of them are taken at once or not,
+// from memory at every alignment and from files read in small chunks; and the lines of a
+// run pass the whole-line check with the same `used`.
+TEST(DataLineShortcuts, PlainLinesTakenInRunsAreTheLinesReadOneByOne) {
+    std::mt19937 random(1601);
+    test::TempFolder dir;
+    int failures = 0;
+    std::size_t inRuns = 0;
+    std::size_t all = 0;
+    for (int round = 0; round < 40; ++round) {
+        const std::string text = test::RandomCompactText(random, 400);
+        const int wanted = 1 + round % 4;
+        const std::size_t runLength = round % 5 == 0 ? 1 + round % 3 : 512;
+        // Shifted in memory, so that lines and windows start at every offset of a block.
+        const std::size_t shift = static_cast<std::size_t>(round % 16);
+        const std::string shifted = std::string(shift, 'z') + text;
+        const std::string_view view = std::string_view(shifted).substr(shift);
+        LineReader reference(view);
+        std::vector<TakenLine> expected = OneByOne(reference);
+        all += expected.size();
+        LineReader fromMemory(view);
+        std::vector<TakenLine> taken = TakeInRuns(fromMemory, wanted, runLength, failures);
+        for (TakenLine& line : taken) {
+            inRuns += line.inRun ? 1 : 0;
+            line.inRun = false;
+        }
+        ASSERT_EQ(taken, expected) << "round " << round;
+        test::WriteFileBytes(dir / "f", text);
+        for (const std::size_t chunk : {16u, 64u, 100u, 4096u}) {
+            UniqueFile file = OpenFile(dir / "f", "rb");
+            LineReader fromFile(file.get(), 1 << 20, chunk);
+            taken = TakeInRuns(fromFile, wanted, runLength, failures);
+            for (TakenLine& line : taken) {
+                line.inRun = false;
+            }
+            ASSERT_EQ(taken, expected) << "round " << round << " chunk " << chunk;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(inRuns, all / 3) << "runs of plain lines are found";
+}
+
+// The instruments' own lines are taken all at once, whatever their line ends, but for a
+// last line that may still go on or a last CR that may be half of a CR LF.
+TEST(DataLineShortcuts, InstrumentLinesAreTakenInOneRun) {
+    const auto line = [](int i) {
+        return std::to_string(i % 500) + "." + std::to_string(i % 10) + "25\t-1" + std::to_string(i % 9) +
+               ".5\t4" + std::to_string(i % 5) + ".125\t";
+    };
+    struct Case {
+        const char* end;
+        const char* last;
+        bool lastTaken;
+    };
+    for (const Case& c : {Case{"\n", "\n", true}, Case{"\r\n", "\r\n", true}, Case{"\r", "\r", false},
+                          Case{"\r\n", "\r", false}, Case{"\n", "", false}}) {
+        SCOPED_TRACE(c.end);
+        std::string text;
+        for (int i = 0; i < 999; ++i) {
+            text += line(i) + c.end;
+        }
+        const std::size_t beforeLast = text.size();
+        text += line(999) + c.last;
+        std::vector<PlainCompactLine> found(2000);
+        std::size_t consumed = 0;
+        EXPECT_EQ(TakePlainCompactLines(text, 3, found, consumed), c.lastTaken ? 1000u : 999u);
+        EXPECT_EQ(consumed, c.lastTaken ? text.size() : beforeLast);
+    }
 }
 
 TEST(DataLineShortcuts, RepeatedStampsSplitAsEachLineAlone) {
