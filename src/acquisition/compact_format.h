@@ -50,21 +50,21 @@ int CompactValuesPerLine(const ChannelStore& store);
 // the line: it is read field by field instead (CompactFieldCursor).
 bool IsPlainCompactLine(std::string_view line, int wanted, std::size_t& used);
 
-// A plain data line found by TakePlainCompactLines: where it starts in the text, its
-// length without the line end, and `used` as IsPlainCompactLine gives it.
+// A plain data line found by TakePlainCompactLines: where it starts in the text and its
+// length without the line end.
 struct PlainCompactLine {
     std::uint32_t Start = 0;
     std::uint32_t Length = 0;
-    std::uint32_t Used = 0;
 };
 
-// The plain data lines at the start of `text` (lines of up to 63 characters of which
-// every field, not only the wanted ones, is such a number), found in the same sweep as
-// their line ends, so that a file of such lines needs no second look at each one. Stops
-// at the first line that is not one, that does not end within `text` (a CR at its end may
-// be half of a CR LF), or when `found` is full. Returns the number of lines found;
-// `consumed` is their length with their line ends. A line it stops at may still be
-// plain: IsPlainCompactLine decides.
+// The plain data lines at the start of `text`: lines of up to 63 characters that
+// IsPlainCompactLine takes and of which every field, not only the wanted ones, is such a
+// number. They are found in the same sweep as their line ends, so that a file of such
+// lines needs no second look at each one; being short, they are kept whole, so how much
+// of them the wanted fields take is not worked out. Stops at the first line that is not
+// one, that does not end within `text` (a CR at its end may be half of a CR LF), or when
+// `found` is full. Returns the number of lines found; `consumed` is their length with
+// their line ends. A line it stops at may still be plain: IsPlainCompactLine decides.
 std::size_t TakePlainCompactLines(std::string_view text, int wanted, std::span<PlainCompactLine> found,
                                   std::size_t& consumed);
 

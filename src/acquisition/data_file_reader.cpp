@@ -30,7 +30,8 @@ constexpr std::size_t kPlainBatch = 512;
 // Lines read one by one after a look for plain lines found none, so that a file of other
 // lines does not pay for looking at every one.
 constexpr int kPlainLookPause = 32;
-// Plain lines taken at once are never longer than this, so never cut by the line reader.
+// Plain lines taken at once are never longer than this, so never cut by the line reader
+// and always kept whole.
 constexpr std::size_t kLongestPlainLine = 63;
 
 // Derived-channel failures are recorded with their line instead of being shown at once.
@@ -277,8 +278,8 @@ private:
         for (std::size_t i = 0; i < taken; ++i) {
             const PlainCompactLine& plain = plainLines_[i];
             const std::string_view line = text.substr(plain.Start, plain.Length);
-            KeepCompact(firstLine + static_cast<std::int64_t>(i), startMs + counted * step, line, plain.Used,
-                        line.back() != kTab, wanted);
+            KeepWholeCompact(firstLine + static_cast<std::int64_t>(i), startMs + counted * step, line,
+                             line.back() != kTab, wanted);
             ++counted;
         }
         lines_.Skip(consumed, static_cast<std::int64_t>(taken));
@@ -290,16 +291,21 @@ private:
     // first `used` bytes are read; `appendedTab` says that its last field has no TAB.
     void KeepCompact(std::int64_t lineNumber, std::int64_t timeMs, std::string_view body, std::size_t used,
                      bool appendedTab, int wanted) {
+        if (body.size() <= kShortLine || used == body.size()) {
+            KeepWholeCompact(lineNumber, timeMs, body, appendedTab, wanted);
+        } else {
+            KeepWholeCompact(lineNumber, timeMs, body.substr(0, used), false, wanted);
+        }
+    }
+
+    // A readable data line kept with all its fields.
+    void KeepWholeCompact(std::int64_t lineNumber, std::int64_t timeMs, std::string_view body,
+                          bool appendedTab, int wanted) {
         PendingSample& sample = NewSample();
         sample.Line = lineNumber;
         sample.TimeMs = timeMs;
-        if (body.size() <= kShortLine || used == body.size()) {
-            sample.SetFields(body);
-            sample.AppendedTab = appendedTab;
-        } else {
-            sample.SetFields(body.substr(0, used));
-            sample.AppendedTab = false;
-        }
+        sample.SetFields(body);
+        sample.AppendedTab = appendedTab;
         if (convertEveryLine_) {
             StoreCompact(sample, wanted);
         }

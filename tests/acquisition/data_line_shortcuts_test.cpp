@@ -110,8 +110,8 @@ TEST(DataLineShortcuts, PlainCompactLinesAreThoseTheFieldWalkReads) {
 }
 
 // Takes runs of plain lines from `reader` as the file reader does, reading the line each
-// run stops at on its own: every line with its number and, for lines of a run, the
-// whole-line check's `used`, which they must pass.
+// run stops at on its own: every line with its number. The lines of a run must pass the
+// whole-line check and be short enough to be kept whole.
 struct TakenLine {
     std::string text;
     std::int64_t number = 0;
@@ -130,9 +130,8 @@ std::vector<TakenLine> TakeInRuns(LineReader& reader, int wanted, std::size_t ru
         for (std::size_t i = 0; i < taken; ++i) {
             const std::string_view plain = text.substr(found[i].Start, found[i].Length);
             std::size_t used = 0;
-            if ((!IsPlainCompactLine(plain, wanted, used) || used != found[i].Used) && ++failures < 10) {
-                ADD_FAILURE() << "\"" << plain << "\" with " << wanted << " values taken, used "
-                              << found[i].Used;
+            if ((!IsPlainCompactLine(plain, wanted, used) || plain.size() > 63) && ++failures < 10) {
+                ADD_FAILURE() << "\"" << plain << "\" with " << wanted << " values taken";
             }
             lines.push_back(
                 {std::string(plain), reader.LineNumber() + 1 + static_cast<std::int64_t>(i), true});
@@ -155,8 +154,7 @@ std::vector<TakenLine> OneByOne(LineReader& reader) {
 }
 
 // The same lines, with the same numbers, whether runs of them are taken at once or not,
-// from memory at every alignment and from files read in small chunks; and the lines of a
-// run pass the whole-line check with the same `used`.
+// from memory at every alignment and from files read in small chunks.
 TEST(DataLineShortcuts, PlainLinesTakenInRunsAreTheLinesReadOneByOne) {
     std::mt19937 random(1601);
     test::TempFolder dir;
