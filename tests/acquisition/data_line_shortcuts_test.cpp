@@ -2,6 +2,7 @@
 // must take every line exactly as the general field-by-field reading does.
 
 #include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -219,6 +220,59 @@ TEST(DataLineShortcuts, InstrumentLinesAreTakenInOneRun) {
         std::size_t consumed = 0;
         EXPECT_EQ(TakePlainCompactLines(text, 3, found, consumed), c.lastTaken ? 1000u : 999u);
         EXPECT_EQ(consumed, c.lastTaken ? text.size() : beforeLast);
+    }
+}
+
+// A fault of each kind, and lines that are plain, at every offset around the 64-byte
+// blocks of the sweep, after a plain line and before another, with any line end: a run
+// takes the lines before a fault and none from it on, and takes plain lines all.
+TEST(DataLineShortcuts, FaultsAcrossBlockBordersEndTheRun) {
+    const char* const faulty[] = {"1..2\t3\t4",
+                                  "1\t2.2.\t3",
+                                  "12-3\t1\t1",
+                                  "-\t1\t1",
+                                  "1\t\t2\t3",
+                                  "1\t.\t3",
+                                  "1\t2\t3\t-",
+                                  "\t1\t2\t3",
+                                  "1\t2",
+                                  "1\t2\t",
+                                  "",
+                                  "1\t2\t3\x80",
+                                  "1\t2\t3 ",
+                                  "1234567890123456\t1\t1",
+                                  "1\t2\t123456789.1234567"};
+    const char* const plain[] = {"1.5\t-2.\t.3\t", "-0.125\t123456789012345\t1", "1\t2\t3\t4\t5\t6\t7"};
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::vector<PlainCompactLine> found(8);
+    for (int shift = 0; shift < 150; ++shift) {
+        // A first line of `shift` + 5 characters puts the line under test at every offset.
+        std::string first = "1";
+        for (int i = 0; i < shift / 2; ++i) {
+            first += "\t1";
+        }
+        first += shift % 2 == 0 ? "\t2\t3" : "1\t2\t3";
+        for (const char* end : ends) {
+            const auto text = [&](const char* line) {
+                return first + end + line + end + "1\t2\t3" + end + "4";
+            };
+            for (const char* line : faulty) {
+                std::size_t consumed = 0;
+                const std::string t = text(line);
+                const bool firstTaken = first.size() <= 63;
+                EXPECT_EQ(TakePlainCompactLines(t, 3, found, consumed), firstTaken ? 1u : 0u)
+                    << "\"" << line << "\" at " << first.size() + std::strlen(end);
+            }
+            for (const char* line : plain) {
+                std::size_t consumed = 0;
+                const std::string t = text(line);
+                if (first.size() <= 63) {
+                    EXPECT_EQ(TakePlainCompactLines(t, 3, found, consumed), 3u)
+                        << "\"" << line << "\" at " << first.size() + std::strlen(end);
+                    EXPECT_EQ(consumed, t.size() - 1);
+                }
+            }
+        }
     }
 }
 
