@@ -25,8 +25,9 @@ constexpr std::size_t kLeadSamples = 16;
 // Longer lines keep only the part that is read, so a ring of megabyte lines stays small.
 constexpr std::size_t kShortLine = 4096;
 constexpr std::int64_t kProgressEveryLines = 8192;
-// Plain compact lines taken at once from the line reader's chunk.
-constexpr std::size_t kPlainBatch = 512;
+// Plain compact lines taken at once from the line reader's chunk: more than the samples
+// kept, so that most of a long run never needs a slot of its own.
+constexpr std::size_t kPlainBatch = 4096;
 // Lines read one by one after a look for plain lines found none, so that a file of other
 // lines does not pay for looking at every one.
 constexpr int kPlainLookPause = 32;
@@ -86,6 +87,7 @@ public:
         return slot;
     }
     std::size_t Size() const { return slots_.size(); }
+    std::size_t Capacity() const { return capacity_; }
     void CopyFields() {
         for (PendingSample& slot : slots_) {
             slot.CopyFields();
@@ -275,7 +277,10 @@ private:
         const std::size_t taken =
             TakePlainCompactLines(text, wanted, std::span(plainLines_.data(), room), consumed);
         const std::int64_t firstLine = lines_.LineNumber() + 1;
-        for (std::size_t i = 0; i < taken; ++i) {
+        // Lines that later lines of the same run push out of the ring are only counted.
+        const std::size_t pushedOut = convertEveryLine_ ? 0 : taken - std::min(taken, ring_.Capacity());
+        counted += static_cast<std::int64_t>(pushedOut);
+        for (std::size_t i = pushedOut; i < taken; ++i) {
             const PlainCompactLine& plain = plainLines_[i];
             const std::string_view line = text.substr(plain.Start, plain.Length);
             KeepWholeCompact(firstLine + static_cast<std::int64_t>(i), startMs + counted * step, line,
@@ -411,7 +416,7 @@ private:
     DataFileResult& result_;
     SampleRing ring_;
     PendingSample single_;
-    std::array<PlainCompactLine, kPlainBatch> plainLines_;
+    std::vector<PlainCompactLine> plainLines_ = std::vector<PlainCompactLine>(kPlainBatch);
     RecordingStatus derivedStatus_;
     FamilyAColumns columns_;
     bool burst_ = false;

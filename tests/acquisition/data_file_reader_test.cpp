@@ -578,10 +578,20 @@ TEST_F(DataFileReaderTest, RunsOfPlainLinesReadAsLineByLine) {
     std::mt19937 random(2512);
     test::TempFolder dir;
     const std::string headers[] = {CompactHeader("VeskCTD", "M8"), CompactHeader("VeskSVP", "M2", "m"),
-                                   CompactHeader("VeskTide", "B1")};
-    for (int h = 0; h < 3; ++h) {
+                                   CompactHeader("VeskTide", "B1"), CompactHeader("VeskCTD", "M4")};
+    for (int h = 0; h < 4; ++h) {
         std::string data = test::RandomCompactText(random, h == 0 ? 80'000 : 6000);
         std::replace(data.begin(), data.end(), '>', '+'); // no end marker half way
+        if (h == 3) {
+            // Long runs of the instruments' own lines, longer than the samples kept.
+            data.clear();
+            for (int i = 0; i < 30'000; ++i) {
+                data += i % 9000 == 8999
+                            ? "bad\r\n"
+                            : std::to_string(i % 700) + "." + std::to_string(i % 1000) + "\t1" +
+                                  std::to_string(i % 9) + ".5\t4" + std::to_string(i % 7) + "\r\n";
+            }
+        }
         const std::string text = headers[h] + data + (h == 1 ? "\r\n>\r\n1\t2\t3\r\n" : "");
         EXPECT_TRUE(h != 0 || text.size() > (3u << 20) / 2) << "more than one read buffer";
         test::WriteFileBytes(dir / "f.txt", text);
