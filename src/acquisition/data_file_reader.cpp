@@ -198,13 +198,8 @@ private:
 
         std::string_view line;
         std::int64_t counted = 0;
-        int pause = 0;
         for (;;) {
-            if (pause > 0) {
-                --pause;
-            } else if (TakePlainLines(startMs, *step, wanted, counted) == 0) {
-                pause = kPlainLookPause;
-            }
+            TakePlainLines(startMs, *step, wanted, counted);
             if (!NextLine(line)) {
                 break;
             }
@@ -260,11 +255,15 @@ private:
     }
 
     // Takes the plain data lines ahead in the line reader's chunk, found in one sweep, as
-    // the loop in ReadCompact would take them one by one; the number of lines taken. A
-    // line that reaches a progress report is left to NextLine.
-    std::size_t TakePlainLines(std::int64_t startMs, std::int64_t step, int wanted, std::int64_t& counted) {
+    // the loop in ReadCompact would take them one by one. A line that reaches a progress
+    // report is left to NextLine.
+    void TakePlainLines(std::int64_t startMs, std::int64_t step, int wanted, std::int64_t& counted) {
+        if (plainLookPause_ > 0) {
+            --plainLookPause_;
+            return;
+        }
         if (options_.LineByLine || result_.Cancelled || lines_.MaxLineLength() < kLongestPlainLine) {
-            return 0;
+            return;
         }
         std::size_t room = plainLines_.size();
         if (options_.Progress) {
@@ -274,8 +273,15 @@ private:
         }
         const std::string_view text = lines_.Unread();
         std::size_t consumed = 0;
+        if (room == 0) {
+            return;
+        }
         const std::size_t taken =
             TakePlainCompactLines(text, wanted, std::span(plainLines_.data(), room), consumed);
+        if (taken == 0) {
+            plainLookPause_ = kPlainLookPause;
+            return;
+        }
         const std::int64_t firstLine = lines_.LineNumber() + 1;
         // Lines that later lines of the same run push out of the ring are only counted.
         const std::size_t pushedOut = convertEveryLine_ ? 0 : taken - std::min(taken, ring_.Capacity());
@@ -289,7 +295,6 @@ private:
         }
         lines_.Skip(consumed, static_cast<std::int64_t>(taken));
         result_.LinesRead += static_cast<std::int64_t>(taken);
-        return taken;
     }
 
     // A readable data line: `body` holds its fields without a clock field, of which the
@@ -417,6 +422,7 @@ private:
     SampleRing ring_;
     PendingSample single_;
     std::vector<PlainCompactLine> plainLines_ = std::vector<PlainCompactLine>(kPlainBatch);
+    int plainLookPause_ = 0;
     RecordingStatus derivedStatus_;
     FamilyAColumns columns_;
     bool burst_ = false;
