@@ -2,11 +2,12 @@
 // recorder writes them, CR LF line ends) are read as "Open File" reads them, and the
 // family-A data again with LF, lone-CR and mixed line ends. Prints lines per second and
 // MB/s, the time `wc -l` takes on the same file in the same run (run directly, no shell)
-// as a baseline for the disk and cache, and the rate of each line-end kind against LF.
-// Every figure is the median of several runs, the reading and its baselines taking turns,
-// so that other work on the machine weighs on both alike; files are on disk before they
-// are timed. Targets: at least a million lines per second; every line-end kind within
-// 1.2 x the time of LF; the recorder's files within 2.5 x `wc -l`.
+// as a baseline for the disk and cache, and the rate of each line-end kind against LF; for
+// the compact file also the time when every line is read on its own, for comparison.
+// Every figure is the median of several rounds in which all the files and their baselines
+// take turns, so that other work on the machine weighs on all alike; files are on disk
+// before they are timed. Targets: at least a million lines per second; every line-end
+// kind within 1.2 x the time of LF; the recorder's files within 2.5 x `wc -l`.
 //
 // Usage: bench_acquisition [lines, default 4000000]
 
@@ -151,13 +152,15 @@ double WcSeconds(const std::filesystem::path& path) {
 #endif
 }
 
-// Reads the file as "Open File" does, once.
-double ReadSeconds(const char* name, const std::filesystem::path& path, long lines) {
+// Reads the file as "Open File" does, once; `lineByLine` reads every line on its own.
+double ReadSeconds(const char* name, const std::filesystem::path& path, long lines, bool lineByLine = false) {
     long samples = 0;
+    DataFileOptions options;
+    options.LineByLine = lineByLine;
     return Seconds([&] {
         ChannelStore store;
         TInstrumentConfig config;
-        const DataFileResult result = ReadDataFile(path, store, config, 45366.0);
+        const DataFileResult result = ReadDataFile(path, store, config, 45366.0, options);
         samples = static_cast<long>(result.SamplesRead);
         if (store.SampleCount() != SampleCapacity - 1 || !result.Warnings.empty() || samples != lines) {
             std::fprintf(stderr, "%s: unexpected result (%ld samples read, %d kept, %zu warnings)\n", name,
@@ -186,30 +189,48 @@ double LineReadingSeconds(const std::filesystem::path& path, long lines) {
     });
 }
 
-struct FileTimes {
-    double read = 0;  // median seconds "Open File" takes
-    double wc = 0;    // median seconds of wc -l
-    double lines = 0; // median seconds of the line reader alone
+// A file read in the timed rounds, and its medians.
+struct Subject {
+    const char* name;
+    std::filesystem::path path;
+    bool lineByLine = false; // read every line on its own, without the baselines
+    double read = 0;         // median seconds "Open File" takes
+    double wc = 0;           // median seconds of wc -l
+    double lines = 0;        // median seconds of the line reader alone
 };
 
-// Reading, wc -l and the line reader alone in turns; the medians of each.
-FileTimes TimeFile(const char* name, const std::filesystem::path& path, long lines) {
-    Settle(path);
-    std::vector<double> read;
-    std::vector<double> wc;
-    std::vector<double> lineReading;
-    for (int round = 0; round < kRounds; ++round) {
-        read.push_back(ReadSeconds(name, path, lines));
-        wc.push_back(WcSeconds(path));
-        lineReading.push_back(LineReadingSeconds(path, lines));
+// Round after round, every file in turn: its reading, wc -l and the line reader alone, so
+// that a change in the load on the machine weighs on every figure and its baseline alike.
+void TimeInTurns(std::vector<Subject>& subjects, long lines) {
+    for (const Subject& subject : subjects) {
+        Settle(subject.path);
     }
-    const FileTimes times{Median(read), Median(wc), Median(lineReading)};
-    const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
-    std::printf("%-16s %8ld lines %7.1f MB  %6.3f s  %6.2f M lines/s  %7.1f MB/s; line reader alone %.3f s, "
-                "wc -l %.3f s\n",
-                name, lines, megabytes, times.read, lines / times.read / 1e6, megabytes / times.read,
-                times.lines, times.wc);
-    return times;
+    std::vector<std::vector<double>> read(subjects.size());
+    std::vector<std::vector<double>> wc(subjects.size());
+    std::vector<std::vector<double>> lineReading(subjects.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < subjects.size(); ++i) {
+            const Subject& subject = subjects[i];
+            read[i].push_back(ReadSeconds(subject.name, subject.path, lines, subject.lineByLine));
+            if (!subject.lineByLine) {
+                wc[i].push_back(WcSeconds(subject.path));
+                lineReading[i].push_back(LineReadingSeconds(subject.path, lines));
+            }
+        }
+    }
+    for (std::size_t i = 0; i < subjects.size(); ++i) {
+        Subject& subject = subjects[i];
+        subject.read = Median(read[i]);
+        const double megabytes = static_cast<double>(std::filesystem::file_size(subject.path)) / 1e6;
+        std::printf("%-24s %8ld lines %7.1f MB  %6.3f s  %6.2f M lines/s  %7.1f MB/s", subject.name, lines,
+                    megabytes, subject.read, lines / subject.read / 1e6, megabytes / subject.read);
+        if (!subject.lineByLine) {
+            subject.wc = Median(wc[i]);
+            subject.lines = Median(lineReading[i]);
+            std::printf("; line reader alone %.3f s, wc -l %.3f s", subject.lines, subject.wc);
+        }
+        std::printf("\n");
+    }
 }
 
 bool Verdict(const char* what, double ratio, double limit) {
@@ -226,41 +247,35 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     bool met = true;
 
-    // The recorder's two layouts against wc -l, one file on disk at a time.
+    // The recorder's two layouts against wc -l, the compact file also read line by line
+    // for comparison, and the family-A data with every other kind of line end.
     const auto compact = dir / "compact.txt";
     WriteCompactFile(compact, lines);
-    const FileTimes compactTimes = TimeFile("compact", compact, lines);
-    std::filesystem::remove(compact);
-    const auto familyA = dir / "family_a.000";
-    WriteFamilyAFile(familyA, lines);
-    const FileTimes familyATimes = TimeFile("family A, CR LF", familyA, lines);
-    std::filesystem::remove(familyA);
+    std::vector<Subject> subjects = {{"compact", compact},
+                                     {"compact, line by line", compact, true},
+                                     {"family A, CR LF", dir / "family_a.000"},
+                                     {"family A, LF", dir / "family_a_lf.000"},
+                                     {"family A, CR", dir / "family_a_cr.000"},
+                                     {"family A, mixed", dir / "family_a_mixed.000"}};
+    const LineEnds ends[] = {LineEnds::CrLf, LineEnds::Lf, LineEnds::Cr, LineEnds::Mixed};
+    for (std::size_t i = 0; i < std::size(ends); ++i) {
+        WriteFamilyAFile(subjects[2 + i].path, lines, ends[i]);
+    }
+    TimeInTurns(subjects, lines);
+    const Subject& compactTimes = subjects[0];
+    const Subject& familyATimes = subjects[2];
+    std::printf("compact runs of plain lines taken at once: %.2f x faster than line by line\n",
+                subjects[1].read / compactTimes.read);
 #ifndef _WIN32
     std::printf("the line reader alone: compact %.2f x wc -l, family A %.2f x wc -l\n",
                 compactTimes.lines / compactTimes.wc, familyATimes.lines / familyATimes.wc);
     met = Verdict("compact (recorder) / wc -l", compactTimes.read / compactTimes.wc, 2.5) && met;
     met = Verdict("family A (recorder) / wc -l", familyATimes.read / familyATimes.wc, 2.5) && met;
 #endif
-
-    // The same family-A data with every kind of line end, against LF.
-    struct Kind {
-        const char* name;
-        LineEnds ends;
-        double seconds;
-    };
-    std::vector<Kind> kinds = {{"family A, LF", LineEnds::Lf, 0},
-                               {"family A, CR", LineEnds::Cr, 0},
-                               {"family A, mixed", LineEnds::Mixed, 0}};
-    for (Kind& kind : kinds) {
-        const auto path = dir / "family_a_ends.000";
-        WriteFamilyAFile(path, lines, kind.ends);
-        kind.seconds = TimeFile(kind.name, path, lines).read;
-        std::filesystem::remove(path);
-    }
-    const double lf = kinds[0].seconds;
+    const double lf = subjects[3].read;
     met = Verdict("CR LF / LF", familyATimes.read / lf, 1.2) && met;
-    met = Verdict("lone CR / LF", kinds[1].seconds / lf, 1.2) && met;
-    met = Verdict("mixed / LF", kinds[2].seconds / lf, 1.2) && met;
+    met = Verdict("lone CR / LF", subjects[4].read / lf, 1.2) && met;
+    met = Verdict("mixed / LF", subjects[5].read / lf, 1.2) && met;
     std::printf("all targets: %s\n", met ? "MET" : "NOT MET");
     std::filesystem::remove_all(dir);
     return 0;

@@ -244,21 +244,39 @@ void AddMasksByCharacter(std::string_view line, CharacterMasks& masks) {
 }
 
 #ifdef HALVANE_COMPACT_SSE2
+// The kinds of sixteen characters, one bit each.
+struct SixteenMasks {
+    unsigned digits;
+    unsigned points;
+    unsigned minuses;
+    unsigned tabs;
+    unsigned crs;
+    unsigned lfs;
+};
+
+inline SixteenMasks MasksOfSixteen(const char* from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    return {bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)),
+            bits(equal('.')),
+            bits(equal('-')),
+            bits(equal(kTab)),
+            bits(equal('\r')),
+            bits(equal('\n'))};
+}
+
 // Sixteen characters at a time, straight from the line: the last block is loaded so
 // that it ends with the line (overlapping the one before), never beyond it.
 void AddMasksBySixteen(std::string_view line, CharacterMasks& masks) {
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
     const auto add = [&](const char* from, unsigned drop, std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i offset = _mm_sub_epi8(v, zero);
-        const auto bits = [&](__m128i m) {
-            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)) >> drop) << at;
-        };
-        masks.digits |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, nine), offset));
-        masks.points |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
-        masks.minuses |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
-        masks.tabs |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kTab)));
+        const SixteenMasks m = MasksOfSixteen(from);
+        const auto bits = [&](unsigned mask) { return static_cast<std::uint64_t>(mask >> drop) << at; };
+        masks.digits |= bits(m.digits);
+        masks.points |= bits(m.points);
+        masks.minuses |= bits(m.minuses);
+        masks.tabs |= bits(m.tabs);
     };
     std::size_t i = 0;
     for (; i + 16 <= line.size(); i += 16) {
@@ -293,6 +311,57 @@ std::uint64_t BitRange(std::size_t from, std::size_t to) {
     const std::uint64_t below = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
     return below & ~((std::uint64_t{1} << from) - 1);
 }
+
+// The kinds of the characters of a block of up to 64 bytes, one bit per byte.
+struct BlockMasks {
+    std::uint64_t digits = 0;
+    std::uint64_t points = 0;
+    std::uint64_t minuses = 0;
+    std::uint64_t tabs = 0;
+    std::uint64_t crs = 0;
+    std::uint64_t lfs = 0;
+};
+
+constexpr std::size_t kBlock = 64;
+
+BlockMasks MasksOfBlock(const char* from, std::size_t count) {
+    BlockMasks masks;
+#ifdef HALVANE_COMPACT_SSE2
+    if (count == kBlock) {
+        for (std::size_t at = 0; at < kBlock; at += 16) {
+            const SixteenMasks m = MasksOfSixteen(from + at);
+            masks.digits |= std::uint64_t{m.digits} << at;
+            masks.points |= std::uint64_t{m.points} << at;
+            masks.minuses |= std::uint64_t{m.minuses} << at;
+            masks.tabs |= std::uint64_t{m.tabs} << at;
+            masks.crs |= std::uint64_t{m.crs} << at;
+            masks.lfs |= std::uint64_t{m.lfs} << at;
+        }
+        return masks;
+    }
+#endif
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = from[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        masks.digits |= IsDigitChar(c) ? bit : 0;
+        masks.points |= c == '.' ? bit : 0;
+        masks.minuses |= c == '-' ? bit : 0;
+        masks.tabs |= c == kTab ? bit : 0;
+        masks.crs |= c == '\r' ? bit : 0;
+        masks.lfs |= c == '\n' ? bit : 0;
+    }
+    return masks;
+}
+
+// a + b + carry (0 or 1) into `sum`; the carry out of the top bit.
+std::uint64_t AddWithCarry(std::uint64_t a, std::uint64_t b, std::uint64_t carry, std::uint64_t& sum) {
+    const std::uint64_t partial = a + b;
+    sum = partial + carry;
+    return static_cast<std::uint64_t>(partial < a) | static_cast<std::uint64_t>(sum < partial);
+}
+
+// Plain lines are read no longer than this, so that the line reader never cuts one.
+constexpr std::size_t kLongestTakenLine = 63;
 
 } // namespace
 
@@ -356,6 +425,122 @@ bool CompactFieldCursor::Next(std::string_view& field) {
     }
     field = {};
     return false;
+}
+
+} // namespace halvane
+
+namespace halvane {
+
+std::size_t TakePlainCompactLines(std::string_view text, int wanted, std::span<PlainCompactLine> found,
+                                  std::size_t& consumed) {
+    std::size_t count = 0;
+    std::size_t lineStart = 0;
+    consumed = 0;
+    if (wanted < 1 || found.empty() || text.size() >= (std::uint64_t{1} << 32)) {
+        return 0;
+    }
+    // Block by block, each condition on a line is a few operations on the block's bits,
+    // carried over to the next block where a line goes on: a fault anywhere in a line sets
+    // a bit within it, up to its line end, and the lines that end before the first fault
+    // are taken.
+    std::uint64_t afterDelimiter = 1; // the text starts a line
+    std::uint64_t afterTab = 0;
+    std::uint64_t afterCr = 0;
+    std::uint64_t afterPoint = 0;
+    std::uint64_t signCarry = 0;  // a field's signs and points run on into the next block
+    std::uint64_t digitCarry = 0; // digits after a point run on into the next block
+    std::size_t fieldRun = 0;     // field characters at the end of the block before
+    int fieldsInLine = 0;         // of the line that goes on from the block before
+    for (std::size_t base = 0; base < text.size(); base += kBlock) {
+        const std::size_t size = std::min(kBlock, text.size() - base);
+        const BlockMasks m = MasksOfBlock(text.data() + base, size);
+        const std::uint64_t valid = size == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+        const std::uint64_t lineEnds = m.crs | m.lfs;
+        const std::uint64_t joinedLfs = m.lfs & ((m.crs << 1) | afterCr); // the LF of a CR LF
+        const std::uint64_t delimiters = m.tabs | lineEnds;
+        const std::uint64_t fieldStarts = ((delimiters << 1) | afterDelimiter) & ~joinedLfs;
+        // Nothing but digits, points, minus signs, TABs and line ends; a sign only where a
+        // field starts.
+        std::uint64_t faults = ~(m.digits | m.points | m.minuses | delimiters);
+        faults |= m.minuses & ~fieldStarts;
+        // A digit in every field: from each field start the carry runs over the signs and
+        // points before the first digit and must land on one. Only the empty field after
+        // a last TAB may land on the line end; an empty line lands there at once.
+        const std::uint64_t signsAndPoints = m.points | m.minuses;
+        std::uint64_t sum = 0;
+        signCarry = AddWithCarry(signsAndPoints, fieldStarts, signCarry, sum);
+        const std::uint64_t afterTabs = (m.tabs << 1) | afterTab;
+        faults |= sum & ~signsAndPoints & (m.tabs | (lineEnds & ~afterTabs));
+        // At most one point per field: from just after each point the carry runs over the
+        // digits and must not land on another point.
+        digitCarry = AddWithCarry(m.digits, (m.points << 1) | afterPoint, digitCarry, sum);
+        faults |= sum & ~m.digits & m.points;
+        // At most 15 characters per field: no run of 16 field characters, here or on from
+        // the block before.
+        const std::uint64_t fieldChars = valid & ~delimiters;
+        std::uint64_t run = fieldChars;
+        run &= run >> 1;
+        run &= run >> 2;
+        run &= run >> 4;
+        run &= run >> 8;
+        faults |= run;
+        const auto lead = static_cast<std::size_t>(std::countr_one(fieldChars));
+        if (lead > 0 && fieldRun + lead >= 16) {
+            faults |= 1;
+        }
+        fieldRun = lead == kBlock ? fieldRun + kBlock : static_cast<std::size_t>(std::countl_one(fieldChars));
+        afterDelimiter = delimiters >> 63;
+        afterTab = m.tabs >> 63;
+        afterCr = m.crs >> 63;
+        afterPoint = m.points >> 63;
+        faults &= valid;
+
+        // A line ends at its LF, or at a CR that no LF follows. A CR that ends the text
+        // may be half of a CR LF: no line ends there.
+        const std::size_t following = base + kBlock;
+        const std::uint64_t lfFollows =
+            (m.lfs >> 1) | (following < text.size() && text[following] == '\n' ? std::uint64_t{1} << 63 : 0);
+        const std::uint64_t lastByte = base + size == text.size() ? std::uint64_t{1} << (size - 1) : 0;
+        const std::uint64_t beforeFault = faults == 0 ? ~std::uint64_t{0} : (faults & (0 - faults)) - 1;
+        std::uint64_t ends = (m.lfs | (m.crs & ~lfFollows & ~lastByte)) & beforeFault;
+        // The fields of the lines, by their first characters.
+        std::uint64_t starts = fieldStarts & ~lineEnds & valid;
+        const std::size_t startBit = lineStart - std::min(lineStart, base);
+        starts &= startBit >= kBlock ? 0 : ~std::uint64_t{0} << startBit;
+        while (ends != 0) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(ends));
+            ends &= ends - 1;
+            const std::size_t at = base + bit;
+            const std::size_t length = at - lineStart - ((joinedLfs >> bit) & 1);
+            const std::uint64_t below = (std::uint64_t{1} << bit) - 1;
+            // Enough fields: the wanted one starts within the line.
+            std::uint64_t lineStarts = starts & below;
+            starts &= ~below;
+            for (int i = fieldsInLine + 1; i < wanted; ++i) {
+                lineStarts &= lineStarts - 1;
+            }
+            if ((lineStarts == 0 && fieldsInLine < wanted) || length > kLongestTakenLine) {
+                consumed = lineStart;
+                return count;
+            }
+            found[count++] = {static_cast<std::uint32_t>(lineStart), static_cast<std::uint32_t>(length)};
+            lineStart = at + 1;
+            fieldsInLine = 0;
+            if (count == found.size()) {
+                consumed = lineStart;
+                return count;
+            }
+        }
+        if (faults != 0) {
+            break;
+        }
+        // The fields of the line that goes on into the next block, up to the wanted one.
+        for (; starts != 0 && fieldsInLine < wanted; starts &= starts - 1) {
+            ++fieldsInLine;
+        }
+    }
+    consumed = lineStart;
+    return count;
 }
 
 } // namespace halvane

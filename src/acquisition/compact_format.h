@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/channel_store.h"
@@ -48,6 +49,24 @@ int CompactValuesPerLine(const ChannelStore& store);
 // `used` is then the length of those fields with their TABs. False says nothing about
 // the line: it is read field by field instead (CompactFieldCursor).
 bool IsPlainCompactLine(std::string_view line, int wanted, std::size_t& used);
+
+// A plain data line found by TakePlainCompactLines: where it starts in the text and its
+// length without the line end.
+struct PlainCompactLine {
+    std::uint32_t Start = 0;
+    std::uint32_t Length = 0;
+};
+
+// The plain data lines at the start of `text`: lines of up to 63 characters that
+// IsPlainCompactLine takes and of which every field, not only the wanted ones, is such a
+// number. They are found in the same sweep as their line ends, so that a file of such
+// lines needs no second look at each one; being short, they are kept whole, so how much
+// of them the wanted fields take is not worked out. Stops at the first line that is not
+// one, that does not end within `text` (a CR at its end may be half of a CR LF), or when
+// `found` is full. Returns the number of lines found; `consumed` is their length with
+// their line ends. A line it stops at may still be plain: IsPlainCompactLine decides.
+std::size_t TakePlainCompactLines(std::string_view text, int wanted, std::span<PlainCompactLine> found,
+                                  std::size_t& consumed);
 
 // The fields of a compact data line. A line with ":" has a clock field, dropped up to
 // its first TAB; a leading TAB is dropped; the last field gets a TAB when it has none.

@@ -25,6 +25,15 @@ constexpr std::size_t kLeadSamples = 16;
 // Longer lines keep only the part that is read, so a ring of megabyte lines stays small.
 constexpr std::size_t kShortLine = 4096;
 constexpr std::int64_t kProgressEveryLines = 8192;
+// Plain compact lines taken at once from the line reader's chunk: more than the samples
+// kept, so that most of a long run never needs a slot of its own.
+constexpr std::size_t kPlainBatch = 4096;
+// Lines read one by one after a look for plain lines found none, so that a file of other
+// lines does not pay for looking at every one.
+constexpr int kPlainLookPause = 32;
+// Plain lines taken at once are never longer than this, so never cut by the line reader
+// and always kept whole.
+constexpr std::size_t kLongestPlainLine = 63;
 
 // Derived-channel failures are recorded with their line instead of being shown at once.
 class RecordingStatus final : public StatusSink {
@@ -78,6 +87,7 @@ public:
         return slot;
     }
     std::size_t Size() const { return slots_.size(); }
+    std::size_t Capacity() const { return capacity_; }
     void CopyFields() {
         for (PendingSample& slot : slots_) {
             slot.CopyFields();
@@ -188,7 +198,11 @@ private:
 
         std::string_view line;
         std::int64_t counted = 0;
-        while (NextLine(line)) {
+        for (;;) {
+            TakePlainLines(startMs, *step, wanted, counted);
+            if (!NextLine(line)) {
+                break;
+            }
             const std::int64_t lineNumber = lines_.LineNumber();
             std::size_t used = 0;
             if (!lines_.Truncated() && IsPlainCompactLine(line, wanted, used)) {
@@ -240,20 +254,68 @@ private:
         needsFullConversion_ = linesDropped && derivedPossible && !leadFullyDerived;
     }
 
+    // Takes the plain data lines ahead in the line reader's chunk, found in one sweep, as
+    // the loop in ReadCompact would take them one by one. A line that reaches a progress
+    // report is left to NextLine.
+    void TakePlainLines(std::int64_t startMs, std::int64_t step, int wanted, std::int64_t& counted) {
+        if (plainLookPause_ > 0) {
+            --plainLookPause_;
+            return;
+        }
+        if (options_.LineByLine || result_.Cancelled || lines_.MaxLineLength() < kLongestPlainLine) {
+            return;
+        }
+        std::size_t room = plainLines_.size();
+        if (options_.Progress) {
+            const std::int64_t beforeReport =
+                kProgressEveryLines - 1 - lines_.LineNumber() % kProgressEveryLines;
+            room = std::min(room, static_cast<std::size_t>(beforeReport));
+        }
+        const std::string_view text = lines_.Unread();
+        std::size_t consumed = 0;
+        if (room == 0) {
+            return;
+        }
+        const std::size_t taken =
+            TakePlainCompactLines(text, wanted, std::span(plainLines_.data(), room), consumed);
+        if (taken == 0) {
+            plainLookPause_ = kPlainLookPause;
+            return;
+        }
+        const std::int64_t firstLine = lines_.LineNumber() + 1;
+        // Lines that later lines of the same run push out of the ring are only counted.
+        const std::size_t pushedOut = convertEveryLine_ ? 0 : taken - std::min(taken, ring_.Capacity());
+        counted += static_cast<std::int64_t>(pushedOut);
+        for (std::size_t i = pushedOut; i < taken; ++i) {
+            const PlainCompactLine& plain = plainLines_[i];
+            const std::string_view line = text.substr(plain.Start, plain.Length);
+            KeepWholeCompact(firstLine + static_cast<std::int64_t>(i), startMs + counted * step, line,
+                             line.back() != kTab, wanted);
+            ++counted;
+        }
+        lines_.Skip(consumed, static_cast<std::int64_t>(taken));
+        result_.LinesRead += static_cast<std::int64_t>(taken);
+    }
+
     // A readable data line: `body` holds its fields without a clock field, of which the
     // first `used` bytes are read; `appendedTab` says that its last field has no TAB.
     void KeepCompact(std::int64_t lineNumber, std::int64_t timeMs, std::string_view body, std::size_t used,
                      bool appendedTab, int wanted) {
+        if (body.size() <= kShortLine || used == body.size()) {
+            KeepWholeCompact(lineNumber, timeMs, body, appendedTab, wanted);
+        } else {
+            KeepWholeCompact(lineNumber, timeMs, body.substr(0, used), false, wanted);
+        }
+    }
+
+    // A readable data line kept with all its fields.
+    void KeepWholeCompact(std::int64_t lineNumber, std::int64_t timeMs, std::string_view body,
+                          bool appendedTab, int wanted) {
         PendingSample& sample = NewSample();
         sample.Line = lineNumber;
         sample.TimeMs = timeMs;
-        if (body.size() <= kShortLine || used == body.size()) {
-            sample.SetFields(body);
-            sample.AppendedTab = appendedTab;
-        } else {
-            sample.SetFields(body.substr(0, used));
-            sample.AppendedTab = false;
-        }
+        sample.SetFields(body);
+        sample.AppendedTab = appendedTab;
         if (convertEveryLine_) {
             StoreCompact(sample, wanted);
         }
@@ -359,6 +421,8 @@ private:
     DataFileResult& result_;
     SampleRing ring_;
     PendingSample single_;
+    std::vector<PlainCompactLine> plainLines_ = std::vector<PlainCompactLine>(kPlainBatch);
+    int plainLookPause_ = 0;
     RecordingStatus derivedStatus_;
     FamilyAColumns columns_;
     bool burst_ = false;

@@ -71,6 +71,9 @@ struct DataFileOptions {
     // Converts every data line into the store, not only the ones that end up kept.
     // Slower, same result; tests compare the two.
     bool ConvertEveryLine = false;
+    // Reads every line on its own instead of taking runs of plain compact data lines at
+    // once. Slower, same result; tests compare the two.
+    bool LineByLine = false;
     // Called every few thousand lines with the fraction read; false stops reading (the
     // samples found so far are stored).
     std::function<bool(double)> Progress;

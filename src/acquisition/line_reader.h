@@ -34,6 +34,21 @@ public:
     bool Failed() const { return errorCode_ != 0; }
     int ErrorCode() const { return errorCode_; }
 
+    // The bytes read ahead of the next line, for a caller that takes several lines at
+    // once: they may end inside a line, and a CR at their end may be half of a CR LF.
+    // Empty while the rest of a cut line is still to be skipped.
+    std::string_view Unread() const {
+        return skipRest_ ? std::string_view{} : std::string_view(data_ + pos_, size_ - pos_);
+    }
+    // Passes over the first `bytes` of Unread(): `lines` whole lines with their line ends,
+    // none of them longer than MaxLineLength().
+    void Skip(std::size_t bytes, std::int64_t lines) {
+        pos_ += bytes;
+        lineNumber_ += lines;
+        truncated_ = false;
+    }
+    std::size_t MaxLineLength() const { return maxLineLength_; }
+
     // Starts again from the first line; false when the file cannot be repositioned.
     bool Rewind();
 

@@ -1,11 +1,15 @@
 #include "acquisition/data_file_reader.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/number_format.h"
+#include "random_compact_text.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
@@ -564,6 +568,77 @@ TEST_F(DataFileReaderTest, LargeFilesGiveTheSameSamplesAsTheirTextInMemory) {
         EXPECT_FALSE(WarningLines(a, DataFileIssue::InvalidDataLine).empty());
         ASSERT_NO_FATAL_FAILURE(ExpectSameStores(fromFile, fromMemory));
         EXPECT_EQ(fromFile.SampleCount(), 1439);
+    }
+}
+
+// Runs of plain compact lines taken at once read exactly as every line on its own: the
+// same samples, warnings, progress reports and cancelling point, from memory and from
+// files of more than one read buffer.
+TEST_F(DataFileReaderTest, RunsOfPlainLinesReadAsLineByLine) {
+    std::mt19937 random(2512);
+    test::TempFolder dir;
+    const std::string headers[] = {CompactHeader("VeskCTD", "M8"), CompactHeader("VeskSVP", "M2", "m"),
+                                   CompactHeader("VeskTide", "B1"), CompactHeader("VeskCTD", "M4")};
+    for (int h = 0; h < 4; ++h) {
+        std::string data = test::RandomCompactText(random, h == 0 ? 80'000 : 6000);
+        std::replace(data.begin(), data.end(), '>', '+'); // no end marker half way
+        if (h == 3) {
+            // Long runs of the instruments' own lines, longer than the samples kept.
+            data.clear();
+            for (int i = 0; i < 30'000; ++i) {
+                data += i % 9000 == 8999
+                            ? "bad\r\n"
+                            : std::to_string(i % 700) + "." + std::to_string(i % 1000) + "\t1" +
+                                  std::to_string(i % 9) + ".5\t4" + std::to_string(i % 7) + "\r\n";
+            }
+        }
+        const std::string text = headers[h] + data + (h == 1 ? "\r\n>\r\n1\t2\t3\r\n" : "");
+        EXPECT_TRUE(h != 0 || text.size() > (3u << 20) / 2) << "more than one read buffer";
+        test::WriteFileBytes(dir / "f.txt", text);
+        for (const bool fromFile : {false, true}) {
+            for (const int cancelAt : {0, 3}) {
+                SCOPED_TRACE(::testing::Message() << "header " << h << (fromFile ? " file" : " memory")
+                                                  << " cancel at " << cancelAt);
+                struct Reading {
+                    ChannelStore store;
+                    TInstrumentConfig config;
+                    DataFileResult result;
+                    std::vector<double> reports;
+                };
+                const auto read = [&](bool lineByLine, Reading& reading) {
+                    DataFileOptions options;
+                    options.LineByLine = lineByLine;
+                    options.Progress = [&](double fraction) {
+                        reading.reports.push_back(fraction);
+                        return static_cast<int>(reading.reports.size()) != cancelAt;
+                    };
+                    reading.result =
+                        fromFile ? ReadDataFile(dir / "f.txt", reading.store, reading.config, Now(), options)
+                                 : ReadDataText(text, reading.store, reading.config, Now(), options);
+                };
+                Reading runs;
+                Reading single;
+                read(false, runs);
+                read(true, single);
+                EXPECT_EQ(runs.result.SamplesRead, single.result.SamplesRead);
+                EXPECT_EQ(runs.result.LinesRead, single.result.LinesRead);
+                EXPECT_EQ(runs.result.Cancelled, single.result.Cancelled);
+                EXPECT_EQ(runs.result.EndMarkerFound, single.result.EndMarkerFound);
+                EXPECT_EQ(runs.reports, single.reports);
+                const auto warnings = [](const DataFileResult& result) {
+                    std::vector<std::pair<std::int64_t, DataFileIssue>> all;
+                    for (const DataFileWarning& w : result.Warnings) {
+                        all.emplace_back(w.Line, w.Issue);
+                    }
+                    return all;
+                };
+                EXPECT_EQ(warnings(runs.result), warnings(single.result));
+                EXPECT_FALSE(warnings(runs.result).empty());
+                EXPECT_EQ(runs.result.StatusText, single.result.StatusText);
+                ASSERT_NO_FATAL_FAILURE(ExpectSameStores(runs.store, single.store));
+                EXPECT_GT(runs.store.SampleCount(), 500);
+            }
+        }
     }
 }
 
