@@ -108,8 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EmptyIfUsed(full);
     TInstrumentConfig fastConfig;
     TInstrumentConfig fullConfig;
+    // The reference reads each line on its own and converts every one: runs of plain
+    // compact lines and the shortcuts for lines that are not kept must match it.
     DataFileOptions everyLine;
     everyLine.ConvertEveryLine = true;
+    everyLine.LineByLine = true;
     const DataFileResult a = ReadDataText(text, fast, fastConfig, kNow);
     const DataFileResult b = ReadDataText(text, full, fullConfig, kNow, everyLine);
     CompareStores(fast, full);
