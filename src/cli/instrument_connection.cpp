@@ -1,6 +1,6 @@
 #include "cli/instrument_connection.h"
 
-#include "cli/connection_choices.h"
+#include "app/com_port_choices.h"
 #include "platform/port_discovery.h"
 #include "protocol/link_choices.h"
 
@@ -37,21 +37,22 @@ bool InstrumentConnection::Prepare() {
     }
     const HalvaneSettings& settings = operations_.Settings();
     const std::string portName =
-        ChoosePort(options_.port, PortsFromEnvironment(), settings.PortName, settings.ComPort);
+        app::ChoosePort(options_.port, PortsFromEnvironment(), settings.PortName, settings.ComPort);
     if (portName.empty()) {
         context_.err << "Error: no serial port given: use --port PATH\n";
         context_.exitCode = kExitUsage;
         return false;
     }
 
-    const LinkChoice choice = ChooseLink(settings.CommsMode, settings.BaudRate, options_.link, options_.baud);
+    const app::LinkChoice choice =
+        app::ChooseLink(settings.CommsMode, settings.BaudRate, options_.link, options_.baud);
     if (!choice.error.empty()) {
         context_.err << "Error: " << choice.error << '\n';
         context_.exitCode = kExitUsage;
         return false;
     }
     port_.SetPortName(portName);
-    if (!operations_.UseLink(portName, ComPortNumber(portName), choice.linkType, choice.typeChanged,
+    if (!operations_.UseLink(portName, app::ComPortNumber(portName), choice.linkType, choice.typeChanged,
                              choice.baudItem)) {
         context_.err << "Error: baud rate \"" << choice.baudItem << "\" cannot be used\n";
         context_.exitCode = kExitUsage;

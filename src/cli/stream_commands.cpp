@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/instrument_connection.h"
-#include "cli/stop_signals.h"
+#include "platform/stop_signals.h"
 #include "core/open_file.h"
 
 namespace halvane::cli {

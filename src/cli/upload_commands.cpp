@@ -7,7 +7,7 @@
 
 #include "app/upload_operation.h"
 #include "cli/instrument_connection.h"
-#include "cli/stop_signals.h"
+#include "platform/stop_signals.h"
 #include "core/text_escape.h"
 #include "transfer/upload_names.h"
 

@@ -10,7 +10,6 @@
 
 #include "acquisition/file_io.h"
 #include "app/manuals.h"
-#include "cli/stop_signals.h"
 #include "halvane/command_line.h"
 #include "halvane/dialogs.h"
 #include "halvane/files/file_windows.h"
@@ -19,6 +18,7 @@
 #include "halvane/upload/upload_windows.h"
 #include "halvane/wizards/wizards.h"
 #include "platform/port_discovery.h"
+#include "platform/stop_signals.h"
 #include "settings/program_folders.h"
 
 namespace {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     if (!startProblems.isEmpty()) {
         QMessageBox::warning(&mainForm, QStringLiteral("Halvane"), startProblems.join(QLatin1Char('\n')));
     }
-    halvane::cli::StopSignals stopSignals([&mainForm] { CloseProgram(mainForm); });
+    halvane::StopSignals stopSignals([&mainForm] { CloseProgram(mainForm); });
     if (commandLine.QuitAfterMs) {
         QTimer::singleShot(*commandLine.QuitAfterMs, &mainForm, [&mainForm] { CloseProgram(mainForm); });
     }

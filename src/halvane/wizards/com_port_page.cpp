@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <algorithm>
 
-#include "cli/connection_choices.h"
+#include "app/com_port_choices.h"
 #include "halvane/wizards/wizards.h"
 #include "platform/port_discovery.h"
 #include "protocol/link_choices.h"
@@ -159,7 +159,7 @@ void TCommunicate1::FillAndPreselect() {
     }
 
     // A stored type other than the first item is chosen as the operator's click would.
-    const std::string type = cli::LinkTypeOfStoredMode(config.CommsMode);
+    const std::string type = app::LinkTypeOfStoredMode(config.CommsMode);
     const auto& types = LinkTypes();
     const int typeItem = static_cast<int>(std::find(types.begin(), types.end(), type) - types.begin());
     if (typeItem > 0 && typeItem < static_cast<int>(types.size()) && types_->checkedId() != typeItem) {
@@ -241,7 +241,7 @@ void TCommunicate1::Next() {
         return;
     }
     // Stored as the command line stores it: a COM number (UseLink keeps it), or the device path.
-    if (cli::ComPortNumber(port)) {
+    if (app::ComPortNumber(port)) {
         form.State().Window.PortName.clear();
     } else {
         form.State().Window.PortName = port;
@@ -250,7 +250,7 @@ void TCommunicate1::Next() {
         form.Port().Close();
     }
     form.Port().SetPortName(port);
-    if (!form.Operations().UseLink(port, cli::ComPortNumber(port), SelectedType().toStdString(), typeClicked_,
+    if (!form.Operations().UseLink(port, app::ComPortNumber(port), SelectedType().toStdString(), typeClicked_,
                                    SelectedBaud().toStdString())) {
         form.Dialogs().ShowError(QStringLiteral("The baud rate %1 cannot be used.").arg(SelectedBaud()));
         return;

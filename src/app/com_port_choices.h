@@ -1,14 +1,14 @@
 #pragma once
-// What "Setup Com Port" would select for the command line's --port, --link and --baud,
-// given what the settings file remembers: the port, the link type (and whether choosing
-// it changes the type), and the baud item. Plain logic, no port is touched.
+// What "Setup Com Port" selects, given what the settings file remembers: the port, the
+// link type (and whether choosing it changes the type) and the baud item; the command
+// line's --port, --link and --baud choose the same way. Plain logic, no port is touched.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace halvane::cli {
+namespace halvane::app {
 
 // --link names: "RS232", "Bluetooth", "RS485", "RS422", "FSK" (any case), or the page's own
 // item texts. Gives the item text ("RS422(Not VESK)") or nullopt.
@@ -41,4 +41,4 @@ std::optional<int> ComPortNumber(std::string_view portName);
 std::string ChoosePort(const std::optional<std::string>& portOption, const std::vector<std::string>& envPorts,
                        const std::string& storedPortName, int storedComPort);
 
-} // namespace halvane::cli
+} // namespace halvane::app

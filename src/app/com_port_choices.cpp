@@ -1,11 +1,11 @@
-#include "cli/connection_choices.h"
+#include "app/com_port_choices.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "protocol/link_choices.h"
 
-namespace halvane::cli {
+namespace halvane::app {
 namespace {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -156,4 +156,4 @@ std::string ChoosePort(const std::optional<std::string>& portOption, const std::
     return {};
 }
 
-} // namespace halvane::cli
+} // namespace halvane::app

@@ -1,4 +1,4 @@
-#include "cli/stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <QTimer>
 
@@ -6,7 +6,7 @@
 
 #ifdef _WIN32
 
-namespace halvane::cli {
+namespace halvane {
 namespace {
 // A signal handler can only reach static storage; the flag belongs to the one instance.
 volatile std::sig_atomic_t stopFlag = 0;
@@ -44,7 +44,7 @@ bool StopSignals::Installed() const {
     return impl_->previousInt != SIG_ERR && impl_->previousTerm != SIG_ERR;
 }
 
-} // namespace halvane::cli
+} // namespace halvane
 
 #else
 
@@ -54,7 +54,7 @@ bool StopSignals::Installed() const {
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace halvane::cli {
+namespace halvane {
 namespace {
 // A signal handler can only reach static storage: the write end of the one instance's
 // socket pair.
@@ -119,6 +119,6 @@ bool StopSignals::Installed() const {
     return impl_->installed;
 }
 
-} // namespace halvane::cli
+} // namespace halvane
 
 #endif

@@ -1,8 +1,8 @@
-#include "cli/connection_choices.h"
+#include "app/com_port_choices.h"
 
 #include <gtest/gtest.h>
 
-namespace halvane::cli {
+namespace halvane::app {
 namespace {
 
 TEST(LinkTypeOfOption, TakesShortNamesInAnyCaseAndThePageItems) {
@@ -104,4 +104,4 @@ TEST(ComPortNumber, ReadsTheNumberAfterCom) {
 }
 
 } // namespace
-} // namespace halvane::cli
+} // namespace halvane::app

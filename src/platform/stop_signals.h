@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace halvane::cli {
+namespace halvane {
 
 class StopSignals {
 public:
@@ -30,4 +30,4 @@ private:
     bool requested_ = false;
 };
 
-} // namespace halvane::cli
+} // namespace halvane
