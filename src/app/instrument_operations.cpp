@@ -214,6 +214,16 @@ OperationStatus InstrumentOperations::StoppedStatus() const {
     return deadlinePassed_ ? OperationStatus::TimedOut : OperationStatus::Aborted;
 }
 
+OperationStatus InstrumentOperations::WriteReadStatus(const SequenceResult& write,
+                                                      const SequenceResult& read) const {
+    const bool lost = write.linkLost || read.linkLost;
+    const bool stopped = write.cancelled || read.cancelled;
+    if (lost && !engine_.AbortRequested()) {
+        return OperationStatus::LinkLost;
+    }
+    return lost || stopped ? StoppedStatus() : OperationStatus::Done;
+}
+
 bool InstrumentOperations::PortLost() const {
     return engine_.PortLost();
 }
@@ -311,15 +321,7 @@ SetupOutcome InstrumentOperations::FinishSetup() {
     TInstrumentConfig& config = state_.Instrument.Config;
     outcome.read = session_.FinishSetup(&outcome.write);
     config.ClearWriteRequests();
-    const bool lost = outcome.write.linkLost || outcome.read.linkLost;
-    const bool stopped = outcome.write.cancelled || outcome.read.cancelled;
-    if (lost && !engine_.AbortRequested()) {
-        outcome.status = OperationStatus::LinkLost;
-    } else if (lost || stopped) {
-        outcome.status = StoppedStatus();
-    } else {
-        outcome.status = OperationStatus::Done;
-    }
+    outcome.status = WriteReadStatus(outcome.write, outcome.read);
     outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == 1);
     return outcome;
 }

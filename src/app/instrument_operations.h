@@ -192,6 +192,9 @@ private:
     // The transfer and translation of an upload watch a stop flag of their own.
     void StopTransfer();
     OperationStatus StoppedStatus() const;
+    // How a sequence that writes and then reads ended: the port went away on its own, the
+    // operation was stopped (or the deadline passed), or it ran to its end.
+    OperationStatus WriteReadStatus(const SequenceResult& write, const SequenceResult& read) const;
     // Why the run ends now, if it does; else when to look again.
     std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);
     void OnRunWatchTick();

@@ -105,16 +105,7 @@ EraseOutcome InstrumentOperations::Erase(EraseProgress* progress) {
         return outcome;
     }
     outcome.detail = EraseInstrumentMemory(engine_, progress);
-    const EraseResult& result = outcome.detail;
-    const bool lost = result.write.linkLost || result.read.linkLost;
-    const bool stopped = result.write.cancelled || result.read.cancelled;
-    if (lost && !engine_.AbortRequested()) {
-        outcome.status = OperationStatus::LinkLost;
-    } else if (lost || stopped) {
-        outcome.status = StoppedStatus();
-    } else {
-        outcome.status = OperationStatus::Done;
-    }
+    outcome.status = WriteReadStatus(outcome.detail.write, outcome.detail.read);
     return outcome;
 }
 
