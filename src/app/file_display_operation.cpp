@@ -1,7 +1,5 @@
 #include "app/file_display_operation.h"
 
-#include <optional>
-
 #include "acquisition/file_display.h"
 #include "app/table_view_rules.h"
 
@@ -10,13 +8,10 @@ namespace halvane::app {
 FileDisplay OpenFileForDisplay(ProgramState& state, const std::filesystem::path& path, Recorder* recorder,
                                const Clock& clock, Ui& ui, const MessagePump& pump, OperationGate* gate) {
     FileDisplay display;
-    std::optional<OperationScope> operation;
-    if (gate) {
-        operation.emplace(*gate, Operation::OpenFile);
-        if (!operation->Granted()) {
-            display.Refused = true;
-            return display;
-        }
+    const OperationScope operation(gate, Operation::OpenFile);
+    if (!operation.Granted()) {
+        display.Refused = true;
+        return display;
     }
     state.Window.FileDisplayMode = 1;
     // The store is emptied once, here; a user-display restore that follows must not

@@ -1,7 +1,5 @@
 #include "app/file_menu.h"
 
-#include <optional>
-
 #include "acquisition/record_format.h"
 
 namespace halvane::app {
@@ -37,13 +35,10 @@ OpenFileResult FileMenu::OpenFile(const std::filesystem::path& path, const Messa
         return result;
     }
     // The gate is held through the restore too: it lets window messages run.
-    std::optional<OperationScope> operation;
-    if (gate_) {
-        operation.emplace(*gate_, Operation::OpenFile);
-        if (!operation->Granted()) {
-            result.Refused = true;
-            return result;
-        }
+    const OperationScope operation(gate_, Operation::OpenFile);
+    if (!operation.Granted()) {
+        result.Refused = true;
+        return result;
     }
     BusyFlag busy(busy_);
     ui_.SetBusy(true);

@@ -38,14 +38,17 @@ private:
     std::function<void(Operation)> observer_;
 };
 
-// Holds the gate for one scope when it was granted.
+// Holds the gate for one scope when it was granted. Without a gate (a caller that shares
+// none) there is nothing to hold and the operation is always granted.
 class OperationScope {
 public:
-    OperationScope(OperationGate& gate, Operation operation)
-        : gate_(gate), granted_(gate.TryBegin(operation)) {}
+    OperationScope(OperationGate& gate, Operation operation) : OperationScope(&gate, operation) {}
+    OperationScope(OperationGate* gate, Operation operation)
+        : gate_(gate), held_(gate != nullptr && gate->TryBegin(operation)),
+          granted_(gate == nullptr || held_) {}
     ~OperationScope() {
-        if (granted_) {
-            gate_.End();
+        if (held_) {
+            gate_->End();
         }
     }
     OperationScope(const OperationScope&) = delete;
@@ -53,10 +56,11 @@ public:
 
     bool Granted() const { return granted_; }
     // Keeps the gate held after the scope (a run holds it until it is stopped).
-    void Keep() { granted_ = false; }
+    void Keep() { held_ = false; }
 
 private:
-    OperationGate& gate_;
+    OperationGate* gate_;
+    bool held_;
     bool granted_;
 };
 

@@ -16,13 +16,10 @@ SurveyConversion ConvertToSurveyFormat(SurveyFormat format, const std::filesyste
                                        const ConversionOptions& options, ConvertEnvironment& environment,
                                        OperationGate* gate) {
     SurveyConversion conversion;
-    std::optional<OperationScope> operation;
-    if (gate) {
-        operation.emplace(*gate, Operation::Convert);
-        if (!operation->Granted()) {
-            conversion.Refused = true;
-            return conversion;
-        }
+    const OperationScope operation(gate, Operation::Convert);
+    if (!operation.Granted()) {
+        conversion.Refused = true;
+        return conversion;
     }
     WarningCountingStatus status(environment.status);
     ConvertEnvironment counted{status, environment.questions, environment.clock, environment.config,

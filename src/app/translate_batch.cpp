@@ -63,13 +63,10 @@ TranslateBatchResult TranslateBatch::Run(const std::vector<std::filesystem::path
         batch.Refused = true;
         return batch;
     }
-    std::optional<OperationScope> operation;
-    if (env_.Gate) {
-        operation.emplace(*env_.Gate, Operation::Translate);
-        if (!operation->Granted()) {
-            batch.Refused = true;
-            return batch;
-        }
+    const OperationScope operation(env_.Gate, Operation::Translate);
+    if (!operation.Granted()) {
+        batch.Refused = true;
+        return batch;
     }
     RunningFlag running(running_);
     abortRequested_ = 0;
