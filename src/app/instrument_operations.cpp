@@ -275,7 +275,7 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
         if (result.read.ran && !result.read.skippedSteps.empty()) {
             outcome.notices.push_back({NoticeKind::StepsSkipped, {}, {}, result.read.skippedSteps});
         }
-        const std::set<std::string> missing = FieldsNotRead(result.read, config.CompactFamily == 1);
+        const std::set<std::string>& missing = state_.FieldsNotRead;
         if (!missing.empty()) {
             outcome.notices.push_back({NoticeKind::FieldsNotRead,
                                        {},

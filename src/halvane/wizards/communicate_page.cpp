@@ -55,11 +55,8 @@ void TCommunicate2::ConnectAndRead() {
         if (!read.Error.empty()) {
             form.SetPanelText(0, QString::fromStdString(read.Error));
         }
+        // The operation also records which fields the read left unread.
         outcome = form.Operations().Connect(app::ConnectScope::FullRead);
-        if (outcome.status != app::OperationStatus::Refused) {
-            state.FieldsNotRead =
-                FieldsNotRead(outcome.detail.read, state.Instrument.Config.CompactFamily == 1);
-        }
         QCoreApplication::processEvents();
         working_ = false;
     }
