@@ -41,7 +41,8 @@ grep -q 'application/x-halvane-data:\*\.000' "$stage/share/mime/globs2" || fail 
 no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 "${no_display[@]}" "$stage/bin/halvane-cli" --version | grep -qx "halvane-cli $version" || fail "halvane-cli --version"
 "${no_display[@]}" "$stage/bin/halvane-sim" --version | grep -qx "halvane-sim $version" || fail "halvane-sim --version"
-"${no_display[@]}" "$stage/bin/halvane" --help | grep -q -- "--port" || fail "halvane --help"
+"${no_display[@]}" "$stage/bin/halvane" --help >"$work/help.txt" || fail "halvane --help"
+grep -q "^Usage: halvane " "$work/help.txt" && grep -q -- "--port" "$work/help.txt" || fail "halvane --help: $(cat "$work/help.txt")"
 "${no_display[@]}" "$stage/bin/halvane" --version | grep -q "Halvane Version $version" || fail "halvane --version"
 
 # The installed program finds the guide in the data folder and puts it in the program
