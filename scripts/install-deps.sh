@@ -5,10 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-serialport-dev libqcustomplot-dev
+  qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot-dev
   libsimpleini-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz xvfb xauth
+  desktop-file-utils appstream shared-mime-info dpkg-dev file
 )
 
 missing=()

@@ -28,6 +28,18 @@ ManualLocation LocateManual(const ProgramFolders& folders, const ManualEntry& en
     return location;
 }
 
+std::filesystem::path FindShippedGuide(const std::filesystem::path& programDir,
+                                       const std::filesystem::path& installedManuals) {
+    std::error_code ec;
+    for (const std::filesystem::path& folder : {programDir / "Manuals", programDir / installedManuals}) {
+        const std::filesystem::path guide = folder / kProgramManualFile;
+        if (std::filesystem::is_regular_file(guide, ec)) {
+            return guide.lexically_normal();
+        }
+    }
+    return {};
+}
+
 std::string InstallProgramManual(const ProgramFolders& folders, const std::filesystem::path& shippedGuide) {
     std::error_code ec;
     const std::filesystem::path target = folders.Manuals() / kProgramManualFile;

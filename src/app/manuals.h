@@ -29,6 +29,13 @@ struct ManualLocation {
 
 ManualLocation LocateManual(const ProgramFolders& folders, const ManualEntry& entry);
 
+// Where the user guide shipped with the program is found, given the folder of the
+// running executable: beside it in a build tree, or in the data folder of an installation
+// (`installedManuals` is that folder relative to the executable's, e.g.
+// "../share/halvane/Manuals"). The first existing file wins; empty when there is none.
+std::filesystem::path FindShippedGuide(const std::filesystem::path& programDir,
+                                       const std::filesystem::path& installedManuals);
+
 // Copies the shipped user guide into the "Manuals" folder when it is not there yet (an
 // operator's own copy is never replaced). Returns an error text or an empty text; a
 // missing source is no error (a build without the guide).

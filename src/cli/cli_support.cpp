@@ -77,6 +77,9 @@ int RunCli(CLI::App& app, int argc, const char* const* argv, CliContext& context
     } catch (const CLI::CallForHelp&) {
         context.out << app.help();
         return kExitOk;
+    } catch (const CLI::CallForVersion& version) {
+        context.out << version.what() << '\n';
+        return kExitOk;
     } catch (const CLI::CallForAllHelp&) {
         context.out << app.help("", CLI::AppFormatMode::All);
         return kExitOk;

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     halvane::cli::CliContext context{std::cout, std::cerr};
     CLI::App app{"Halvane command line", "halvane-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "halvane-cli " HALVANE_VERSION);
 
     halvane::cli::AddSeawaterCommands(app, context);
     halvane::cli::AddDataFileCommands(app, context);

@@ -30,7 +30,10 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<std
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A data file to display (\"*.0*\" or \"*.txt\")."),
                                  QStringLiteral("[FILE]"));
-    result.HelpText = parser.helpText();
+    // The help is made before any application object exists (so it needs no display), when
+    // Qt cannot know the program's name yet.
+    result.HelpText =
+        parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("halvane"));
     if (!parser.parse(arguments)) {
         result.Error = parser.errorText();
         return result;

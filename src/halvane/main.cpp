@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "acquisition/file_io.h"
@@ -35,13 +36,14 @@ void CloseProgram(QWidget& mainForm) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Halvane"));
-    QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
-    QApplication::setWindowIcon(halvane::gui::ProgramIcon());
-
+    // The command line is read before the window system is touched, so --help and
+    // --version work on a machine without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
     const halvane::gui::CommandLine commandLine =
-        halvane::gui::ParseCommandLine(QApplication::arguments(), halvane::PortsFromEnvironment());
+        halvane::gui::ParseCommandLine(arguments, halvane::PortsFromEnvironment());
     if (!commandLine.Error.isEmpty()) {
         std::fprintf(stderr, "halvane: %s\n%s", qPrintable(commandLine.Error),
                      qPrintable(commandLine.HelpText));
@@ -56,6 +58,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Halvane"));
+    QApplication::setApplicationVersion(QStringLiteral(HALVANE_VERSION));
+    QApplication::setWindowIcon(halvane::gui::ProgramIcon());
+
     halvane::gui::MainFormOptions options;
     options.Folders = halvane::ProgramFolders::Locate();
     options.NamedPorts = commandLine.Ports;
@@ -66,10 +73,10 @@ int main(int argc, char** argv) {
     if (const std::string error = options.Folders.CreateMissing(); !error.empty()) {
         startProblems << QString::fromStdString(error);
     }
-    const QString shippedGuide = QApplication::applicationDirPath() + QStringLiteral("/Manuals/") +
-                                 QString::fromLatin1(halvane::app::kProgramManualFile);
-    if (const std::string error = halvane::app::InstallProgramManual(
-            options.Folders, halvane::PathFromText(shippedGuide.toStdString()));
+    const std::filesystem::path shippedGuide = halvane::app::FindShippedGuide(
+        halvane::PathFromText(QApplication::applicationDirPath().toStdString()),
+        halvane::PathFromText(HALVANE_INSTALLED_MANUALS));
+    if (const std::string error = halvane::app::InstallProgramManual(options.Folders, shippedGuide);
         !error.empty()) {
         startProblems << QString::fromStdString(error);
     }

@@ -77,6 +77,7 @@ void RemoveLinkIfOurs(const std::string& link, const std::string& target) {
 int main(int argc, char** argv) {
     using namespace halvane::sim;
     CLI::App app{"Simulated oceanographic instrument on a pseudo-terminal"};
+    app.set_version_flag("--version", "halvane-sim " HALVANE_VERSION);
     InstrumentRecipe recipe;
     std::string family;
     std::string preset;
