@@ -1,9 +1,11 @@
 #include "app/conversion_page_rules.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 
 #include "acquisition/file_io.h"
 #include "core/number_format.h"
+#include "core/open_file.h"
 
 namespace halvane::app {
 
@@ -75,17 +77,20 @@ std::optional<StoredConversion> ReadConversionPage(const ConversionPageValues& v
 }
 
 std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    // Opened as the conversion opens it: a FIFO or a device is refused, never waited on.
+    const UniqueFile in = OpenFile(file, "rb");
     if (!in) {
-        return "Cannot open " + PathText(file) + " to convert it";
+        return FileErrorText("Cannot convert", file, errno);
     }
     char block[4096];
-    in.read(block, sizeof block);
-    const std::streamsize got = in.gcount();
+    const std::size_t got = std::fread(block, 1, sizeof block, in.get());
+    if (std::ferror(in.get())) {
+        return FileErrorText("Cannot read", file, errno);
+    }
     if (got == 0) {
         return PathText(file.filename()) + " is empty: it is not a data file and was not converted";
     }
-    for (std::streamsize i = 0; i < got; ++i) {
+    for (std::size_t i = 0; i < got; ++i) {
         const auto byte = static_cast<unsigned char>(block[i]);
         if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
             return PathText(file.filename()) +

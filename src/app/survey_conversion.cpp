@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "app/conversion_page_rules.h"
+
 namespace halvane::app {
 
 ConversionOptions ConversionOptionsFor(SurveyFormat format) {
@@ -19,6 +21,12 @@ SurveyConversion ConvertToSurveyFormat(SurveyFormat format, const std::filesyste
     const OperationScope operation(gate, Operation::Convert);
     if (!operation.Granted()) {
         conversion.Refused = true;
+        return conversion;
+    }
+    if (auto notData = RefuseNonDataFile(input)) {
+        conversion.Result.outcome = ConversionOutcome::Failed;
+        conversion.Result.message = *notData;
+        conversion.NotDataFile = std::move(notData);
         return conversion;
     }
     WarningCountingStatus status(environment.status);
