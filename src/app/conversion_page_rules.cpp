@@ -76,26 +76,39 @@ std::optional<StoredConversion> ReadConversionPage(const ConversionPageValues& v
     return stored;
 }
 
-std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file) {
+std::optional<NonDataFile> NonDataFileProblem(const std::filesystem::path& file) {
     // Opened as the conversion opens it: a FIFO or a device is refused, never waited on.
     const UniqueFile in = OpenFile(file, "rb");
     if (!in) {
-        return FileErrorText("Cannot convert", file, errno);
+        const std::string text = FileErrorText("Cannot convert", file, errno);
+        return NonDataFile{text, text};
     }
     char block[4096];
     const std::size_t got = std::fread(block, 1, sizeof block, in.get());
     if (std::ferror(in.get())) {
-        return FileErrorText("Cannot read", file, errno);
+        const std::string text = FileErrorText("Cannot read", file, errno);
+        return NonDataFile{text, text};
     }
+    const std::string quoted = "\"" + PathText(file) + "\": ";
     if (got == 0) {
-        return PathText(file.filename()) + " is empty: it is not a data file and was not converted";
+        return NonDataFile{PathText(file.filename()) +
+                               " is empty: it is not a data file and was not converted",
+                           quoted + "the file is empty; it is not a data file and was not converted"};
     }
     for (std::size_t i = 0; i < got; ++i) {
         const auto byte = static_cast<unsigned char>(block[i]);
         if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
-            return PathText(file.filename()) +
-                   " is not a data file (a translated or recorded text file): it was not converted";
+            const std::string why =
+                "is not a data file (a translated or recorded text file): it was not converted";
+            return NonDataFile{PathText(file.filename()) + " " + why, quoted + "it " + why};
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file) {
+    if (auto problem = NonDataFileProblem(file)) {
+        return std::move(problem->pageText);
     }
     return std::nullopt;
 }

@@ -70,6 +70,14 @@ std::optional<StoredConversion> ReadConversionPage(const ConversionPageValues& v
 // conversion itself (ConvertToSurveyFormat) makes this check for both front ends.
 std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file);
 
+// The same check with both phrasings: the page's text (starting with the file's name) and
+// the command line's ("\"<path>\": " and the reason), as the other conversion failures.
+struct NonDataFile {
+    std::string pageText;
+    std::string message;
+};
+std::optional<NonDataFile> NonDataFileProblem(const std::filesystem::path& file);
+
 // "Data Saved in " + the folder's text.
 std::string DataSavedText(std::string_view folderText);
 

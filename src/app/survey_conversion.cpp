@@ -23,10 +23,10 @@ SurveyConversion ConvertToSurveyFormat(SurveyFormat format, const std::filesyste
         conversion.Refused = true;
         return conversion;
     }
-    if (auto notData = RefuseNonDataFile(input)) {
+    if (auto problem = NonDataFileProblem(input)) {
         conversion.Result.outcome = ConversionOutcome::Failed;
-        conversion.Result.message = *notData;
-        conversion.NotDataFile = std::move(notData);
+        conversion.Result.message = std::move(problem->message);
+        conversion.NotDataFile = std::move(problem->pageText);
         return conversion;
     }
     WarningCountingStatus status(environment.status);

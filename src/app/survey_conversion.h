@@ -18,8 +18,8 @@ ConversionOptions ConversionOptionsFor(SurveyFormat format);
 
 struct SurveyConversion {
     bool Refused = false; // another operation was running
-    // The input is no text data file or cannot be read: the message names it, nothing was
-    // written (Result is Failed with the same message).
+    // The input is no text data file or cannot be read: the page's message naming it;
+    // nothing was written (Result is Failed with the command line's phrasing).
     std::optional<std::string> NotDataFile;
     ConversionResult Result;
     // Shown while converting; a failure's message already says what was wrong.

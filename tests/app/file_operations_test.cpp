@@ -7,6 +7,7 @@
 #include "app/file_display_operation.h"
 #include "app/file_menu.h"
 #include "app/survey_conversion.h"
+#include "core/open_file.h"
 #include "app/translate_batch.h"
 #include "fake_display_host.h"
 #include "support/agreeing_translate_questions.h"
@@ -298,7 +299,7 @@ TEST_F(SurveyConversionTest, InputsThatAreNoTextDataFileAreRefusedAtOnceByName) 
         ASSERT_TRUE(conversion.NotDataFile.has_value());
         EXPECT_THAT(*conversion.NotDataFile, ::testing::HasSubstr(c.says));
         EXPECT_EQ(conversion.Result.outcome, ConversionOutcome::Failed);
-        EXPECT_EQ(conversion.Result.message, *conversion.NotDataFile);
+        EXPECT_THAT(conversion.Result.message, ::testing::HasSubstr("\"" + PathText(dir / c.name) + "\": "));
     }
     for (const char* output : {"f.vel", "FILE0001.vel", "empty.vel", "gone.vel"}) {
         EXPECT_FALSE(std::filesystem::exists(dir / output)) << output;
