@@ -93,14 +93,15 @@ std::optional<NonDataFile> NonDataFileProblem(const std::filesystem::path& file)
     if (got == 0) {
         return NonDataFile{PathText(file.filename()) +
                                " is empty: it is not a data file and was not converted",
-                           quoted + "the file is empty; it is not a data file and was not converted"};
+                           quoted + "the file is empty"};
     }
     for (std::size_t i = 0; i < got; ++i) {
         const auto byte = static_cast<unsigned char>(block[i]);
         if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
             const std::string why =
                 "is not a data file (a translated or recorded text file): it was not converted";
-            return NonDataFile{PathText(file.filename()) + " " + why, quoted + "it " + why};
+            return NonDataFile{PathText(file.filename()) + " " + why,
+                               quoted + "not a data file: it holds binary bytes, not text lines"};
         }
     }
     return std::nullopt;
