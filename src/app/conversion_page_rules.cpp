@@ -1,9 +1,11 @@
 #include "app/conversion_page_rules.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 
 #include "acquisition/file_io.h"
 #include "core/number_format.h"
+#include "core/open_file.h"
 
 namespace halvane::app {
 
@@ -74,23 +76,40 @@ std::optional<StoredConversion> ReadConversionPage(const ConversionPageValues& v
     return stored;
 }
 
-std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+std::optional<NonDataFile> NonDataFileProblem(const std::filesystem::path& file) {
+    // Opened as the conversion opens it: a FIFO or a device is refused, never waited on.
+    const UniqueFile in = OpenFile(file, "rb");
     if (!in) {
-        return "Cannot open " + PathText(file) + " to convert it";
+        const std::string text = FileErrorText("Cannot convert", file, errno);
+        return NonDataFile{text, text};
     }
     char block[4096];
-    in.read(block, sizeof block);
-    const std::streamsize got = in.gcount();
-    if (got == 0) {
-        return PathText(file.filename()) + " is empty: it is not a data file and was not converted";
+    const std::size_t got = std::fread(block, 1, sizeof block, in.get());
+    if (std::ferror(in.get())) {
+        const std::string text = FileErrorText("Cannot read", file, errno);
+        return NonDataFile{text, text};
     }
-    for (std::streamsize i = 0; i < got; ++i) {
+    const std::string quoted = "\"" + PathText(file) + "\": ";
+    if (got == 0) {
+        return NonDataFile{PathText(file.filename()) +
+                               " is empty: it is not a data file and was not converted",
+                           quoted + "the file is empty"};
+    }
+    for (std::size_t i = 0; i < got; ++i) {
         const auto byte = static_cast<unsigned char>(block[i]);
         if (byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n') {
-            return PathText(file.filename()) +
-                   " is not a data file (a translated or recorded text file): it was not converted";
+            const std::string why =
+                "is not a data file (a translated or recorded text file): it was not converted";
+            return NonDataFile{PathText(file.filename()) + " " + why,
+                               quoted + "not a data file: it holds binary bytes, not text lines"};
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file) {
+    if (auto problem = NonDataFileProblem(file)) {
+        return std::move(problem->pageText);
     }
     return std::nullopt;
 }

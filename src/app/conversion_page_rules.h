@@ -65,9 +65,18 @@ struct StoredConversion {
 std::optional<StoredConversion> ReadConversionPage(const ConversionPageValues& values, std::string& message);
 
 // A message naming the file when it cannot be read or is not a text data file (empty,
-// or with binary bytes in its first block, such as a logged ".bin"); nullopt when the
-// conversion may go ahead.
+// or with binary bytes in its first block, such as a logged ".bin"; a FIFO or a device is
+// refused without waiting on it); nullopt when the conversion may go ahead. The
+// conversion itself (ConvertToSurveyFormat) makes this check for both front ends.
 std::optional<std::string> RefuseNonDataFile(const std::filesystem::path& file);
+
+// The same check with both phrasings: the page's text (starting with the file's name) and
+// the command line's ("\"<path>\": " and the reason), as the other conversion failures.
+struct NonDataFile {
+    std::string pageText;
+    std::string message;
+};
+std::optional<NonDataFile> NonDataFileProblem(const std::filesystem::path& file);
 
 // "Data Saved in " + the folder's text.
 std::string DataSavedText(std::string_view folderText);

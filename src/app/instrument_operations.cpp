@@ -261,6 +261,9 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
         return outcome;
     }
     outcome.status = OperationStatus::Done;
+    if (result.strayTransferCancelled) {
+        outcome.notices.push_back({NoticeKind::TransferCancelled, {}, {}, {}});
+    }
 
     // The identification reads every instrument as family B first, so a family-A
     // instrument refuses a step of it: only a full read has problems worth reporting.

@@ -30,6 +30,7 @@ enum class NoticeKind {
     FieldsNotRead,          // items: configuration fields ("Channels" for the channel list)
     LinkModeChanged,        // text: the instrument's new link mode; attach its hardware
     RunWithoutAcknowledged, // the run command went out though the interrupt got no answer
+    TransferCancelled,      // a file transfer still running on the instrument was cancelled first
 };
 
 struct Notice {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "app/conversion_page_rules.h"
+
 namespace halvane::app {
 
 ConversionOptions ConversionOptionsFor(SurveyFormat format) {
@@ -19,6 +21,12 @@ SurveyConversion ConvertToSurveyFormat(SurveyFormat format, const std::filesyste
     const OperationScope operation(gate, Operation::Convert);
     if (!operation.Granted()) {
         conversion.Refused = true;
+        return conversion;
+    }
+    if (auto problem = NonDataFileProblem(input)) {
+        conversion.Result.outcome = ConversionOutcome::Failed;
+        conversion.Result.message = std::move(problem->message);
+        conversion.NotDataFile = std::move(problem->pageText);
         return conversion;
     }
     WarningCountingStatus status(environment.status);

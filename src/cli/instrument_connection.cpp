@@ -93,6 +93,14 @@ void InstrumentConnection::ReportConnectFailure(const app::ConnectOutcome& outco
     case OperationStatus::PortFailed:
     case OperationStatus::NoAnswer:
     case OperationStatus::Initialising:
+        if (result.interrupt == InterruptOutcome::NoAnswer && result.strayTransferCancelled) {
+            // Not a cabling fault: the instrument was still busy with a file transfer.
+            context_.err << "Error: the instrument on " << PortName()
+                         << " was still sending a file transfer (an upload cut off earlier); the transfer "
+                            "was cancelled but the instrument did not answer in time: try again\n";
+            context_.exitCode = kExitNoAnswer;
+            return;
+        }
         ReportInterruptFailure(result.interrupt, result.portError);
         return;
     case OperationStatus::NotIdentified:
@@ -189,6 +197,10 @@ void InstrumentConnection::ReportNotice(const app::Notice& notice) {
         context_.err
             << "Note: the instrument's link mode was changed to " << notice.text
             << ": disconnect the Y-lead and attach the communications hardware (FSK or RS485 adaptor)\n";
+        return;
+    case app::NoticeKind::TransferCancelled:
+        context_.err << "Note: the instrument was still sending a file transfer (an upload cut off "
+                        "earlier); the transfer was cancelled\n";
         return;
     case app::NoticeKind::RunWithoutAcknowledged:
         context_.err << "Warning: Failed to Interrupt before the run command; it was sent all the same\n";

@@ -94,6 +94,7 @@ ConnectResult InstrumentSession::Identify() {
         return result;
     }
     result.interrupt = InterruptNow(AfterInterrupt::Identify);
+    result.strayTransferCancelled = engine_.StrayTransferCancelled();
     result.read = engine_.LastIdentification();
     result.identificationFailed = result.Interrupted() && !result.read.linkLost && !result.read.cancelled &&
                                   result.read.StepFailed(kIdentifySoftwareStep);

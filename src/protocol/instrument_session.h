@@ -41,6 +41,9 @@ struct ConnectResult {
     SequenceResult modeWrite; // run when the read found the link modes differ
     // The software version ("#032") got no usable reply, so the family is unknown.
     bool identificationFailed = false;
+    // Zmodem frames came instead of a prompt (an upload cut off earlier was still
+    // running): they were cancelled before the instrument was interrupted.
+    bool strayTransferCancelled = false;
 
     bool Interrupted() const { return interrupt == InterruptOutcome::Acknowledged; }
     // The instrument fell silent after the interrupt: "Communications Failed!".

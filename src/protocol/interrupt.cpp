@@ -2,6 +2,8 @@
 // sent a bare "#" until it answers "ERROR" (a bad command, so it is listening), while the
 // interrupt tick gives up or, in a baud search, moves the port to the next rate.
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "protocol/protocol_engine.h"
@@ -12,6 +14,13 @@ namespace {
 
 constexpr const char* kNewPowerSource = "New power source. Instrument initialising please wait.";
 constexpr int kEnableTries = 5;
+// After the cancel sequence the sender's last frames run out: the line must stay quiet
+// this long, waiting at most kStrayDrainLimitMs.
+constexpr std::int64_t kStrayQuietMs = 1000;
+constexpr std::int64_t kStrayDrainLimitMs = 10000;
+// A sender that keeps on after this many cancels is left to the interrupt's own limit
+// (each cancel gives the instrument its full time to answer again).
+constexpr int kMaxStrayCancels = 3;
 
 } // namespace
 
@@ -24,6 +33,14 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         link.InterruptAcknowledged = 0;
         link.PowerUpReported = 0;
         lastIdentification_ = SequenceResult{};
+        strayTransferCancelled_ = false;
+        strayCancels_ = 0;
+        frameSpotter_.Reset();
+        spottingFrames_ = true;
+        struct StopSpotting {
+            bool& flag;
+            ~StopSpotting() { flag = false; }
+        } stopSpotting{spottingFrames_};
         lineMatcher_.Enable();
         for (int tries = 0; !lineMatcher_.IsEnabled() && tries < kEnableTries; ++tries) {
             pump.WaitWithMessages(1000);
@@ -42,17 +59,38 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
             pump.WaitWithMessages(thenWaitMs);
             return true;
         };
-        do {
-            if (link.CancelRequested == 1 || link.PortLost == 1) {
-                link.AttemptCount = kStepFinished; // the operator stopped, or the port went away
+        // Frames instead of a prompt (a transfer still running): the transfer is stopped
+        // before the instrument is spoken to again, also when they came just as the
+        // interrupt gave up.
+        const auto strayFrames = [&] {
+            return frameSpotter_.Heard() && strayCancels_ < kMaxStrayCancels &&
+                   link.InterruptAcknowledged != 1 && link.PowerUpReported == 0 &&
+                   link.CancelRequested == 0 && link.PortLost == 0;
+        };
+        for (;;) {
+            do {
+                if (link.CancelRequested == 1 || link.PortLost == 1) {
+                    link.AttemptCount = kStepFinished; // the operator stopped, or the port went away
+                    break;
+                }
+                if (strayFrames()) {
+                    break;
+                }
+                lineMatcher_.Enable();
+                pump.LetMessagesRun();
+                if (!send("#", 200) || !send("\r\n", 1000) || !send("#\r\n", 1000)) {
+                    break;
+                }
+            } while (link.InterruptAcknowledged != 1 && link.AttemptCount < kStepFinished);
+            if (!strayFrames()) {
                 break;
             }
-            lineMatcher_.Enable();
-            pump.LetMessagesRun();
-            if (!send("#", 200) || !send("\r\n", 1000) || !send("#\r\n", 1000)) {
+            if (!CancelStrayTransfer()) {
+                link.AttemptCount = kStepFinished;
                 break;
             }
-        } while (link.InterruptAcknowledged != 1 && link.AttemptCount < kStepFinished);
+            link.AttemptCount = 0;
+        }
 
         lineMatcher_.Disable();
         interruptTick_->Stop();
@@ -78,6 +116,30 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         ctx_.FlushBoth();
     }
     return link.InterruptAcknowledged == 1 && link.AttemptCount < kStepFinished;
+}
+
+bool ProtocolEngine::CancelStrayTransfer() {
+    TLinkState& link = state_.Link;
+    Pump& pump = ctx_.pump;
+    strayTransferCancelled_ = true;
+    ++strayCancels_;
+    ctx_.Status(0, "A file transfer was still running: cancelling it");
+    // The time to answer starts again once the transfer has stopped.
+    interruptTick_->Stop();
+    if (!port_.Send(kZmodemCancelSequence)) {
+        return false;
+    }
+    const std::int64_t start = pump.TickMs();
+    link.LastByteTickMs = std::max<long long>(link.LastByteTickMs, start);
+    while (pump.TickMs() - link.LastByteTickMs < kStrayQuietMs &&
+           pump.TickMs() - start < kStrayDrainLimitMs && link.CancelRequested == 0 && link.PortLost == 0) {
+        pump.WaitWithMessages(100);
+    }
+    port_.FlushInput();
+    frameSpotter_.Reset();
+    interruptTick_->Start();
+    ctx_.Status(0, "Attempting to Interrupt Instrument");
+    return true;
 }
 
 void ProtocolEngine::Identify() {

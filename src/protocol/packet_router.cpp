@@ -4,7 +4,7 @@ namespace halvane {
 
 void PacketRouter::OnBytes(std::string_view bytes) {
     if (observer_ && !bytes.empty()) {
-        observer_(bytes.size());
+        observer_(bytes);
     }
     queued_.append(bytes);
     if (dispatching_) {

@@ -19,7 +19,9 @@ public:
         : reply_(replyMatcher), line_(lineMatcher) {}
 
     // Told of every chunk of bytes as it arrives, before the matchers see it.
-    void SetArrivalObserver(std::function<void(std::size_t)> observer) { observer_ = std::move(observer); }
+    void SetArrivalObserver(std::function<void(std::string_view)> observer) {
+        observer_ = std::move(observer);
+    }
 
     void OnBytes(std::string_view bytes) override;
     void OnInputFlushed() override;
@@ -27,7 +29,7 @@ public:
 private:
     PacketMatcher& reply_;
     PacketMatcher& line_;
-    std::function<void(std::size_t)> observer_;
+    std::function<void(std::string_view)> observer_;
     std::string queued_;
     bool dispatching_ = false;
 };

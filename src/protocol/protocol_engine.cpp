@@ -27,9 +27,12 @@ ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory&
     interruptTick_->SetInterval(kInterruptTickMs);
     interruptTick_->SetHandler([this] { OnInterruptTick(); });
 
-    router_.SetArrivalObserver([this](std::size_t count) {
-        state_.Link.BytesReceived += count;
+    router_.SetArrivalObserver([this](std::string_view bytes) {
+        state_.Link.BytesReceived += bytes.size();
         state_.Link.LastByteTickMs = ctx_.pump.TickMs();
+        if (spottingFrames_) {
+            frameSpotter_.Feed(bytes);
+        }
     });
     port_.SetByteSink(&router_);
     port_.SetLostListener([this](const std::string& reason) {

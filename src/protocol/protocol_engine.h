@@ -21,6 +21,7 @@
 #include "protocol/packet_matcher.h"
 #include "protocol/packet_router.h"
 #include "protocol/protocol_context.h"
+#include "protocol/zmodem_frame_spotter.h"
 
 namespace halvane {
 
@@ -119,11 +120,15 @@ public:
     bool SequenceRunning() const { return cycle_.Running(); }
     // The identification read that followed the last successful interrupt.
     const SequenceResult& LastIdentification() const { return lastIdentification_; }
+    // The last interrupt heard Zmodem frames instead of a prompt (a transfer the program
+    // did not finish was still running) and sent the cancel sequence.
+    bool StrayTransferCancelled() const { return strayTransferCancelled_; }
 
 private:
     void ParseReply(bool compact);
     bool HandleReadReply(bool compact, int step);
     void Identify();
+    bool CancelStrayTransfer();
 
     InstrumentState& state_;
     Link& port_;
@@ -138,6 +143,10 @@ private:
     DataLineHandler* dataHandler_ = nullptr;
     bool inInterruptTick_ = false;
     SequenceResult lastIdentification_;
+    ZmodemFrameSpotter frameSpotter_;
+    bool spottingFrames_ = false;
+    bool strayTransferCancelled_ = false;
+    int strayCancels_ = 0;
     std::function<void(const std::string&)> linkLostHandler_;
 };
 

@@ -166,7 +166,11 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
         out << data;
         out.flush();
         if (!out) {
-            return "Cannot write settings file \"" + PathText(path) + "\": " + Reason({});
+            const std::string error = "Cannot write settings file \"" + PathText(path) + "\": " + Reason({});
+            out.close();
+            // A half-written temporary is never left behind (a full disk, a quota).
+            std::filesystem::remove(temp, ec);
+            return error;
         }
     }
     std::filesystem::rename(temp, path, ec);

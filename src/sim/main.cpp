@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
                  "Report a new power source when first spoken to");
     app.add_option("--initialise-seconds", initialisingSeconds, "How long it then initialises")
         ->check(CLI::Range(0.0, 3600.0));
+    bool shortUpload = false;
+    bool paddedUpload = false;
+    auto* shortOption =
+        app.add_flag("--short-upload", shortUpload, "Send only the first half of each uploaded file");
+    app.add_flag("--padded-upload", paddedUpload, "Send 5000 bytes more than each uploaded file holds")
+        ->excludes(shortOption);
     app.add_option("--sz", szProgram, "The Zmodem sender to run");
     app.add_flag("--verbose", verbose, "Report transfers and show sz's messages");
     CLI11_PARSE(app, argc, argv);
@@ -194,6 +200,9 @@ int main(int argc, char** argv) {
     driverOptions.szProgram = szProgram;
     driverOptions.verbose = verbose;
     driverOptions.faults = recipe.options.faults;
+    driverOptions.uploadSize = shortUpload    ? UploadSizeFault::Short
+                               : paddedUpload ? UploadSizeFault::Padded
+                                              : UploadSizeFault::None;
     driverOptions.seed = recipe.options.seed;
     int code_ = 0;
     {

@@ -95,6 +95,7 @@ void PtyDriver::StartUploadIfRequested(std::int64_t nowMs) {
     if (!request) {
         return;
     }
+    request->content = ContentAsSent(request->content, options_.uploadSize);
     std::string error;
     if (!sender_.Start(*request, options_.szProgram, options_.verbose, error)) {
         std::fprintf(stderr, "halvane-sim: upload of %s failed: %s\n", request->fileName.c_str(),

@@ -21,6 +21,8 @@ struct DriverOptions {
     bool verbose = false;
     // Drop and garble probabilities applied to what sz sends as well.
     FaultOptions faults;
+    // What sz is given instead of each file (the file table still lists the file itself).
+    UploadSizeFault uploadSize = UploadSizeFault::None;
     std::uint64_t seed = 1;
 };
 

@@ -46,6 +46,24 @@ std::vector<std::string> SzArguments(const UploadRequest& request) {
     return args;
 }
 
+std::string ContentAsSent(const std::string& content, UploadSizeFault fault) {
+    switch (fault) {
+    case UploadSizeFault::Short:
+        return content.substr(0, content.size() / 2);
+    case UploadSizeFault::Padded: {
+        // Bytes that read as records of nonsense, not as the end of the file.
+        std::string padded = content;
+        for (std::size_t i = 0; i < kUploadPadding; ++i) {
+            padded.push_back(static_cast<char>(0x21 + (i * 37) % 90));
+        }
+        return padded;
+    }
+    case UploadSizeFault::None:
+        break;
+    }
+    return content;
+}
+
 ZmodemSender::~ZmodemSender() {
     Stop();
 }

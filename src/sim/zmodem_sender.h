@@ -16,6 +16,14 @@ namespace halvane::sim {
 // count in kilobytes.
 std::vector<std::string> SzArguments(const UploadRequest& request);
 
+// A sender whose file is not the one its file table lists, for testing what the PC makes
+// of it: Short sends the first half of each file, Padded adds kUploadPadding bytes.
+enum class UploadSizeFault { None, Short, Padded };
+inline constexpr std::size_t kUploadPadding = 5000;
+
+// The bytes `sz` is given for a file of `content` under `fault`.
+std::string ContentAsSent(const std::string& content, UploadSizeFault fault);
+
 class ZmodemSender {
 public:
     ZmodemSender() = default;

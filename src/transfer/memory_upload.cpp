@@ -163,7 +163,7 @@ void MemoryUpload::Finish(UploadResult& result) {
     std::string failedNames;
     for (const UploadFileReport& f : result.files) {
         if (f.status == Status::TransferFailed || f.status == Status::Failed ||
-            f.status == Status::SkippedUnsafeName) {
+            f.status == Status::SkippedUnsafeName || f.status == Status::SizeMismatch) {
             ++result.failedFiles;
             failedNames += (failedNames.empty() ? "" : ", ") + f.entryName;
         }
@@ -390,6 +390,13 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
         return;
     }
     report.bytes = sink.Size();
+    // A sender that stops early or adds bytes still ends its session normally: the size
+    // is what tells a whole file.
+    if (const std::string problem = UploadSizeProblem(sink.Size(), size, sink.Announced());
+        !problem.empty()) {
+        KeepSizeMismatch(report, problem);
+        return;
+    }
     report.appended = existing == ExistingData::Append && std::filesystem::exists(report.file);
     if (const std::string error = CommitUpload(report.file, report.header, existing); !error.empty()) {
         report.status = Status::Failed;
@@ -398,6 +405,21 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
         return;
     }
     report.status = Status::Received;
+}
+
+void MemoryUpload::KeepSizeMismatch(UploadFileReport& report, const std::string& problem) {
+    report.status = UploadFileReport::Status::SizeMismatch;
+    const std::filesystem::path kept = KeptPartialPath(report.file);
+    const std::string error = KeepPartialUpload(report.file, report.header);
+    std::string text = PathText(report.file.filename()) + " is not whole: " + problem;
+    if (error.empty()) {
+        report.partial = kept;
+        text += "; what arrived is kept as " + PathText(kept.filename()) + " and was not translated";
+    } else {
+        text += "; what arrived could not be kept (" + error + ")";
+    }
+    report.message = text;
+    ctx_.ui.ShowError(text);
 }
 
 std::string MemoryUpload::TransferFailureText(const UploadFileSink& sink, const std::string& reason) const {

@@ -58,6 +58,8 @@ struct UploadFileReport {
     enum class Status {
         Received,          // the file is stored (and translated, for family A)
         TransferFailed,    // the Zmodem reception failed or was cancelled
+        SizeMismatch,      // fewer or more bytes arrived than the file table or the sender gave;
+                           // kept under a partial name (`partial`), never as the file
         SkippedEmpty,      // size 0: nothing to fetch, no command sent
         SkippedUnsafeName, // the name could become a path or change the command
         SkippedExisting,   // the local file exists and is to be left alone
@@ -70,7 +72,8 @@ struct UploadFileReport {
     Status status = Status::Failed;
     std::string message; // why, for everything but Received
     std::filesystem::path file;
-    std::filesystem::path header; // family A
+    std::filesystem::path header;  // family A
+    std::filesystem::path partial; // SizeMismatch: where the bytes that did arrive are kept
     // Why the file got another name than the prefixed one (it was taken in this upload).
     std::string nameNote;
     bool appended = false;
@@ -145,6 +148,7 @@ private:
     bool SendDownloadCommand(const UploadListRow& row, int p);
     void Receive(UploadFileReport& report, std::uint64_t size, ExistingData existing);
     void Finish(UploadResult& result);
+    void KeepSizeMismatch(UploadFileReport& report, const std::string& problem);
     std::string TransferFailureText(const UploadFileSink& sink, const std::string& reason) const;
     void Translate(UploadFileReport& report);
     void Skip(UploadFileReport& report, UploadFileReport::Status status, std::string message);

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/names_beside.h"
 #include "core/open_file.h"
 #include "transfer/header_file.h"
 #include "transfer/upload_names.h"
@@ -74,9 +75,7 @@ std::filesystem::path StagingPath(const std::filesystem::path& file) {
 namespace {
 
 std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
-    std::filesystem::path path = file;
-    path += suffix;
-    return path;
+    return NameBeside(file, suffix);
 }
 
 // Where an appended file is put together before it replaces the old one.
@@ -200,6 +199,41 @@ std::string CommitUpload(const std::filesystem::path& data, const std::filesyste
         RemoveQuietly(CommitMarkerPath(data));
     }
     return {};
+}
+
+std::string UploadSizeProblem(std::uint64_t received, std::uint64_t listed,
+                              std::optional<std::uint64_t> announced) {
+    const auto apart = [received](std::uint64_t expected) {
+        return received < expected ? std::to_string(expected - received) + " short"
+                                   : std::to_string(received - expected) + " too many";
+    };
+    if (received != listed) {
+        std::string text = std::to_string(received) +
+                           " bytes arrived where the instrument's file table lists " +
+                           std::to_string(listed) + " (" + apart(listed);
+        if (announced && *announced != listed) {
+            text += "; the sender announced " + std::to_string(*announced);
+        }
+        return text + ")";
+    }
+    if (announced && *announced != received) {
+        return std::to_string(received) + " bytes arrived, the sender announced " +
+               std::to_string(*announced) + " (" + apart(*announced) + ")";
+    }
+    return {};
+}
+
+std::filesystem::path KeptPartialPath(const std::filesystem::path& data) {
+    return NameBeside(data, ".partial");
+}
+
+std::string KeepPartialUpload(const std::filesystem::path& data, const std::filesystem::path& header) {
+    const std::filesystem::path staged = StagingPath(data);
+    const std::filesystem::path kept = KeptPartialPath(data);
+    std::error_code ec;
+    std::filesystem::rename(staged, kept, ec);
+    RemoveStagedUploadFiles(data, header);
+    return ec ? RenameError(staged, kept, ec) : std::string();
 }
 
 std::string AppendAndRemove(const std::filesystem::path& from, const std::filesystem::path& to) {

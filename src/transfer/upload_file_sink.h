@@ -67,6 +67,22 @@ void RemoveStagedUploadFiles(const std::filesystem::path& data, const std::files
 // finished.
 bool FinishInterruptedUpload(const std::filesystem::path& data, const std::filesystem::path& header);
 
+// Why `received` bytes are not the whole file when the instrument's file table lists
+// `listed` bytes and the sender announced `announced`, with how far they are apart
+// ("1193 bytes arrived where the instrument's file table lists 2386 (1193 short)");
+// empty when every size agrees.
+std::string UploadSizeProblem(std::uint64_t received, std::uint64_t listed,
+                              std::optional<std::uint64_t> announced);
+
+// Where the bytes of a file that did not arrive whole are kept: "<name>.partial" beside it.
+std::filesystem::path KeptPartialPath(const std::filesystem::path& data);
+
+// Keeps the staged data of `data` as KeptPartialPath(data) (replacing an older one) and
+// removes the other temporary files, the staged header included; the files `data` and
+// `header` themselves are not touched. Returns an error naming the file and the reason,
+// or an empty text.
+std::string KeepPartialUpload(const std::filesystem::path& data, const std::filesystem::path& header);
+
 // What becomes of a data file that is already there.
 enum class ExistingData {
     Replace, // the new file takes its place

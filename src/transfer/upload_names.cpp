@@ -1,5 +1,6 @@
 #include "transfer/upload_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -44,9 +45,13 @@ std::vector<std::string> NameUnnamedEntries(TInstrumentConfig& config) {
     return original;
 }
 
+std::size_t PrefixedLength(std::string_view entryName) {
+    return std::min<std::size_t>({4, entryName.size(), entryName.find('.')});
+}
+
 std::string PrefixedName(std::string_view entryName, std::string_view prefix) {
     std::string name(prefix);
-    name += entryName.substr(std::min<std::size_t>(4, entryName.size()));
+    name += entryName.substr(PrefixedLength(entryName));
     return name;
 }
 
@@ -99,8 +104,7 @@ AssignedNames UploadNameBook::Assign(std::string_view entryName, std::string_vie
         return Take(std::move(prefixed), {});
     }
     const std::string because = prefixed.upload + " is taken by an earlier file of this upload";
-    LocalNames own =
-        UploadNamesFor(entryName, entryName.substr(0, std::min<std::size_t>(4, entryName.size())), compact_);
+    LocalNames own = UploadNamesFor(entryName, entryName.substr(0, PrefixedLength(entryName)), compact_);
     if (UnsafeNameReason(own.upload).empty() && Free(own.upload)) {
         return Take(std::move(own), because + "; the instrument's name is kept");
     }

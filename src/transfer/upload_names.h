@@ -27,8 +27,13 @@ std::string UnsafeNameReason(std::string_view name);
 // Returns the names as the instrument gave them, one per entry.
 std::vector<std::string> NameUnnamedEntries(TInstrumentConfig& config);
 
+// How many characters of the entry's name the prefix replaces: the first four, but never
+// the dot of its extension or what follows it.
+std::size_t PrefixedLength(std::string_view entryName);
+
 // The entry's name with its first four characters replaced by `prefix` (the entry
-// FILE0007 with the prefix SITE gives SITE0007).
+// FILE0007 with the prefix SITE gives SITE0007). A shorter name, or one with a dot among
+// its first four characters, keeps its extension: AUX.TXT gives FILE.TXT, not FILETXT.
 std::string PrefixedName(std::string_view entryName, std::string_view prefix);
 
 struct LocalNames {

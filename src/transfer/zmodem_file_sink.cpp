@@ -1,5 +1,7 @@
 #include "transfer/zmodem_file_sink.h"
 
+#include "core/names_beside.h"
+
 #include <cerrno>
 #include <fmt/format.h>
 #include <system_error>
@@ -52,9 +54,7 @@ ZmodemFileSink::~ZmodemFileSink() {
 }
 
 std::filesystem::path ZmodemFileSink::PartialPath(const std::filesystem::path& target) {
-    std::filesystem::path partial = target;
-    partial += ".part";
-    return partial;
+    return NameBeside(target, ".part");
 }
 
 ZmodemOfferReply ZmodemFileSink::OnFileOffered(const ZmodemFileOffer& offer) {

@@ -47,11 +47,8 @@ OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesyst
             return OutputChoice::Failed;
         }
         if (questions.ConfirmOverwrite(OverwriteQuestion(output))) {
-            if (!std::filesystem::remove(output, ec)) {
-                error = "Cannot delete " + PathText(output) + ": " + ec.message();
-                return OutputChoice::Failed;
-            }
-            continue;
+            // The old file stays until the new one, written beside it, is whole.
+            return OutputChoice::Free;
         }
         if (!AskForAnotherName(output, dataFolder, questions)) {
             return OutputChoice::Cancelled;

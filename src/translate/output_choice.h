@@ -12,10 +12,11 @@ class TranslateQuestions;
 
 enum class OutputChoice { Free, Cancelled, Failed };
 
-// Asks until `output` names no existing file: Yes deletes the file, No opens the save
+// Asks while `output` names an existing file: Yes keeps the file until the new output
+// replaces it (the caller writes beside it and renames when whole), No opens the save
 // dialog (whose name is checked again). Cancelled when the dialog is cancelled; Failed
-// with `error` set when an existing file cannot be deleted or when the output would be
-// one of the `inputs` (an input named like its own output is never deleted).
+// with `error` set when the output would be one of the `inputs` (an input named like its
+// own output is never replaced).
 OutputChoice ChooseOutputName(std::filesystem::path& output, const std::filesystem::path& dataFolder,
                               TranslateQuestions& questions, const std::vector<std::filesystem::path>& inputs,
                               std::string& error);

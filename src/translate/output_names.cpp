@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <system_error>
 #include <utility>
 
 #include "core/file_operations.h"
+#include "core/names_beside.h"
 #include "core/open_file.h"
 
 namespace halvane {
@@ -87,15 +89,11 @@ std::vector<std::filesystem::path> ExistingParts(const std::filesystem::path& fi
 }
 
 std::filesystem::path TemporaryPartName(const std::filesystem::path& part) {
-    std::filesystem::path temporary = part;
-    temporary += std::string(kTemporarySuffix);
-    return temporary;
+    return NameBeside(part, kTemporarySuffix);
 }
 
 std::filesystem::path CommitMarkerName(const std::filesystem::path& firstPart) {
-    std::filesystem::path marker = firstPart;
-    marker += ".commit";
-    return marker;
+    return NameBeside(firstPart, ".commit");
 }
 
 bool WriteCommitMarker(const std::filesystem::path& firstPart, int partCount, bool removeOlderParts) {
@@ -141,6 +139,7 @@ void FinishInterruptedCommit(const std::filesystem::path& firstPart) {
 void RemoveTemporaryParts(const std::filesystem::path& firstPart) {
     const std::filesystem::path folder = firstPart.parent_path().empty() ? "." : firstPart.parent_path();
     std::vector<std::filesystem::path> leftovers;
+    std::set<std::string> shortened; // names that were cut to fit, matched below
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = PathText(it->path().filename());
@@ -153,6 +152,20 @@ void RemoveTemporaryParts(const std::filesystem::path& firstPart) {
             firstPart.parent_path() / PathFromText(name.substr(0, name.size() - kTemporarySuffix.size()));
         if (part.filename() == firstPart.filename() || PartNumberOf(part, firstPart) > 0) {
             leftovers.push_back(it->path());
+        } else {
+            shortened.insert(name);
+        }
+    }
+    // A long name's temporary does not give its part's name back: the parts' temporary
+    // names are worked out instead (parts are started one after another, so a run of
+    // them from the first covers what a cut-short translation left).
+    const std::size_t candidates = shortened.empty() ? 0 : shortened.size() + 1;
+    for (std::size_t i = 0; i < candidates; ++i) {
+        const std::filesystem::path part =
+            i == 0 ? firstPart : ReplaceExtensionAfterFirstDot(firstPart, PartExtension(static_cast<int>(i)));
+        const std::filesystem::path temporary = TemporaryPartName(part);
+        if (shortened.count(PathText(temporary.filename())) != 0) {
+            leftovers.push_back(temporary);
         }
     }
     for (const auto& path : leftovers) {

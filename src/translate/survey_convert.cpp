@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "acquisition/line_reader.h"
+#include "core/names_beside.h"
 #include "core/number_format.h"
 #include "core/open_file.h"
 #include "translate/output_choice.h"
@@ -321,14 +322,23 @@ private:
 // A name beside the output for writing it, never the input itself.
 std::filesystem::path TemporaryOutputName(const std::filesystem::path& output,
                                           const std::filesystem::path& input) {
-    std::filesystem::path candidate = output;
     for (int n = 0;; ++n) {
-        candidate = output;
-        candidate += n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part";
+        const std::filesystem::path candidate =
+            NameBeside(output, n == 0 ? std::string(".part") : "." + std::to_string(n) + ".part");
         std::error_code ec;
         if (!std::filesystem::equivalent(candidate, input, ec)) {
             return candidate;
         }
+    }
+}
+
+// What a conversion to `output` cut short by a kill or a failure left behind goes before
+// anything else is decided.
+void RemoveStaleTemporary(const std::filesystem::path& output, const std::filesystem::path& input) {
+    std::error_code ec;
+    const std::filesystem::path stale = TemporaryOutputName(output, input);
+    if (std::filesystem::is_regular_file(stale, ec)) {
+        std::filesystem::remove(stale, ec);
     }
 }
 
@@ -339,6 +349,7 @@ ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::p
     ConversionResult r;
     r.output = options.output ? *options.output
                               : ReplaceExtensionAfterFirstDot(input, SurveyFormatExtension(format));
+    RemoveStaleTemporary(r.output, input);
     UniqueFile in = OpenFile(input, "rb");
     if (!in) {
         return Failed(r, env.status, FileErrorText("Cannot open", input, errno));

@@ -1,11 +1,13 @@
 // The application's file operations on real files in a temporary folder: translating a
 // batch of logged files, converting to survey formats, and putting a data file on display.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/file_display_operation.h"
 #include "app/file_menu.h"
 #include "app/survey_conversion.h"
+#include "core/open_file.h"
 #include "app/translate_batch.h"
 #include "fake_display_host.h"
 #include "support/agreeing_translate_questions.h"
@@ -13,6 +15,7 @@
 #include "support/file_bytes.h"
 #include "support/recording_status.h"
 #include "support/recording_ui.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 #include "translate/logged_file_generator.h"
 #include "translate/output_names.h"
@@ -272,6 +275,37 @@ TEST_F(SurveyConversionTest, DamagedLinesAreCountedAndARefusalWritesNothing) {
     EXPECT_TRUE(refused.Refused);
     EXPECT_FALSE(std::filesystem::exists(dir / "DAMAGED.asvp"));
 }
+
+#ifndef _WIN32
+// Both front ends go through this conversion: a FIFO, a binary file or an empty one is
+// named and refused at once, before anything is asked or written.
+TEST_F(SurveyConversionTest, InputsThatAreNoTextDataFileAreRefusedAtOnceByName) {
+    test::MakeFifo(dir / "f.000");
+    test::WriteFileBytes(dir / "FILE0001.bin", std::string("\x00\x01PREVIOUS", 10));
+    test::WriteFileBytes(dir / "empty.000", "");
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {{"f.000", "it is a FIFO (named pipe), not a regular file"},
+                 {"FILE0001.bin", "FILE0001.bin is not a data file"},
+                 {"empty.000", "empty.000 is empty"},
+                 {"gone.000", "gone.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [conversion, seconds] = test::RunBesideFifo(
+            dir / "f.000", [&] { return Convert(SurveyFormat::Hypack, dir / c.name); },
+            std::chrono::milliseconds(1000));
+        EXPECT_LT(seconds, 1.0);
+        ASSERT_TRUE(conversion.NotDataFile.has_value());
+        EXPECT_THAT(*conversion.NotDataFile, ::testing::HasSubstr(c.says));
+        EXPECT_EQ(conversion.Result.outcome, ConversionOutcome::Failed);
+        EXPECT_THAT(conversion.Result.message, ::testing::HasSubstr("\"" + PathText(dir / c.name) + "\": "));
+    }
+    for (const char* output : {"f.vel", "FILE0001.vel", "empty.vel", "gone.vel"}) {
+        EXPECT_FALSE(std::filesystem::exists(dir / output)) << output;
+    }
+}
+#endif
 
 // --- file display -----------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // a translation of several files with progress and Cancel, and the "File Conversion"
 // page, against files made by the project's generators in a temporary program folder.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -13,6 +14,12 @@
 #include <deque>
 #include <memory>
 #include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "app/translate_dialog_rules.h"
 #include "cli/translate_commands.h"
@@ -22,6 +29,7 @@
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
 #include "support/recording_status.h"
+#include "support/special_files.h"
 #include "support/temp_folder.h"
 #include "translate/logged_file_generator.h"
 #include "translate/output_names.h"
@@ -493,6 +501,36 @@ private slots:
         QCOMPARE(complete.SavedIn()->text(), QStringLiteral("Data Saved in ") + Qs(elsewhere.parent_path()));
         QCOMPARE(form_->State().Instrument.Config.LocalLatitude, 50.432);
     }
+
+#ifndef _WIN32
+    void aFifoChosenForConversionIsRefusedWithoutFreezingThePage() {
+        const std::filesystem::path fifo = Data() / "pipe.000";
+        test::MakeFifo(fifo);
+        gui::TSetup9* page = OpenPage(fifo);
+        QVERIFY(page != nullptr);
+        // Should the page wait on the FIFO, a writer comes after 3 s so the test fails
+        // instead of hanging.
+        std::thread unblock([fifo] {
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) {
+                ::close(writer);
+            }
+        });
+        QElapsedTimer timer;
+        timer.start();
+        page->ConvertButton()->click();
+        const qint64 elapsed = timer.elapsed();
+        unblock.join();
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY2(errors_.front().contains(QStringLiteral("it is a FIFO (named pipe), not a regular file")),
+                 qPrintable(errors_.front()));
+        QVERIFY(Page() == page);
+        QVERIFY(page->ConvertButton()->isEnabled());
+        QVERIFY(!std::filesystem::exists(Data() / "pipe.log"));
+    }
+#endif
 
     void aFileThatIsNotADataFileIsNamedAndThePageStaysUsable() {
         const auto binary = PutLogged(SoundVelocityProbeDescription(), Cast(10), "FILE0001.bin");

@@ -152,6 +152,30 @@ TEST(UploadNames, LocalNamesReplaceTheFirstFourCharactersByThePrefix) {
     EXPECT_EQ(DayFolderName(EncodeDate(2027, 3, 5)), "05032027");
 }
 
+TEST(UploadNames, ThePrefixNeverTakesTheExtensionOfAShortName) {
+    struct Case {
+        const char* entry;
+        const char* prefix;
+        bool compact;
+        const char* upload;
+    };
+    const Case cases[] = {
+        {"AUX.TXT", "FILE", true, "FILE.TXT"},       {"AB.TXT", "SITE", true, "SITE.TXT"},
+        {"ABCD.TXT", "SITE", true, "SITE.TXT"},      {"ABCDE.TXT", "SITE", true, "SITEE.TXT"},
+        {".TXT", "SITE", true, "SITE.TXT"},          {"A.B.C", "SITE", true, "SITE.B.C"},
+        {"LOG00001.TXT", "", true, "0001.TXT"},      {"AUX", "FILE", false, "FILE.BIN"},
+        {"AB.X", "HARBOUR", false, "HARBOUR.X.BIN"}, {"FILE0007", "SITE", false, "SITE0007.BIN"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UploadNamesFor(c.entry, c.prefix, c.compact).upload, c.upload) << c.entry;
+    }
+    // The instrument's own name, used when the prefixed one is taken, is the name itself.
+    UploadNameBook book(true);
+    book.Assign("CAST.TXT", "AUX");
+    EXPECT_EQ(book.Assign("AUX.TXT", "AUX").names.upload, "AUX_2.TXT");
+    EXPECT_EQ(book.Assign("DIVE.TXT", "AUX").names.upload, "DIVE.TXT");
+}
+
 TEST(UploadNames, NoTwoFilesOfOneUploadGetTheSameLocalName) {
     struct Case {
         bool compact;
@@ -592,6 +616,63 @@ TEST(FamilyAUpload, TransferThatFailsAfterItsLastByteSaysSo) {
     ASSERT_FALSE(u.observer.progress.empty());
     EXPECT_EQ(u.observer.progress.back(), u.Content(0).size());
     EXPECT_THAT(FilesBelow(u.home.Path()), IsEmpty());
+}
+
+TEST(FamilyAUpload, AFileThatArrivesShortOrPaddedIsKeptAsAPartialFileAndNeverTakenAsWhole) {
+    using B = ZmodemSendingModel::Behaviour;
+    for (const B behaviour : {B::Short, B::ShortOfferedWhole, B::Padded, B::PaddedOfferedWhole}) {
+        SCOPED_TRACE(static_cast<int>(behaviour));
+        Upload u(Recipe("ctd", 2));
+        u.Connect();
+        u.model.behaviours = {behaviour};
+        std::filesystem::create_directories(u.DayFolder());
+        WriteFileBytes(u.DayFolder() / "FILE0001.BIN", "OLD");
+        WriteFileBytes(u.DayFolder() / "FILE0001.HDR", "OLD HEADER");
+        u.ui.answers = {Answer::YesToAll};
+        const UploadResult result = u.Run({0, 1});
+
+        const std::string& whole = u.Content(0);
+        const bool shorter = behaviour == B::Short || behaviour == B::ShortOfferedWhole;
+        const std::string sent = shorter ? whole.substr(0, whole.size() / 2)
+                                         : whole + std::string(ZmodemSendingModel::kPadding, '\x5A');
+        const std::string apart = shorter ? std::to_string(whole.size() - sent.size()) + " short"
+                                          : std::to_string(ZmodemSendingModel::kPadding) + " too many";
+        ASSERT_EQ(result.outcome, UploadOutcome::Completed);
+        const UploadFileReport& f = result.files.at(0);
+        EXPECT_EQ(f.status, Status::SizeMismatch);
+        EXPECT_THAT(f.message, HasSubstr("FILE0001.BIN is not whole: " + std::to_string(sent.size()) +
+                                         " bytes arrived where the instrument's file table lists " +
+                                         std::to_string(whole.size()) + " (" + apart));
+        EXPECT_THAT(f.message, HasSubstr("kept as FILE0001.BIN.partial and was not translated"));
+        EXPECT_FALSE(f.translation.has_value());
+        EXPECT_EQ(f.partial, u.DayFolder() / "FILE0001.BIN.partial");
+        EXPECT_TRUE(ReadFileBytes(f.partial) == sent);
+        // The older pair stays as it was, and nothing is made from the partial file.
+        EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.BIN"), "OLD");
+        EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.HDR"), "OLD HEADER");
+        EXPECT_EQ(result.files.at(1).status, Status::Received);
+        EXPECT_THAT(FilesBelow(u.DayFolder()),
+                    ElementsAre("FILE0001.BIN", "FILE0001.BIN.partial", "FILE0001.HDR", "FILE0002.000",
+                                "FILE0002.BIN", "FILE0002.HDR"));
+        EXPECT_EQ(result.failedFiles, 1);
+        EXPECT_THAT(u.ui.messages, IsEmpty());
+        EXPECT_THAT(u.ui.errors, ::testing::Contains(f.message));
+        EXPECT_THAT(u.ui.errors,
+                    ::testing::Contains(HasSubstr("Upload incomplete: 1 of 2 files failed (FILE0001)")));
+    }
+}
+
+TEST(UploadNames, SizeProblemsSayWhichSizeDisagreesAndByHowMuch) {
+    EXPECT_EQ(UploadSizeProblem(2386, 2386, 2386), "");
+    EXPECT_EQ(UploadSizeProblem(2386, 2386, std::nullopt), "");
+    EXPECT_EQ(UploadSizeProblem(1193, 2386, 1193),
+              "1193 bytes arrived where the instrument's file table lists 2386 (1193 short; the sender "
+              "announced 1193)");
+    EXPECT_EQ(UploadSizeProblem(7386, 2386, 2386),
+              "7386 bytes arrived where the instrument's file table lists 2386 (5000 too many)");
+    // The table agrees but the sender promised more than it sent.
+    EXPECT_EQ(UploadSizeProblem(2386, 2386, 4000),
+              "2386 bytes arrived, the sender announced 4000 (1614 short)");
 }
 
 TEST(FamilyAUpload, SilentSenderEndsTheTransferAfterTheHandshakeWait) {

@@ -29,7 +29,17 @@ public:
         Truncated, // the data stops half-way and the sender goes quiet
         NoEof,     // every byte of the file arrives, then the sender goes quiet
         Endless,   // the sender repeats its file offer every few seconds, never sending data
+        // Whole sessions whose file is not the one in the file table: half of it, or 5000
+        // more bytes, offered as what is sent (as sz offers a file cut short on its disk)
+        // or as the file table's size (a sender that lies).
+        Short,
+        ShortOfferedWhole,
+        Padded,
+        PaddedOfferedWhole,
     };
+
+    // The bytes Padded and PaddedOfferedWhole add.
+    static constexpr std::size_t kPadding = 5000;
 
     // Endless: the pause between offers.
     static constexpr std::int64_t kOfferRepeatMs = 5000;
@@ -140,6 +150,20 @@ private:
         case Behaviour::Endless:
             stream_ = sender.FileOffer(request->fileName, request->content.size());
             break;
+        case Behaviour::Short:
+        case Behaviour::ShortOfferedWhole:
+        case Behaviour::Padded:
+        case Behaviour::PaddedOfferedWhole: {
+            const bool shorter = Current() == Behaviour::Short || Current() == Behaviour::ShortOfferedWhole;
+            const bool offeredWhole =
+                Current() == Behaviour::ShortOfferedWhole || Current() == Behaviour::PaddedOfferedWhole;
+            const std::string sent = shorter ? request->content.substr(0, request->content.size() / 2)
+                                             : request->content + std::string(kPadding, '\x5A');
+            stream_ = sender.WholeFile(request->fileName, sent, block,
+                                       offeredWhole ? request->content.size() : sent.size()) +
+                      "OO";
+            break;
+        }
         case Behaviour::Truncated: {
             const std::string whole = sender.WholeFile(request->fileName, request->content, block);
             stream_ = whole.substr(0, whole.size() / 2);

@@ -54,8 +54,13 @@ std::string ScriptedSender::DataFrame(std::uint32_t position, std::string_view d
 
 std::string ScriptedSender::WholeFile(std::string_view name, std::string_view content,
                                       std::size_t block) const {
+    return WholeFile(name, content, block, content.size());
+}
+
+std::string ScriptedSender::WholeFile(std::string_view name, std::string_view content, std::size_t block,
+                                      std::uint64_t offeredSize) const {
     return "rz\r" + zmodem::EncodeHexHeader(zmodem::Header::WithPosition(FrameType::RQInit, 0)) +
-           FileOffer(name, content.size()) + DataFrame(0, content, block) +
+           FileOffer(name, offeredSize) + DataFrame(0, content, block) +
            Eof(static_cast<std::uint32_t>(content.size())) + Fin();
 }
 

@@ -30,6 +30,9 @@ struct ScriptedSender {
     std::string Fin() const { return Header(zmodem::FrameType::Fin, 0); }
     // A whole one-file session from ZRQINIT to ZFIN (without the closing "OO").
     std::string WholeFile(std::string_view name, std::string_view content, std::size_t block) const;
+    // The same session offering the file as `offeredSize` bytes, whatever it holds.
+    std::string WholeFile(std::string_view name, std::string_view content, std::size_t block,
+                          std::uint64_t offeredSize) const;
 };
 
 // Hex headers found in what the receiver sent, in order; other bytes are skipped.

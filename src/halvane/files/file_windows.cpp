@@ -185,12 +185,6 @@ bool FileWindows::Convert(TMainForm& form, TSetup9& page, const app::ConversionP
     config.LocalLatitude = stored->latitude;
 
     const std::filesystem::path& input = page.File();
-    if (const auto notData = app::RefuseNonDataFile(input)) {
-        const QString text = QString::fromStdString(*notData);
-        form.SetPanelText(0, text);
-        dialogs.ShowError(text);
-        return false;
-    }
     FormStatus status(form);
     DialogTranslateQuestions questions(dialogs, SizeDialog(&form), DateTimeDialog(&form));
     ConvertEnvironment env{status, questions, *clock_, config, form.Folders().Data()};
@@ -199,6 +193,12 @@ bool FileWindows::Convert(TMainForm& form, TSetup9& page, const app::ConversionP
     const QString name = FileNameOf(input);
     if (conversion.Refused) {
         form.SetPanelText(0, BusyText());
+        return false;
+    }
+    if (conversion.NotDataFile) {
+        const QString text = QString::fromStdString(*conversion.NotDataFile);
+        form.SetPanelText(0, text);
+        dialogs.ShowError(text);
         return false;
     }
     const ConversionResult& result = conversion.Result;

@@ -330,10 +330,17 @@ void TMDIUpload::UploadFiles() {
     if (RefusedByInstrument()) {
         return;
     }
+    UploadState* const state = services_.State;
+    if (state == nullptr) {
+        // Without the upload's state there is no folder to receive into.
+        services_.ShowError(QStringLiteral("The upload cannot start: the program gave this window no upload "
+                                           "folder"));
+        return;
+    }
     SetRunning(true);
     cancelled_ = false;
-    services_.State->FilePrefix = prefix;
-    services_.State->Translate.sizeChoice = sizeChoice_->checkedId();
+    state->FilePrefix = prefix;
+    state->Translate.sizeChoice = sizeChoice_->checkedId();
     status_ = new TProtocolStatus(window(), [this] {
         cancelled_ = true;
         services_.Instrument->RequestStop();
@@ -341,7 +348,7 @@ void TMDIUpload::UploadFiles() {
     Observer observer(*this);
     DialogUploadQuestions questions(services_.Instrument->Operator());
     const std::unique_ptr<TranslateQuestions> translateQuestions = services_.MakeTranslateQuestions();
-    services_.Instrument->Upload(rows_, selected, *services_.State, questions, *translateQuestions, observer);
+    services_.Instrument->Upload(rows_, selected, *state, questions, *translateQuestions, observer);
     // A Cancel that came after the last transfer must not stop the next sequence.
     services_.Instrument->ClearStopRequest();
     status_->Finish();

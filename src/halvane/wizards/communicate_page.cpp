@@ -72,6 +72,10 @@ void TCommunicate2::ConnectAndRead() {
         if (notice.kind == app::NoticeKind::SettingsNotSaved) {
             form.SetPanelText(0, QString::fromStdString(notice.text));
         }
+        if (notice.kind == app::NoticeKind::TransferCancelled) {
+            form.SetPanelText(0, QStringLiteral("The instrument was still sending a file transfer; it was "
+                                                "cancelled"));
+        }
     }
     switch (outcome.status) {
     case app::OperationStatus::Done:
@@ -94,6 +98,11 @@ void TCommunicate2::ConnectAndRead() {
     }
     default:
         break;
+    }
+    if (outcome.detail.strayTransferCancelled && !outcome.detail.Interrupted()) {
+        // Not a cabling fault: the instrument was still busy with a file transfer.
+        form.SetPanelText(0, QStringLiteral("The instrument was still sending a file transfer; it was "
+                                            "cancelled. Try again."));
     }
     // No answer, an instrument that fell silent during the read, or one whose family could
     // not be told: there is no configuration to show.

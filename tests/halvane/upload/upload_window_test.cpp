@@ -148,10 +148,10 @@ private:
     std::vector<bool> runningLog_;
     QPointer<TMDIUpload> window_;
 
-    TMDIUpload* MakeWindow() {
+    TMDIUpload* MakeWindow(bool withState = true) {
         UploadWindowServices s;
         s.Instrument = instrument_;
-        s.State = state_.get();
+        s.State = withState ? state_.get() : nullptr;
         s.MakeTranslateQuestions = [] { return std::make_unique<test::AgreeingTranslateQuestions>(); };
         s.ShowError = [this](const QString& text) { errors_ << text; };
         s.SetStatus = [this](int, const QString& text) { statusTexts_ << text; };
@@ -271,6 +271,19 @@ private slots:
             QCOMPARE(errors_.size(), 1);
             QVERIFY2(errors_.front().startsWith(error), qPrintable(errors_.front()));
         }
+        QVERIFY(w->UploadButton()->isEnabled());
+    }
+
+    void withoutAnUploadStateTheWindowRefusesToUploadInsteadOfFailing() {
+        TMDIUpload* w = MakeWindow(false);
+        // The "Translate File Size" choice has nowhere to go and is simply not kept.
+        qobject_cast<QRadioButton*>(w->TranslateSize()->button(2))->click();
+        Select({0});
+        w->UploadFiles();
+        QCOMPARE(instrument_->uploads, 0);
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY(errors_[0].contains(QStringLiteral("no upload folder")));
+        QVERIFY(!w->Running());
         QVERIFY(w->UploadButton()->isEnabled());
     }
 
