@@ -20,7 +20,7 @@
 namespace halvane {
 
 bool FlushToDisk(std::FILE* file) {
-    if (std::fflush(file) != 0) {
+    if (std::fflush(file) != 0 || std::ferror(file) != 0) {
         return false;
     }
 #ifdef _WIN32
@@ -57,8 +57,8 @@ std::error_code MoveIntoPlace(const std::filesystem::path& from, const std::file
             return {};
         }
         const DWORD error = ::GetLastError();
-        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-                          error == ERROR_LOCK_VIOLATION;
+        const bool held =
+            error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
         if (!held || attempt == kAttempts) {
             return {static_cast<int>(error), std::system_category()};
         }

@@ -122,7 +122,7 @@ void FinishInterruptedCommit(const std::filesystem::path& firstPart) {
             const std::filesystem::path part =
                 i == 0 ? firstPart : ReplaceExtensionAfterFirstDot(firstPart, PartExtension(i));
             if (std::filesystem::exists(TemporaryPartName(part), ec)) {
-                std::filesystem::rename(TemporaryPartName(part), part, ec);
+                ec = MoveIntoPlace(TemporaryPartName(part), part);
             }
         }
         if (removeOlder == 1) {

@@ -55,7 +55,8 @@ TEST(MoveIntoPlace, AFailedReplaceLeavesTheTargetAsItWas) {
 
 TEST(MoveIntoPlace, WorksInFoldersWithCharactersOutsideAnyCodePage) {
     const test::TempFolder folder;
-    const std::filesystem::path inner = folder.Path() / PathFromText("Données Ålesund") / PathFromText("Øresund 東京");
+    const std::filesystem::path inner =
+        folder.Path() / PathFromText("Données Ålesund") / PathFromText("Øresund 東京");
     std::filesystem::create_directories(inner);
     const std::filesystem::path target = inner / PathFromText("Profil ß.000");
     ASSERT_FALSE(WriteFileToDisk(target, "a"));
@@ -73,10 +74,8 @@ TEST(FileNames, AreComparedAsTheFileSystemComparesThem) {
         bool sameOnWindows;
     };
     const Case cases[] = {
-        {"FILE0001.001", "FILE0001.001", true},
-        {"FILE0001.001", "file0001.001", true},
-        {"Données.000", "DONNÉES.000", true},
-        {"FILE0001.001", "FILE0001.002", false},
+        {"FILE0001.001", "FILE0001.001", true}, {"FILE0001.001", "file0001.001", true},
+        {"Données.000", "DONNÉES.000", true},   {"FILE0001.001", "FILE0001.002", false},
         {"FILE0001.", "FILE0001", false},
     };
     for (const Case& c : cases) {
@@ -96,7 +95,8 @@ TEST(OpenFile, RefusesDevicesInEveryMode) {
         for (const char* mode : {"rb", "wb", "ab"}) {
             errno = 0;
             EXPECT_FALSE(OpenFile(folder / name, mode)) << name << " " << mode;
-            EXPECT_NE(FileErrorText("Cannot open", folder / name, errno).find("device"), std::string::npos) << name;
+            EXPECT_NE(FileErrorText("Cannot open", folder / name, errno).find("device"), std::string::npos)
+                << name;
         }
     }
     EXPECT_TRUE(OpenFile(folder / "COM10.txt", "wb")) << "COM10 is an ordinary name";

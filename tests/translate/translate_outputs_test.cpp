@@ -96,8 +96,8 @@ TEST_F(TranslateOutputs, OlderPartsInAnotherCaseArePartsWhereNamesIgnoreCase) {
               (std::vector<std::string>{"FILE0001.000", "FILE0001.001", "FILE0001.HDR", "FILE0001.bin"}));
 #else
     EXPECT_TRUE(questions.overwriteQuestions.empty());
-    EXPECT_EQ(Names(), (std::vector<std::string>{"FILE0001.000", "FILE0001.001", "FILE0001.HDR", "FILE0001.bin",
-                                                 "file0001.003"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FILE0001.000", "FILE0001.001", "FILE0001.HDR",
+                                                 "FILE0001.bin", "file0001.003"}));
 #endif
 }
 
