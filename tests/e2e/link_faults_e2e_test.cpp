@@ -32,6 +32,11 @@ struct SilentCase {
     std::vector<std::string> command;
 };
 
+// Names the case in test lists (not its bytes).
+void PrintTo(const SilentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class FallingSilent : public ::testing::TestWithParam<SilentCase> {};
 
 // An instrument that stops answering part-way: the command ends as a failure saying so
@@ -71,6 +76,10 @@ struct SilentRunCase {
     const char* preset;
     std::vector<std::string> command;
 };
+
+void PrintTo(const SilentRunCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SilentAfterRun : public ::testing::TestWithParam<SilentRunCase> {};
 
