@@ -54,7 +54,10 @@ TEST_P(FallingSilent, EndsTheCommandAsAFailure) {
     const CliResult result = RunCli(arguments, home.Path(), 200s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 3) << result.err;
-    EXPECT_LT(result.seconds, 120.0);
+    // Seconds with the waits set (at most some 25 s seen on a loaded machine); a command
+    // that kept to the standard minute of silence, or sent each Vesk step five times into
+    // the silence, would take over a minute.
+    EXPECT_LT(result.seconds, 60.0);
     EXPECT_NE(result.err.find("Communications Failed!"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("stopped answering"), std::string::npos) << result.err;
     // Nothing is printed as the instrument's: no table, no memory, no data, no config.

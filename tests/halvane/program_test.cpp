@@ -90,9 +90,10 @@ private slots:
         env.insert(QStringLiteral("HALVANE_HOME"), QString::fromStdString(home.Path().string()));
         env.insert(QStringLiteral("HALVANE_PORTS"), QStringLiteral("/tmp/halvane-no-such-port"));
         // The notice is up when the close comes: the close must still save and end.
-        const Run run = Start(
-            xvfb, {QStringLiteral("-a"), Program(), QStringLiteral("--quit-after"), QStringLiteral("2500")},
-            env, 60000);
+        const Run run = Start(xvfb,
+                              {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("140"), Program(),
+                               QStringLiteral("--quit-after"), QStringLiteral("2500")},
+                              env, 60000);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const std::filesystem::path settings = home.Path() / "Setup" / "HALVANE.INI";
         QVERIFY(std::filesystem::exists(settings));
@@ -110,7 +111,8 @@ private slots:
         const QString displayFile = QString::fromStdString((home.Path() / "display").string());
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"),
+        process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("140"),
+                             QStringLiteral("sh"), QStringLiteral("-c"),
                              QStringLiteral("echo \"$DISPLAY $XAUTHORITY\" > \"$1\"; exec \"$0\""), Program(),
                              displayFile});
         QVERIFY(process.waitForStarted(10000));
