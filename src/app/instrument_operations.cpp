@@ -116,9 +116,9 @@ private:
 };
 
 InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
-                                           ProgramFolders folders)
+                                           ProgramFolders folders, const ProtocolBounds& bounds)
     : state_(state), pump_(seams.pump), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
-      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock),
+      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, bounds),
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
       deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
@@ -376,7 +376,7 @@ std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
     if (config.SamplingMode != "CONT") {
         return std::nullopt; // bursts and profiles come when the instrument decides
     }
-    std::int64_t limit = kLinkLostSilenceMs;
+    std::int64_t limit = engine_.Bounds().linkLostSilenceMs;
     if (const auto rate = ParseNumber(config.SampleRate); rate && *rate > 0.0) {
         const double periodMs = 1000.0 / *rate;
         limit = std::max<std::int64_t>(limit, std::llround(periodMs * kSilentSamplePeriods));

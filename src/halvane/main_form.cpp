@@ -50,7 +50,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
         dialogs_);
     monitoredPort_ = std::make_unique<app::MonitoredLink>(port_);
     operations_ = std::make_unique<app::InstrumentOperations>(
-        state_, app::InstrumentSeams{*monitoredPort_, pump_, pump_, clock_, *ui_}, options_.Folders);
+        state_, app::InstrumentSeams{*monitoredPort_, pump_, pump_, clock_, *ui_}, options_.Folders,
+        options_.Bounds);
     RealTimeChain& chain = operations_->Chain();
     displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
     chain.FanOut().AddDisplay(displayFanOut_.get());

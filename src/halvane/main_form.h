@@ -48,6 +48,8 @@ struct MainFormOptions {
     int StartDelayMs = 1000;
     // A data file to open once the start-up dialogue is done (the command line's FILE).
     QString FileToOpen;
+    // The protocol's waits (the command line's --reply-timeout and the like).
+    ProtocolBounds Bounds;
 };
 
 // What later parts of the program plug in. An unset hook leaves a status text.
