@@ -146,7 +146,7 @@ void TMainForm::BuildStatusBar() {
     }
     // Whether the data on screen are current, and what is being recorded: always in view.
     dataStateField_ = makeLabel(QStringLiteral("DataStateField"));
-    dataStateField_->setMinimumWidth(160);
+    dataStateField_->setMinimumWidth(240);
     statusBar()->addWidget(dataStateField_);
     dataStateField_->hide();
     recordingField_ = makeLabel(QStringLiteral("RecordingField"));

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFontDialog>
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
 
 #include "halvane/displays/display_style.h"
 
@@ -186,6 +187,13 @@ void DisplayWindowBase::ShowStale(const QString& notice) {
         }
         if (view_ != nullptr) {
             view_->setGraphicsEffect(nullptr);
+            if (greyedTable_) {
+                view_->setPalette(tablePalette_);
+                greyedTable_ = false;
+            }
+        }
+        if (layout() != nullptr) {
+            layout()->setContentsMargins(0, 0, 0, 0);
         }
         return;
     }
@@ -200,7 +208,17 @@ void DisplayWindowBase::ShowStale(const QString& notice) {
     }
     staleBanner_->setText(notice);
     staleBanner_->setToolTip(QStringLiteral("The values shown are not current"));
-    if (view_ != nullptr && view_->graphicsEffect() == nullptr) {
+    if (qobject_cast<QAbstractScrollArea*>(view_) != nullptr) {
+        // Tables draw their cells through a viewport that an opacity effect does not
+        // repaint well: their text turns grey instead.
+        if (!greyedTable_) {
+            tablePalette_ = view_->palette();
+            QPalette grey = tablePalette_;
+            grey.setColor(QPalette::Text, QColor(150, 150, 150));
+            view_->setPalette(grey);
+            greyedTable_ = true;
+        }
+    } else if (view_ != nullptr && view_->graphicsEffect() == nullptr) {
         auto* faded = new QGraphicsOpacityEffect(view_);
         faded->setOpacity(0.4);
         view_->setGraphicsEffect(faded);
@@ -215,8 +233,14 @@ QString DisplayWindowBase::StaleNotice() const {
 }
 
 void DisplayWindowBase::PlaceStaleBanner() {
-    if (staleBanner_ != nullptr) {
-        staleBanner_->setGeometry(0, 0, width(), staleBanner_->sizeHint().height());
+    if (staleBanner_ == nullptr || staleBanner_->text().isEmpty()) {
+        return;
+    }
+    const int height = staleBanner_->sizeHint().height();
+    staleBanner_->setGeometry(0, 0, width(), height);
+    // The view moves down below the banner, so a table's header row stays in sight.
+    if (layout() != nullptr) {
+        layout()->setContentsMargins(0, height, 0, 0);
     }
 }
 

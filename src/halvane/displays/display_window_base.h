@@ -85,6 +85,8 @@ private:
     app::DisplayKind kind_;
     QWidget* view_ = nullptr;
     QLabel* staleBanner_ = nullptr;
+    bool greyedTable_ = false;
+    QPalette tablePalette_; // a table's own, while its text is greyed
     int screenNumber_ = 0;
     QMenu* popup_ = nullptr;
     std::array<QMenu*, 3> sensorLists_{};
