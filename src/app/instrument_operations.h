@@ -200,6 +200,8 @@ private:
     OperationStatus WriteReadStatus(const SequenceResult& write, const SequenceResult& read) const;
     // Why the run ends now, if it does; else when to look again.
     std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);
+    // Keeps the configuration and channel set just read as the connected instrument's.
+    void RememberConfigurationRead();
     void OnRunWatchTick();
 
     ProgramState& state_;

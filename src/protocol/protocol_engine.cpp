@@ -95,6 +95,7 @@ void ProtocolEngine::DisableMatchers() {
 
 void ProtocolEngine::OnReplyPacket(const std::string& packet) {
     state_.Link.LastReply = TrimReply(packet);
+    state_.Link.LastReplyArrival = router_.CurrentArrival();
     port_.FlushOutput();
     if (state_.Config.CompactFamily == 1) {
         ParseReplyB();
