@@ -539,4 +539,24 @@ DataFileResult ReadDataText(std::string_view text, ChannelStore& store, TInstrum
     return ReadLines(lines, text.size(), nullptr, store, config, now, options);
 }
 
+void CopyFileHeaderFields(const TInstrumentConfig& from, TInstrumentConfig& to) {
+    to.CompactFamily = from.CompactFamily;
+    to.PsuVolts = from.PsuVolts;
+    to.InstrumentName = from.InstrumentName;
+    to.SerialNo = from.SerialNo;
+    to.SiteInfo = from.SiteInfo;
+    to.CalibrationDay = from.CalibrationDay;
+    to.CalibrationMonth = from.CalibrationMonth;
+    to.CalibrationYear = from.CalibrationYear;
+    to.LocalLatitude = from.LocalLatitude;
+    to.SamplingMode = from.SamplingMode;
+    to.SampleRate = from.SampleRate;
+    to.ProfileInterval = from.ProfileInterval;
+    to.BurstSamples = from.BurstSamples;
+    to.AverageMode = from.AverageMode;
+    to.PressureTare = from.PressureTare;
+    to.PressureUnit = from.PressureUnit;
+    to.CompactDisplayMask = from.CompactDisplayMask;
+}
+
 } // namespace halvane

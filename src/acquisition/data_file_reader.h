@@ -67,6 +67,12 @@ struct DataFileResult {
 // shows such a file as it is; the command line treats it as a failure.
 std::string UnusableDataReason(const DataFileResult& result, const ChannelStore& store);
 
+// Reading a data file overwrites the configuration fields its header describes (family,
+// identity, site, calibration, latitude, sampling regime, tare and pressure unit, display
+// mask). Copies exactly those fields, so that the connected instrument's values can be
+// put back when the file is no longer displayed.
+void CopyFileHeaderFields(const TInstrumentConfig& from, TInstrumentConfig& to);
+
 struct DataFileOptions {
     // Converts every data line into the store, not only the ones that end up kept.
     // Slower, same result; tests compare the two.

@@ -25,7 +25,9 @@ public:
     Recorder& Recording() { return recorder_; }
 
     // One line handed over by the exchange (already trimmed and checked for "ERROR").
-    DataLineOutcome OnDataLine(const std::string& line) { return parser_.ParseDataLine(line); }
+    DataLineOutcome OnDataLine(const std::string& line, std::optional<DateTime> arrivedAt = std::nullopt) {
+        return parser_.ParseDataLine(line, arrivedAt);
+    }
 
 private:
     Recorder recorder_;

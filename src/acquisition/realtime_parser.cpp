@@ -37,8 +37,11 @@ DataLineOutcome RealTimeParser::HandleLine(std::string_view received) {
     return ParseDataLine(line);
 }
 
-DataLineOutcome RealTimeParser::ParseDataLine(std::string_view line) {
-    return config_.CompactFamily == 1 ? ParseCompact(line) : ParseFamilyA(line);
+DataLineOutcome RealTimeParser::ParseDataLine(std::string_view line, std::optional<DateTime> arrivedAt) {
+    arrivedAt_ = arrivedAt;
+    const DataLineOutcome outcome = config_.CompactFamily == 1 ? ParseCompact(line) : ParseFamilyA(line);
+    arrivedAt_.reset();
+    return outcome;
 }
 
 bool RealTimeParser::StoreField(std::string_view field, int slot, bool isSD) {
@@ -101,7 +104,7 @@ DataLineOutcome RealTimeParser::ParseCompact(std::string_view line) {
 }
 
 DataLineOutcome RealTimeParser::StoreFields(std::string_view fields, bool skipAfterValue, bool withSD) {
-    const DateTime now = clock_.Now();
+    const DateTime now = arrivedAt_.value_or(clock_.Now());
     store_.SetStagingTimestamp(now, now);
     std::string_view rest = fields;
     for (int slot = 0; slot < MaxChannels && Contains(rest, kTab); ++slot) {

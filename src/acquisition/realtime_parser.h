@@ -9,6 +9,7 @@
 // the standard deviation in "BURST" with "FIXED". Fields are matched to channel slots by
 // position; fields beyond the 30th channel are ignored.
 
+#include <optional>
 #include <string_view>
 
 #include "acquisition/acquisition_state.h"
@@ -53,8 +54,10 @@ public:
     DataLineOutcome HandleLine(std::string_view received);
 
     // A data line that the exchange has already trimmed, shown and checked for "ERROR":
-    // parsed by the configured family.
-    DataLineOutcome ParseDataLine(std::string_view line);
+    // parsed by the configured family. `arrivedAt`, when the link tells it, is the time
+    // the line reached the computer and becomes the sample's timestamp; else the clock's
+    // time now.
+    DataLineOutcome ParseDataLine(std::string_view line, std::optional<DateTime> arrivedAt = std::nullopt);
 
     // The family parsers, for a line that is already trimmed.
     DataLineOutcome ParseFamilyA(std::string_view line);
@@ -82,6 +85,7 @@ private:
     StatusSink& status_;
     SampleFanOut& fanOut_;
     MessagePump pump_;
+    std::optional<DateTime> arrivedAt_; // of the line being parsed
     long long invalidLines_ = 0;
     long long implausibleSamples_ = 0;
 };

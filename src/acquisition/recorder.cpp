@@ -34,6 +34,7 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
     state_.Commands.RealTimeDisplay = false;
     CloseFile();
     active_ = false;
+    samplesWritten_ = 0;
 
     path_ = path;
     file_ = OpenFile(path, "wb");
@@ -109,13 +110,17 @@ void Recorder::OnSample(const ChannelStore& store) {
         return;
     }
     line_.clear();
-    AppendSampleLine(line_, store, RecordsStandardDeviations(config_), clock_.Now());
+    // The sample's own time (when its line reached the computer), not the moment of
+    // writing: a window that held up the data path must not squeeze the recorded times.
+    AppendSampleLine(line_, store, RecordsStandardDeviations(config_),
+                     store.SampleTime(store.SampleCount() - 1));
     line_ += kLineEnd;
     if (std::fwrite(line_.data(), 1, line_.size(), file_.get()) != line_.size() ||
         std::fflush(file_.get()) != 0) {
         FailWrite();
         return;
     }
+    ++samplesWritten_;
     LetMessagesRun(pump_);
 }
 

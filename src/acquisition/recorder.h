@@ -51,6 +51,8 @@ public:
     bool IsActive() const { return active_; }
     double RecordCounter() const { return recordCounter_; }
     const std::filesystem::path& FileName() const { return path_; }
+    // Sample lines written since the recording started.
+    long long SamplesWritten() const { return samplesWritten_; }
 
     void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
 
@@ -72,6 +74,7 @@ private:
     std::filesystem::path path_;
     bool active_ = false;
     double recordCounter_ = 0;
+    long long samplesWritten_ = 0;
     std::string line_;
 };
 

@@ -74,4 +74,9 @@ std::array<bool, 3> SensorListsShown(int channelCount) {
     return {true, channelCount > 10, channelCount > 20};
 }
 
+bool ShowsNewestOnChoice(DisplayKind kind, const MainWindowState& state, int sampleCount) {
+    return (kind == DisplayKind::Simple || kind == DisplayKind::LastData) && state.FileDisplayMode == 1 &&
+           sampleCount > 0;
+}
+
 } // namespace halvane::app

@@ -51,6 +51,11 @@ void FinishOpening(MainWindowState& state);
 // other kinds toggle the slot.
 std::uint32_t MaskAfterChannelAction(DisplayKind kind, std::uint32_t mask, int slot);
 
+// Whether a window shows the store's newest sample as soon as its channels are chosen. The
+// simple and last-data windows otherwise wait for the next sample, which never comes while
+// a data file is displayed: they then show the file's last sample at once.
+bool ShowsNewestOnChoice(DisplayKind kind, const MainWindowState& state, int sampleCount);
+
 // "PRESSURE ;DBAR": the caption of a channel's menu entry.
 std::string ChannelActionCaption(std::string_view name, std::string_view unit);
 

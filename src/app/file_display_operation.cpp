@@ -32,6 +32,23 @@ void ReturnToRealTimeDisplay(ProgramState& state, Recorder* recorder, const Cloc
     LeaveFileDisplay(state.Instrument.Store, state.Acquisition, recorder, clock, status);
     state.Window.FileDisplayMode = 0;
     state.Window.ResetStorePending = 0;
+    // An emptied store would take the running instrument's lines into nameless slots:
+    // no derived channels, no channel lists, a recording without columns. The connected
+    // instrument's channels and settings come back before the next line is parsed.
+    if (const std::optional<InstrumentReading>& connected = state.ConnectedInstrument) {
+        CopyFileHeaderFields(connected->Config, state.Instrument.Config);
+        state.Instrument.Store.DefineTable(connected->Channels);
+        state.Instrument.Flags.TimeSeriesDisplaysEnabled = connected->Flags.TimeSeriesDisplaysEnabled;
+        state.Acquisition.PlainDisplaysEnabled = true; // the instrument's own flag decides
+    }
+}
+
+std::string SaveFileRefusal(const ProgramState& state) {
+    if (state.Acquisition.FileDisplayMode != 0 || state.Instrument.Store.ChannelCount() > 0) {
+        return {};
+    }
+    return "There is no instrument to record: no instrument's channels have been read since Halvane "
+           "started. Run the Comms Wizard first to connect the instrument, then choose Save File.";
 }
 
 } // namespace halvane::app

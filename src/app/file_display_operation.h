@@ -36,8 +36,14 @@ FileDisplay OpenFileForDisplay(ProgramState& state, const std::filesystem::path&
                                const Clock& clock, Ui& ui, const MessagePump& pump = {},
                                OperationGate* gate = nullptr);
 
-// Leaves file display with an empty store (a recording still open from the file display
-// is closed), so that real-time lines fill the channels of the next configuration read.
+// Leaves file display (a recording still open from the file display is closed): the store
+// is emptied and, when an instrument has been read, holds its channel set again with its
+// configuration, so that the lines of a running instrument fill the channels they belong
+// to; else it stays empty for the next configuration read.
 void ReturnToRealTimeDisplay(ProgramState& state, Recorder* recorder, const Clock& clock, StatusSink& status);
+
+// Why "Save File" cannot record now (real-time data but no instrument's channels: the
+// recording would have no data columns); empty when it can.
+std::string SaveFileRefusal(const ProgramState& state);
 
 } // namespace halvane::app

@@ -54,9 +54,19 @@ std::string FileMenu::ProposeSaveName() {
     return proposal.Error.empty() ? WithDefaultExtension(proposal.Name) : std::string();
 }
 
+std::string FileMenu::SaveRefusal() const {
+    return SaveFileRefusal(state_);
+}
+
 RecordingStart FileMenu::SaveFile(const std::filesystem::path& path) {
     if (busy_) {
         return {};
+    }
+    if (std::string refusal = SaveRefusal(); !refusal.empty()) {
+        ui_.ShowError(refusal);
+        RecordingStart refused;
+        refused.Error = std::move(refusal);
+        return refused;
     }
     BusyFlag busy(busy_);
     RecordingStart start = recorder_.StartRecording(path, state_.Instrument.Store);
@@ -79,6 +89,8 @@ void FileMenu::RealTimeDisplay() {
     }
     BusyFlag busy(busy_);
     ReturnToRealTimeDisplay(state_, &recorder_, clock_, ui_);
+    // No file row may stay in a live view, and the windows list the channels now defined.
+    ReopenDisplayWindows(state_.Window, host_);
 }
 
 } // namespace halvane::app

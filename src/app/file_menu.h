@@ -34,6 +34,10 @@ public:
     // where the name has none; empty (the error shown) when none can be made.
     std::string ProposeSaveName();
 
+    // Why "Save File" cannot record now (no instrument's channels in real-time display),
+    // for the window to show before its dialog opens; empty when it can.
+    std::string SaveRefusal() const;
+
     // "Save File" accepted: starts recording into `path` (a displayed compact-series file
     // is copied with its values; a copy ending at a ">" line restores the user display).
     RecordingStart SaveFile(const std::filesystem::path& path);
@@ -41,7 +45,9 @@ public:
     // "Stop Saving File": ends the recording; nothing happens while it is disabled.
     void StopSavingFile();
 
-    // "RealTime Display": leaves file display with an empty store.
+    // "RealTime Display": leaves file display; the store holds the connected instrument's
+    // channels (none when no instrument has been read) and the display windows open again
+    // from it.
     void RealTimeDisplay();
 
     // True while a command runs; the window refuses other file commands meanwhile (a

@@ -90,7 +90,8 @@ private:
         if (recordingRun_ && !recorder.IsActive()) {
             return;
         }
-        if (owner_.chain_.OnDataLine(line) == DataLineOutcome::Sample) {
+        if (owner_.chain_.OnDataLine(line, owner_.state_.Instrument.Link.LastReplyArrival) ==
+            DataLineOutcome::Sample) {
             ++owner_.counted_;
             owner_.lastUsableMs_ = owner_.pump_.TickMs();
             if (LimitReached()) {
@@ -116,9 +117,9 @@ private:
 };
 
 InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
-                                           ProgramFolders folders)
+                                           ProgramFolders folders, const ProtocolBounds& bounds)
     : state_(state), pump_(seams.pump), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
-      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock),
+      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, bounds),
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
       deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
@@ -234,6 +235,9 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     if (!operation.Granted()) {
         return outcome;
     }
+    if (scope == ConnectScope::FullRead) {
+        state_.ConnectedInstrument.reset(); // until this read has found the channels
+    }
     lastConnect_ = scope == ConnectScope::FullRead ? session_.Communicate() : session_.Identify();
     outcome.detail = lastConnect_;
     const ConnectResult& result = lastConnect_;
@@ -269,6 +273,7 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     // instrument refuses a step of it: only a full read has problems worth reporting.
     TInstrumentConfig& config = state_.Instrument.Config;
     if (scope == ConnectScope::FullRead) {
+        RememberConfigurationRead();
         if (config.InstrumentErrors != 0) {
             outcome.notices.push_back(
                 {NoticeKind::InstrumentErrors, {}, InstrumentErrorTexts(config.InstrumentErrors), {}});
@@ -326,7 +331,26 @@ SetupOutcome InstrumentOperations::FinishSetup() {
     config.ClearWriteRequests();
     outcome.status = WriteReadStatus(outcome.write, outcome.read);
     outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == 1);
+    if (outcome.status == OperationStatus::Done && state_.ConnectedInstrument) {
+        // The read-back holds the settings now in force. While a data file is displayed
+        // the store holds the file's channels, so the instrument's are kept as they were.
+        state_.ConnectedInstrument->Config = config;
+        state_.ConnectedInstrument->Flags = state_.Instrument.Flags;
+        if (state_.Acquisition.FileDisplayMode == 0) {
+            state_.ConnectedInstrument->Channels = state_.Instrument.Store.Table();
+        }
+    }
     return outcome;
+}
+
+void InstrumentOperations::RememberConfigurationRead() {
+    const InstrumentState& instrument = state_.Instrument;
+    if (state_.FieldsNotRead.count("Channels") != 0 || instrument.Store.ChannelCount() == 0) {
+        state_.ConnectedInstrument.reset();
+        return;
+    }
+    state_.ConnectedInstrument =
+        InstrumentReading{instrument.Config, instrument.Store.Table(), instrument.Flags};
 }
 
 DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
@@ -376,7 +400,7 @@ std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
     if (config.SamplingMode != "CONT") {
         return std::nullopt; // bursts and profiles come when the instrument decides
     }
-    std::int64_t limit = kLinkLostSilenceMs;
+    std::int64_t limit = engine_.Bounds().linkLostSilenceMs;
     if (const auto rate = ParseNumber(config.SampleRate); rate && *rate > 0.0) {
         const double periodMs = 1000.0 / *rate;
         limit = std::max<std::int64_t>(limit, std::llround(periodMs * kSilentSamplePeriods));

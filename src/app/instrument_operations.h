@@ -67,7 +67,10 @@ struct RunLimits {
 
 class InstrumentOperations {
 public:
-    InstrumentOperations(ProgramState& state, const InstrumentSeams& seams, ProgramFolders folders);
+    // `bounds`: the protocol's waits (reply guard, interrupt and per-rate search time,
+    // lost-link silence); the standard ones unless the user set others.
+    InstrumentOperations(ProgramState& state, const InstrumentSeams& seams, ProgramFolders folders,
+                         const ProtocolBounds& bounds = {});
     ~InstrumentOperations();
     InstrumentOperations(const InstrumentOperations&) = delete;
     InstrumentOperations& operator=(const InstrumentOperations&) = delete;
@@ -122,8 +125,8 @@ public:
     // Lines left out because they did not fit the channels.
     long long InvalidLines();
     // How long a running instrument may stay silent before its link counts as lost (only
-    // for continuous sampling: burst and profile modes are silent by design); nullopt when
-    // silence is expected.
+    // for continuous sampling: burst and profile modes are silent by design): the bounds'
+    // silence limit, or five sample periods if longer; nullopt when silence is expected.
     std::optional<std::int64_t> RunSilenceLimitMs() const;
 
     // --- recording ----------------------------------------------------------------------
@@ -197,6 +200,8 @@ private:
     OperationStatus WriteReadStatus(const SequenceResult& write, const SequenceResult& read) const;
     // Why the run ends now, if it does; else when to look again.
     std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);
+    // Keeps the configuration and channel set just read as the connected instrument's.
+    void RememberConfigurationRead();
     void OnRunWatchTick();
 
     ProgramState& state_;

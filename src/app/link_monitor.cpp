@@ -110,6 +110,11 @@ void MonitoredLink::OnBytes(std::string_view bytes) {
     Deliver(bytes);
 }
 
+void MonitoredLink::OnBytesArrived(std::string_view bytes, DateTime arrivedAt) {
+    Note(LineDirection::Received, ReadableBytes(bytes));
+    Deliver(bytes, arrivedAt);
+}
+
 void MonitoredLink::OnInputFlushed() {
     NotifyInputFlushed();
 }

@@ -52,6 +52,7 @@ public:
 
 private:
     void OnBytes(std::string_view bytes) override;
+    void OnBytesArrived(std::string_view bytes, DateTime arrivedAt) override;
     void OnInputFlushed() override;
     void Note(LineDirection direction, std::string text);
 

@@ -33,7 +33,7 @@ IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
     return result;
 }
 
-std::string ProgramSettings::WriteIniFile(const DisplayHost& host) {
+std::string ProgramSettings::WriteIniFile(const DisplayHost& host, UserDisplayWrite what) {
     // Start from the file as it is, so the other user display survives the write.
     const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
     if (!read.Error.empty()) {
@@ -48,8 +48,15 @@ std::string ProgramSettings::WriteIniFile(const DisplayHost& host) {
     s.CommsMode = config_.CommsMode;
     s.HalvaneReady = state_.HalvaneReady;
     s.PortName = state_.PortName;
-    s.Displays[index - 1] =
-        UserDisplayFromChildren(host.UserDisplayCaption(index), host.ChildWindowsBackToFront());
+    if (what == UserDisplayWrite::AtClose) {
+        if (std::optional<UserDisplay> layout =
+                UserDisplayAtClose(host.UserDisplayCaption(index), host.ChildWindowsBackToFront())) {
+            s.Displays[index - 1] = std::move(*layout);
+        }
+    } else {
+        s.Displays[index - 1] =
+            UserDisplayFromChildren(host.UserDisplayCaption(index), host.ChildWindowsBackToFront());
+    }
     return WriteSettingsFile(file_, s);
 }
 

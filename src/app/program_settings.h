@@ -18,6 +18,11 @@ struct IniReadResult {
     RestoreResult Restore; // what a pending user-display restore opened
 };
 
+enum class UserDisplayWrite {
+    OpenWindows, // "Save" of a user display: every child window, as they stand
+    AtClose,     // the program closes: the display windows only, none keeps what is stored
+};
+
 class ProgramSettings {
 public:
     // emptyStore empties the channel store (the store and its clock belong to the caller).
@@ -32,7 +37,7 @@ public:
     // Writes the instrument keys and the open child windows as the current user display,
     // keeping the other user display and every key this program does not know. Returns an
     // error naming the file and the reason, or an empty text; on error the old file stays.
-    std::string WriteIniFile(const DisplayHost& host);
+    std::string WriteIniFile(const DisplayHost& host, UserDisplayWrite what = UserDisplayWrite::OpenWindows);
 
     bool InstrumentKeysRead() const { return instrumentKeysRead_; }
     const std::filesystem::path& File() const { return file_; }

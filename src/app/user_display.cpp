@@ -117,4 +117,36 @@ RestoreResult RestoreUserDisplay(MainWindowState& state, const HalvaneSettings& 
     return result;
 }
 
+int ReopenDisplayWindows(MainWindowState& state, DisplayHost& host) {
+    std::vector<ChildWindowInfo> displays;
+    for (ChildWindowInfo& child : host.ChildWindowsBackToFront()) {
+        if (child.Kind) {
+            displays.push_back(std::move(child));
+        }
+    }
+    host.CloseDisplayWindows();
+    const int openedFromMenu = state.OpenedFromMenu;
+    state.OpenedFromMenu = 0; // each window takes what the buffer holds for it
+    for (const ChildWindowInfo& display : displays) {
+        state.RestoreBuffer = display.Values;
+        host.OpenDisplayWindow(*display.Kind);
+    }
+    state.OpenedFromMenu = openedFromMenu;
+    return static_cast<int>(displays.size());
+}
+
+std::optional<UserDisplay> UserDisplayAtClose(const std::string& formName,
+                                              const std::vector<ChildWindowInfo>& children) {
+    std::vector<ChildWindowInfo> displays;
+    for (const ChildWindowInfo& child : children) {
+        if (child.Kind) {
+            displays.push_back(child);
+        }
+    }
+    if (displays.empty()) {
+        return std::nullopt;
+    }
+    return UserDisplayFromChildren(formName, displays);
+}
+
 } // namespace halvane::app

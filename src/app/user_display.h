@@ -61,4 +61,17 @@ struct RestoreResult {
 // the restore buffer for each entry of the current user display and opens what it names.
 RestoreResult RestoreUserDisplay(MainWindowState& state, const HalvaneSettings& settings, DisplayHost& host);
 
+// Opens the display windows that are open now once more, in the same stacking order, with
+// the same geometry, channels, colour and font, so that each fills itself again from the
+// store (after the store's content or channel set changed). Wizard pages and other
+// children stay as they are. Returns the number of windows opened.
+int ReopenDisplayWindows(MainWindowState& state, DisplayHost& host);
+
+// The user display the main window stores when the program closes: its display windows
+// only (a wizard page or the upload window is no part of a layout), entry 1 the one
+// furthest back. nullopt when no display window is open, so that the stored user display
+// stays as it was rather than being emptied.
+std::optional<UserDisplay> UserDisplayAtClose(const std::string& formName,
+                                              const std::vector<ChildWindowInfo>& children);
+
 } // namespace halvane::app

@@ -19,7 +19,29 @@ void AddConnectionOptions(CLI::App& command, ConnectionOptions& options) {
                     "Baud rate, or \"auto\" to search for it; default: the rate used last")
         ->type_name("RATE|auto");
     command.add_flag("--verbose", options.verbose, "Show what is being done");
+    const auto addBound = [&command](const app::BoundSecondsRange& range, std::optional<double>& value,
+                                     const std::string& help) {
+        command.add_option(range.option, value, help)
+            ->type_name("SECONDS")
+            ->check(CLI::Range(range.least, range.most));
+    };
+    addBound(app::kReplyTimeoutRange, options.bounds.replySeconds,
+             "How long a command's reply is waited for before it is sent again (default 20)");
+    addBound(app::kInterruptTimeRange, options.bounds.interruptSeconds,
+             "How long an interrupt tries, and with --baud auto how long each rate is tried "
+             "(default 15)");
+    addBound(app::kSilenceLimitRange, options.bounds.silenceSeconds,
+             "How long the instrument may send nothing, while being read or while sampling "
+             "continuously, before the link counts as lost (default 60)");
 }
+
+namespace {
+// The options are range-checked as they are parsed, so the bounds are always chosen.
+ProtocolBounds ChosenBounds(const ConnectionOptions& options) {
+    std::string error;
+    return app::ChooseProtocolBounds(options.bounds, error).value_or(ProtocolBounds{});
+}
+} // namespace
 
 int ConnectionAllowanceSeconds(const TInstrumentConfig& config) {
     return config.IsSlowLink() ? 900 : 300;
@@ -27,7 +49,8 @@ int ConnectionAllowanceSeconds(const TInstrumentConfig& config) {
 
 InstrumentConnection::InstrumentConnection(CliContext& context, const ConnectionOptions& options)
     : context_(context), options_(options), ui_(context.err),
-      operations_(state_, {port_, pump_, pump_, clock_, ui_}, ProgramFolders::Locate()) {
+      operations_(state_, {port_, pump_, pump_, clock_, ui_}, ProgramFolders::Locate(),
+                  ChosenBounds(options)) {
     ui_.SetVerbose(options.verbose);
 }
 

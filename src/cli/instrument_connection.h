@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/instrument_operations.h"
+#include "app/protocol_bound_choices.h"
 #include "cli/cli_support.h"
 #include "cli/cli_ui.h"
 #include "platform/qt_event_pump.h"
@@ -32,9 +33,11 @@ struct ConnectionOptions {
     std::optional<std::string> link; // --link RS232|Bluetooth|RS485|RS422|FSK
     std::optional<std::string> baud; // --baud RATE|auto
     bool verbose = false;            // --verbose: show the engine's progress texts
+    // --reply-timeout, --interrupt-time, --silence-limit (seconds): the protocol's waits.
+    app::BoundSeconds bounds;
 };
 
-// Adds --port, --link, --baud and --verbose to a command.
+// Adds --port, --link, --baud, --verbose and the three waits to a command.
 void AddConnectionOptions(CLI::App& command, ConnectionOptions& options);
 
 using ConnectScope = app::ConnectScope;

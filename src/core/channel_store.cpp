@@ -258,4 +258,38 @@ void ChannelStore::Empty(DateTime today, DateTime timeOfDay) {
     ResetRoleIndexes();
 }
 
+ChannelTable ChannelStore::Table() const {
+    ChannelTable table;
+    for (int slot = 0; slot < ChannelCount(); ++slot) {
+        table.Channels.push_back({names_[slot], units_[slot], formats_[slot], userCals_[slot],
+                                  moduleAddresses_[slot], calTypes_[slot], subIndexes_[slot]});
+    }
+    for (const Role& role : kRoles) {
+        table.RoleIndexes.push_back(this->*role.index);
+    }
+    table.ConductivityModuleFitted = ConductivityModuleFitted;
+    table.Address49Fitted = Address49Fitted;
+    table.MeasuredChannelCount = MeasuredChannelCount;
+    return table;
+}
+
+void ChannelStore::DefineTable(const ChannelTable& table) {
+    for (const ChannelTable::Channel& channel : table.Channels) {
+        const int slot = DefineChannel(channel.Name, channel.Unit, channel.ModuleAddress, channel.CalType,
+                                       channel.SubIndex);
+        SetChannelFormat(slot, channel.Format);
+        SetChannelUserCal(slot, channel.UserCal);
+    }
+    std::size_t i = 0;
+    for (const Role& role : kRoles) {
+        if (i < table.RoleIndexes.size()) {
+            this->*role.index = table.RoleIndexes[i];
+        }
+        ++i;
+    }
+    ConductivityModuleFitted = table.ConductivityModuleFitted;
+    Address49Fitted = table.Address49Fitted;
+    MeasuredChannelCount = table.MeasuredChannelCount;
+}
+
 } // namespace halvane

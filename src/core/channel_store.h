@@ -24,6 +24,26 @@ inline bool IsChannelSlot(int slot) {
     return slot >= 0 && slot < MaxChannels;
 }
 
+// The channel set of a store without its samples: what an instrument's configuration read
+// defined, kept so that it can be put back into an emptied store.
+struct ChannelTable {
+    struct Channel {
+        std::string Name;
+        std::string Unit;
+        std::string Format;
+        std::string UserCal;
+        int ModuleAddress = 0;
+        unsigned CalType = 0;
+        int SubIndex = 0;
+    };
+    std::vector<Channel> Channels;
+    // The twelve role indexes in the store's order (PressureIndex first).
+    std::vector<int> RoleIndexes;
+    std::int32_t ConductivityModuleFitted = 0;
+    std::int32_t Address49Fitted = 0;
+    std::int32_t MeasuredChannelCount = 0;
+};
+
 class ChannelStore {
 public:
     ChannelStore();
@@ -119,6 +139,12 @@ public:
     // channel never inherits the slot an earlier one gave it. Masks and screen numbers
     // are left as they are.
     void Empty(DateTime today, DateTime timeOfDay);
+
+    // The channel set as it is now, and putting one back: the channels are defined again
+    // after the ones in use (normally none, in an emptied store), and the role indexes,
+    // module flags and measured-channel count are taken over as they were.
+    ChannelTable Table() const;
+    void DefineTable(const ChannelTable& table);
 
 private:
     // Rows of cells, one per physical row; a row is made (all "0.000") when first

@@ -1,6 +1,9 @@
 #include "halvane/command_line.h"
 
 #include <QCommandLineParser>
+#include <QLocale>
+
+#include "app/protocol_bound_choices.h"
 
 namespace halvane::gui {
 
@@ -27,6 +30,23 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<std
     parser.addOption(version);
     parser.addOption(port);
     parser.addOption(quitAfter);
+    const QCommandLineOption replyTimeout(
+        QString::fromLatin1(app::kReplyTimeoutRange.option + 2),
+        QStringLiteral("How long a command's reply is waited for before it is sent again (default 20)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption interruptTime(
+        QString::fromLatin1(app::kInterruptTimeRange.option + 2),
+        QStringLiteral("How long an interrupt tries, and in a baud search how long each rate is tried "
+                       "(default 15)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption silenceLimit(
+        QString::fromLatin1(app::kSilenceLimitRange.option + 2),
+        QStringLiteral("How long the instrument may send nothing, while being read or while sampling "
+                       "continuously, before the link counts as lost (default 60)."),
+        QStringLiteral("SECONDS"));
+    parser.addOption(replyTimeout);
+    parser.addOption(interruptTime);
+    parser.addOption(silenceLimit);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("A data file to display (\"*.0*\" or \"*.txt\")."),
                                  QStringLiteral("[FILE]"));
@@ -54,6 +74,30 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<std
             return result;
         }
         result.QuitAfterMs = ms;
+    }
+    app::BoundSeconds seconds;
+    const auto readSeconds = [&](const QCommandLineOption& option, std::optional<double>& value) {
+        if (!parser.isSet(option)) {
+            return true;
+        }
+        bool ok = false;
+        value = QLocale::c().toDouble(parser.value(option), &ok);
+        if (!ok) {
+            result.Error = QStringLiteral("--%1 needs a number of seconds").arg(option.names().constFirst());
+        }
+        return ok;
+    };
+    if (!readSeconds(replyTimeout, seconds.replySeconds) ||
+        !readSeconds(interruptTime, seconds.interruptSeconds) ||
+        !readSeconds(silenceLimit, seconds.silenceSeconds)) {
+        return result;
+    }
+    std::string boundError;
+    if (const auto bounds = app::ChooseProtocolBounds(seconds, boundError)) {
+        result.Bounds = *bounds;
+    } else {
+        result.Error = QString::fromStdString(boundError);
+        return result;
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {

@@ -1,5 +1,5 @@
 #pragma once
-// The program's command line: "halvane [--port PATH]... [FILE]". FILE is a recorded or
+// The program's command line: "halvane [--port PATH]... [wait options] [FILE]". FILE is a recorded or
 // translated data file, opened as "Open File" does, so a file manager can open data
 // files with Halvane.
 
@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "protocol/protocol_bounds.h"
+
 namespace halvane::gui {
 
 struct CommandLine {
     QString FileToOpen;
     std::vector<std::string> Ports; // --port, then HALVANE_PORTS
     std::optional<int> QuitAfterMs; // closes the window as the operator would (tests)
+    // --reply-timeout, --interrupt-time, --silence-limit: the protocol's waits.
+    ProtocolBounds Bounds;
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString HelpText;

@@ -23,6 +23,9 @@ public:
     virtual app::DisplayRestoreBuffer StoredValues() const = 0;
     // Shows the newest sample of the store.
     virtual void DataUpdate() = 0;
+    // Marks the values as not current with `notice` ("No data since 10:02:03"), or shows
+    // them as current again when it is empty. (A window without values to mark ignores it.)
+    virtual void ShowStale(const QString& notice) { (void)notice; }
 };
 
 // Makes a window of one kind, ready to be shown: it takes its colour and font from the

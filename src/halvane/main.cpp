@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     halvane::gui::MainFormOptions options;
     options.Folders = halvane::ProgramFolders::Locate();
     options.NamedPorts = commandLine.Ports;
+    options.Bounds = commandLine.Bounds;
     if (!commandLine.FileToOpen.isEmpty()) {
         options.FileToOpen = QDir::current().absoluteFilePath(commandLine.FileToOpen);
     }

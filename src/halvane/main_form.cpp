@@ -19,6 +19,7 @@
 #include "app/clock_reading.h"
 #include "app/display_opening.h"
 #include "app/manuals.h"
+#include "app/status_bar_texts.h"
 #include "halvane/comms_monitor.h"
 #include "halvane/menu_texts.h"
 #include "halvane/sea_chart.h"
@@ -33,14 +34,18 @@ using app::DisplayKind;
 class TMainForm::DisplayFanOut final : public SampleSink {
 public:
     explicit DisplayFanOut(TMainForm& form) : form_(form) {}
-    void OnSample(const ChannelStore&) override { form_.UpdateDisplays(); }
+    void OnSample(const ChannelStore& store) override {
+        form_.SampleTaken(store);
+        form_.UpdateDisplays();
+    }
 
 private:
     TMainForm& form_;
 };
 
 TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)), dialogs_(StandardDialogs(this)) {
+    : QMainWindow(parent), options_(std::move(options)), dialogs_(StandardDialogs(this)),
+      port_(std::string(), &clock_) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Halvane"));
     setWindowIcon(ProgramIcon());
@@ -50,7 +55,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
         dialogs_);
     monitoredPort_ = std::make_unique<app::MonitoredLink>(port_);
     operations_ = std::make_unique<app::InstrumentOperations>(
-        state_, app::InstrumentSeams{*monitoredPort_, pump_, pump_, clock_, *ui_}, options_.Folders);
+        state_, app::InstrumentSeams{*monitoredPort_, pump_, pump_, clock_, *ui_}, options_.Folders,
+        options_.Bounds);
     RealTimeChain& chain = operations_->Chain();
     displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
     chain.FanOut().AddDisplay(displayFanOut_.get());
@@ -124,28 +130,51 @@ void TMainForm::RegisterDisplay(DisplayKind kind, DisplayFactory factory) {
 // --- status bar -----------------------------------------------------------------------
 
 void TMainForm::BuildStatusBar() {
-    const int widths[3] = {300, 300, 50};
-    for (int i = 0; i < 3; ++i) {
+    const auto makeLabel = [this](const QString& name) {
         auto* label = new QLabel(this);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setObjectName(name);
         label->setFrameShape(QFrame::StyledPanel);
         label->setFrameShadow(QFrame::Sunken);
         label->setContentsMargins(4, 0, 4, 0);
-        if (i < 2) {
-            label->setFixedWidth(widths[i]);
-            statusBar()->addWidget(label);
-        } else {
-            // The last panel runs to the right edge, so the clock always fits.
-            label->setMinimumWidth(widths[i]);
-            statusBar()->addWidget(label, 1);
-        }
+        return label;
+    };
+    const int widths[3] = {300, 300, 50};
+    for (int i = 0; i < 2; ++i) {
+        QLabel* label = makeLabel(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFixedWidth(widths[i]);
+        statusBar()->addWidget(label);
         panels_[static_cast<std::size_t>(i)] = label;
     }
+    // Whether the data on screen are current, and what is being recorded: always in view.
+    dataStateField_ = makeLabel(QStringLiteral("DataStateField"));
+    dataStateField_->setMinimumWidth(240);
+    statusBar()->addWidget(dataStateField_);
+    dataStateField_->hide();
+    recordingField_ = makeLabel(QStringLiteral("RecordingField"));
+    recordingField_->setTextFormat(Qt::RichText);
+    statusBar()->addWidget(recordingField_);
+    recordingField_->hide();
+    // The last panel runs to the right edge, so the clock always fits.
+    QLabel* clock = makeLabel(QStringLiteral("StatusPanel2"));
+    clock->setMinimumWidth(widths[2]);
+    statusBar()->addWidget(clock, 1);
+    panels_[2] = clock;
     statusBar()->setSizeGripEnabled(true);
 }
 
 void TMainForm::SetPanelText(int panel, const QString& text) {
     if (panel < 0 || panel > 2) {
+        return;
+    }
+    // A running instrument keeps reporting while a file is displayed: its lines go to the
+    // instrument's field, never beside the file's values.
+    if (app::RouteStatus(panel, text.toStdString(), state_.Acquisition.FileDisplayMode == 1,
+                         operations_ != nullptr && operations_->Running()) ==
+        app::StatusTarget::InstrumentField) {
+        instrumentLine_ = text;
+        if (dataStateField_ != nullptr) {
+            dataStateField_->setToolTip(QStringLiteral("Last line from the instrument: ") + text);
+        }
         return;
     }
     if (panel == 0 && hintShown_) {
@@ -234,6 +263,7 @@ void TMainForm::StartUp() {
 void TMainForm::ClockTick() {
     const app::ClockReading reading = app::ReadClocks(clock_.Now(), state_.Instrument.Config.ClockOffsetMs);
     SetPanelText(2, QString::fromStdString(reading.PanelText));
+    CheckDataState(pump_.TickMs());
     state_.PcClockMs = reading.PcClockMs;
     state_.Instrument.Config.InstrumentClock = reading.InstrumentClock;
     if (hooks_.ClockTick) {
@@ -259,7 +289,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (operations_->Recording()) {
         operations_->StopRecording(); // the recording ends complete
     }
-    const std::string error = settings_->WriteIniFile(*this);
+    // The layout kept is the display windows': a wizard page open at this moment is none.
+    const std::string error = settings_->WriteIniFile(*this, app::UserDisplayWrite::AtClose);
     if (!error.empty()) {
         dialogs_.ShowError(QString::fromStdString(error));
     }
@@ -297,11 +328,23 @@ void TMainForm::OpenFileNamed(const QString& path) {
     if (!result.Restore.Error.empty()) {
         SetPanelText(0, QString::fromStdString(result.Restore.Error));
     }
+    if (!result.Refused && state_.Acquisition.FileDisplayMode == 1) {
+        panels_[1]->setText(QString::fromStdString(
+            app::FileViewText(state_.Acquisition.OpenedFileName, state_.Instrument.Store.SampleCount())));
+        panels_[1]->setToolTip(QString::fromStdString(state_.Acquisition.OpenedFileName));
+        if (operations_->Running() && panels_[0]->text() == QStringLiteral("Instrument Running")) {
+            SetPanelText(0, QString());
+        }
+    }
     RefreshCommands();
 }
 
 void TMainForm::SaveFileCommand() {
     if (CommandRefused()) {
+        return;
+    }
+    if (const std::string refusal = fileMenu_->SaveRefusal(); !refusal.empty()) {
+        dialogs_.ShowError(QString::fromStdString(refusal));
         return;
     }
     FileDialogRequest request;

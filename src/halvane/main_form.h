@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_watch.h"
 #include "app/file_menu.h"
 #include "app/instrument_operations.h"
 #include "app/link_monitor.h"
@@ -48,6 +49,8 @@ struct MainFormOptions {
     int StartDelayMs = 1000;
     // A data file to open once the start-up dialogue is done (the command line's FILE).
     QString FileToOpen;
+    // The protocol's waits (the command line's --reply-timeout and the like).
+    ProtocolBounds Bounds;
 };
 
 // What later parts of the program plug in. An unset hook leaves a status text.
@@ -92,6 +95,20 @@ public:
     // --- status bar ---------------------------------------------------------------
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
+    // The fields beside the panels: whether the data on screen are current (or what the
+    // instrument does behind a displayed file), and the recording under way.
+    QLabel* DataStateField() const { return dataStateField_; }
+    QLabel* RecordingField() const { return recordingField_; }
+
+    // --- what is on screen ----------------------------------------------------------
+    const app::DataWatch& Watch() const { return watch_; }
+    // Looks whether the data are current at `tickMs` (the pump's clock; the clock tick
+    // passes the time now) and marks the status bar and every display window.
+    void CheckDataState(std::int64_t tickMs);
+    // A run ended by itself: the windows keep its last values, marked as not current.
+    void NoteRunEnded(app::RunEnd end);
+    // The status fields, the title and the windows' stale notices, from the state.
+    void RefreshDataView();
 
     // --- commands (the menu's actions call these) --------------------------------
     void OpenFileNamed(const QString& path);
@@ -151,6 +168,9 @@ private:
     QString UniqueFormName(const QString& base) const;
     QMdiSubWindow* WrapChild(QWidget* widget);
     static QRect NormalGeometry(const QMdiSubWindow* child);
+    void SampleTaken(const ChannelStore& store);
+    // Notes a run that started or stopped since the last look.
+    void TrackRun();
 
     MainFormOptions options_;
     OperatorDialogs dialogs_;
@@ -171,6 +191,12 @@ private:
 
     SeaChartArea* mdi_ = nullptr;
     std::array<QLabel*, 3> panels_{};
+    QLabel* dataStateField_ = nullptr;
+    QLabel* recordingField_ = nullptr;
+    app::DataWatch watch_;
+    bool runSeen_ = false;
+    QString staleNotice_;    // what every display window shows now
+    QString instrumentLine_; // the running instrument's last line while a file is displayed
     QString statusBeforeHint_;
     bool hintShown_ = false;
     QTimer timer1_;

@@ -115,6 +115,7 @@ void TMainForm::OpenDisplayWindow(DisplayKind kind) {
     child->show();
     mdi_->setActiveSubWindow(child);
     app::FinishOpening(state_.Window);
+    window->ShowStale(staleNotice_);
 }
 
 void TMainForm::CloseDisplayWindows() {

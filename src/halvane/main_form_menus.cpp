@@ -49,6 +49,7 @@ void TMainForm::BuildMenus() {
         MakeAction("RealTimeDisplay", QStringLiteral("RealTime Display"),
                    QStringLiteral("RealTime Display|Leaves the file display for real-time data"), [this] {
                        fileMenu_->RealTimeDisplay();
+                       watch_.DataDueFrom(pump_.TickMs());
                        RefreshCommands();
                    });
     QAction* modify = MakeAction("FileRun1", QStringLiteral("Modify File"),
@@ -159,6 +160,7 @@ void TMainForm::RefreshCommands() {
     for (const DisplayKind kind : {DisplayKind::Simple, DisplayKind::Graph, DisplayKind::LastData}) {
         displayActions_[static_cast<std::size_t>(kind)]->setEnabled(plain);
     }
+    RefreshDataView();
 }
 
 // A file or user-display command that comes while another one, or an instrument

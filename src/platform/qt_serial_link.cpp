@@ -4,7 +4,9 @@
 
 namespace halvane {
 
-QtSerialLink::QtSerialLink(std::string portName) : portName_(std::move(portName)) {
+QtSerialLink::QtSerialLink(std::string portName, const Clock* clock)
+    : ownClock_(clock == nullptr ? std::make_unique<SystemClock>() : nullptr),
+      clock_(clock != nullptr ? clock : ownClock_.get()), portName_(std::move(portName)) {
     QObject::connect(&port_, &QSerialPort::readyRead, [this] { OnReadyRead(); });
     QObject::connect(&port_, &QSerialPort::errorOccurred,
                      [this](QSerialPort::SerialPortError e) { OnError(e); });
@@ -86,6 +88,7 @@ void QtSerialLink::FlushInput() {
         port_.clear(QSerialPort::Input);
         port_.readAll(); // what Qt had already read from the device
     }
+    arrived_.clear();
     NotifyInputFlushed();
 }
 
@@ -100,8 +103,31 @@ std::size_t QtSerialLink::OutputPending() const {
 }
 
 void QtSerialLink::OnReadyRead() {
-    const QByteArray data = port_.readAll();
-    Deliver(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+    const DateTime now = clock_->Now();
+    QByteArray data = port_.readAll();
+    if (data.isEmpty()) {
+        return;
+    }
+    arrived_.push_back({std::move(data), now});
+    // Qt does not report more bytes while a handler of this signal runs, so the receiver
+    // is served from the event loop instead.
+    if (!deliveryPosted_) {
+        deliveryPosted_ = true;
+        QMetaObject::invokeMethod(
+            &port_, [this] { DeliverArrived(); }, Qt::QueuedConnection);
+    }
+}
+
+void QtSerialLink::DeliverArrived() {
+    deliveryPosted_ = false;
+    // A receiver that lets events run may be served again from within; it keeps the
+    // order, as each chunk is taken off the front before it is handed on.
+    while (!arrived_.empty()) {
+        const Arrival chunk = std::move(arrived_.front());
+        arrived_.pop_front();
+        Deliver(std::string_view(chunk.bytes.constData(), static_cast<std::size_t>(chunk.bytes.size())),
+                chunk.at);
+    }
 }
 
 void QtSerialLink::OnError(QSerialPort::SerialPortError error) {

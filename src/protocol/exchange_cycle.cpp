@@ -43,7 +43,7 @@ void ExchangeCycle::CheckSilence() {
     }
     const TLinkState& link = ctx_.LinkState();
     const std::int64_t heard = std::max<std::int64_t>(link.LastByteTickMs, startTickMs_);
-    if (ctx_.pump.TickMs() - heard >= kLinkLostSilenceMs) {
+    if (ctx_.pump.TickMs() - heard >= ctx_.bounds.linkLostSilenceMs) {
         lost_ = true;
     }
 }

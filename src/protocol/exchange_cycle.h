@@ -1,9 +1,9 @@
 #pragma once
 // The command/reply cycle every read and write sequence runs on. A sequence is a table of
 // numbered steps, each with a condition and a command; the cycle sends each command whose
-// condition holds, waits for the reply under a 20-second guard and sends again while
-// attempts remain. The reply handler, not the cycle, moves the step on; a step that is
-// still unfinished after five sends is skipped.
+// condition holds, waits for the reply under the reply guard (20 s unless set otherwise) and sends again
+// while attempts remain. The reply handler, not the cycle, moves the step on; a step that is still unfinished
+// after five sends is skipped.
 
 #include <cstdint>
 #include <optional>
@@ -42,9 +42,8 @@ public:
     virtual int SettlingPauseMs(bool slowLink) const = 0;
 };
 
-// A sequence that hears no byte from the instrument for this long, or through every send
-// of this many steps in a row, has lost its link and ends.
-inline constexpr int kLinkLostSilenceMs = 60'000;
+// A sequence that hears no byte from the instrument for the bounds' silence limit, or
+// through every send of this many steps in a row, has lost its link and ends.
 inline constexpr int kLinkLostSilentSteps = 2;
 
 struct SequenceResult {

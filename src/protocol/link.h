@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/date_time.h"
 
 namespace halvane {
 
@@ -13,6 +16,12 @@ class ByteSink {
 public:
     virtual ~ByteSink() = default;
     virtual void OnBytes(std::string_view bytes) = 0;
+    // The same bytes with the time they reached the computer, taken by the port before
+    // anything could hold them up; a sink that keeps lines' times overrides this.
+    virtual void OnBytesArrived(std::string_view bytes, DateTime arrivedAt) {
+        (void)arrivedAt;
+        OnBytes(bytes);
+    }
     // The input buffer was flushed: bytes of a half-received packet are gone too.
     virtual void OnInputFlushed() = 0;
 };
@@ -52,6 +61,11 @@ protected:
     void Deliver(std::string_view bytes) {
         if (sink_ != nullptr && !bytes.empty()) {
             sink_->OnBytes(bytes);
+        }
+    }
+    void Deliver(std::string_view bytes, DateTime arrivedAt) {
+        if (sink_ != nullptr && !bytes.empty()) {
+            sink_->OnBytesArrived(bytes, arrivedAt);
         }
     }
     void NotifyInputFlushed() {

@@ -3,8 +3,11 @@
 // running, how often the current command has been sent, the last reply, and the flags
 // that interrupting, searching baud rates and file transfers share with the exchange.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/date_time.h"
 
 namespace halvane {
 
@@ -37,6 +40,9 @@ struct TLinkState {
     int AttemptCount = 0;
     std::string PendingCommand; // terminator included; empty: the step sends nothing
     std::string LastReply;      // trimmed of blanks and control characters at both ends
+    // When the bytes that completed LastReply reached the computer (nullopt when the link
+    // does not tell): the time a data line is stamped with.
+    std::optional<DateTime> LastReplyArrival;
     int InterruptAcknowledged = 0;
     int AbortRequested = 0;
     int BaudSearchIndex = kInitialBaudSearchIndex;

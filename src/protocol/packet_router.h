@@ -4,7 +4,9 @@
 // sees the stream in order.
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,13 +26,27 @@ public:
     }
 
     void OnBytes(std::string_view bytes) override;
+    void OnBytesArrived(std::string_view bytes, DateTime arrivedAt) override;
     void OnInputFlushed() override;
 
+    // When the bytes now being matched reached the computer, while a packet handler runs:
+    // a line is stamped with the arrival of the chunk that completed it. nullopt for a
+    // link that does not tell.
+    std::optional<DateTime> CurrentArrival() const { return current_; }
+
 private:
+    struct Chunk {
+        std::string bytes;
+        std::optional<DateTime> arrivedAt;
+    };
+    void Route(std::string_view bytes, std::optional<DateTime> arrivedAt);
+
     PacketMatcher& reply_;
     PacketMatcher& line_;
     std::function<void(std::string_view)> observer_;
-    std::string queued_;
+    // Chunks that arrived while a handler ran, each with its own arrival time.
+    std::deque<Chunk> queued_;
+    std::optional<DateTime> current_;
     bool dispatching_ = false;
 };
 

@@ -10,14 +10,13 @@
 #include "protocol/instrument_state.h"
 #include "protocol/link.h"
 #include "protocol/packet_matcher.h"
+#include "protocol/protocol_bounds.h"
 #include "protocol/pump.h"
 
 namespace halvane {
 
-inline constexpr int kReplyGuardMs = 20'000;    // Timer2
-inline constexpr int kKeepAliveMs = 180'000;    // Timer3
-inline constexpr int kInterruptTickMs = 15'000; // Timer4
-inline constexpr int kCharacterPacingMs = 200;  // family B takes one character at a time
+inline constexpr int kKeepAliveMs = 180'000;   // Timer3
+inline constexpr int kCharacterPacingMs = 200; // family B takes one character at a time
 inline constexpr int kReplyPollMs = 100;
 inline constexpr int kSlowLinkReplyPollMs = 1000;
 
@@ -32,6 +31,7 @@ struct ProtocolContext {
     Timer& replyGuard;           // Timer2
     Timer& keepAlive;            // Timer3
     Timer& interruptTick;        // Timer4
+    ProtocolBounds bounds;       // the waits the timers and the silence watch use
 
     TInstrumentConfig& Config() { return state.Config; }
     const TInstrumentConfig& Config() const { return state.Config; }

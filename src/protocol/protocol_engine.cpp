@@ -5,13 +5,16 @@
 namespace halvane {
 
 ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
-                               const Clock& clock)
+                               const Clock& clock, const ProtocolBounds& bounds)
     : state_(state), port_(port), replyMatcher_(kMaxReplyBytes), lineMatcher_(kMaxLineBytes),
       router_(replyMatcher_, lineMatcher_), replyGuard_(timers.CreateTimer()),
       keepAlive_(timers.CreateTimer()),
-      interruptTick_(timers.CreateTimer()), ctx_{state,       pump,           port,         ui,
-                                                 clock,       replyMatcher_,  lineMatcher_, *replyGuard_,
-                                                 *keepAlive_, *interruptTick_},
+      interruptTick_(timers.CreateTimer()), ctx_{state,        pump,
+                                                 port,         ui,
+                                                 clock,        replyMatcher_,
+                                                 lineMatcher_, *replyGuard_,
+                                                 *keepAlive_,  *interruptTick_,
+                                                 bounds},
       cycle_(ctx_) {
     replyMatcher_.SetCommandFraming();
     replyMatcher_.SetHandler([this](const std::string& packet) { OnReplyPacket(packet); });
@@ -20,11 +23,11 @@ ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory&
     lineMatcher_.SetRearmAfterPacket(true);
     lineMatcher_.SetHandler([this](const std::string& line) { OnLinePacket(line); });
 
-    replyGuard_->SetInterval(kReplyGuardMs);
+    replyGuard_->SetInterval(bounds.replyGuardMs);
     replyGuard_->SetHandler([this] { OnReplyGuardTimeout(); });
     keepAlive_->SetInterval(kKeepAliveMs);
     keepAlive_->SetHandler([this] { OnKeepAliveTick(); });
-    interruptTick_->SetInterval(kInterruptTickMs);
+    interruptTick_->SetInterval(bounds.interruptTickMs);
     interruptTick_->SetHandler([this] { OnInterruptTick(); });
 
     router_.SetArrivalObserver([this](std::string_view bytes) {
@@ -92,6 +95,7 @@ void ProtocolEngine::DisableMatchers() {
 
 void ProtocolEngine::OnReplyPacket(const std::string& packet) {
     state_.Link.LastReply = TrimReply(packet);
+    state_.Link.LastReplyArrival = router_.CurrentArrival();
     port_.FlushOutput();
     if (state_.Config.CompactFamily == 1) {
         ParseReplyB();

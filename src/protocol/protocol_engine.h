@@ -44,7 +44,7 @@ inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 class ProtocolEngine {
 public:
     ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
-                   const Clock& clock);
+                   const Clock& clock, const ProtocolBounds& bounds = {});
     ~ProtocolEngine();
     ProtocolEngine(const ProtocolEngine&) = delete;
     ProtocolEngine& operator=(const ProtocolEngine&) = delete;
@@ -117,6 +117,7 @@ public:
     Timer& ReplyGuard() { return *replyGuard_; }
     Timer& KeepAlive() { return *keepAlive_; }
     Timer& InterruptTick() { return *interruptTick_; }
+    const ProtocolBounds& Bounds() const { return ctx_.bounds; }
     bool SequenceRunning() const { return cycle_.Running(); }
     // The identification read that followed the last successful interrupt.
     const SequenceResult& LastIdentification() const { return lastIdentification_; }

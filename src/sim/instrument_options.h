@@ -31,6 +31,8 @@ struct FaultOptions {
     double errorRate = 0.0;  // a valid command is answered "ERROR"
     double dropRate = 0.0;   // each byte sent is lost
     double garbleRate = 0.0; // each byte sent is replaced by another
+    // Lost and damaged bytes begin once this many command lines were answered cleanly.
+    int damageAfterCommands = 0;
     // On the first bytes from the PC the instrument reports a new power source and
     // answers nothing else until it has initialised.
     bool powerOnMessage = false;

@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--garble", recipe.options.faults.garbleRate, "Probability that a byte sent is damaged")
         ->check(CLI::Range(0.0, 1.0));
+    app.add_option("--damage-after", recipe.options.faults.damageAfterCommands,
+                   "Lose and damage bytes (--drop, --garble) only after this many command lines")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--error-rate", recipe.options.faults.errorRate, "Probability that a command is refused")
         ->check(CLI::Range(0.0, 1.0));
     app.add_option("--silent-after", silentAfter, "Fall silent after this many command lines")

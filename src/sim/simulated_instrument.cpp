@@ -177,7 +177,7 @@ void SimulatedInstrument::Send(std::string_view bytes, std::int64_t atMs) {
         return;
     }
     const auto& faults = options_.faults;
-    if (faults.dropRate <= 0.0 && faults.garbleRate <= 0.0) {
+    if ((faults.dropRate <= 0.0 && faults.garbleRate <= 0.0) || commandCount_ <= faults.damageAfterCommands) {
         output_.Send(bytes, atMs);
         return;
     }

@@ -141,9 +141,8 @@ TEST_F(ShowCommandTest, FifosDevicesAndDirectoriesAreRefusedAtOnce) {
                  {"/dev/zero", "it is a device, not a regular file"},
                  {(dir / "d.000").string(), "it is a directory"}};
     for (const auto& c : cases) {
-        const auto [run, seconds] = test::RunBesideFifo(
-            dir / "f.000", [&] { return Show({c.file}); }, std::chrono::milliseconds(1000));
-        EXPECT_LT(seconds, 1.0) << c.file;
+        const auto [run, waitedOnFifo] = test::RunBesideFifo(dir / "f.000", [&] { return Show({c.file}); });
+        EXPECT_FALSE(waitedOnFifo) << c.file;
         EXPECT_EQ(run.exitCode, kExitFailure);
         EXPECT_EQ(run.err, "Error: Cannot open \"" + c.file + "\": " + c.reason + "\n");
     }

@@ -380,7 +380,10 @@ TEST_F(DamagedDataLines, AreReportedAndNeverCounted) {
         {"A cut short", 0, "+0.299\tDBAR\t+17.9658", DataLineOutcome::Rejected},
         {"A extra field", 0, "+0.299\tDBAR\t+17.9658\tC\t+44.8112\tMS/CM\t+1.0", DataLineOutcome::Rejected},
         {"A wrong unit", 0, "+0.299\tDBAR\t+17.9658\tF\t+44.8112\tMS/CM", DataLineOutcome::Rejected},
-        {"A changed digit", 0, "+0.299\tDBAR\t+17.9\xb58\tC\t+44.8112\tMS/CM", DataLineOutcome::Rejected},
+        {"A changed digit", 0,
+         "+0.299\tDBAR\t+17.9\xb5"
+         "8\tC\t+44.8112\tMS/CM",
+         DataLineOutcome::Rejected},
         {"A empty value", 0, "+0.299\tDBAR\t\tC\t+44.8112\tMS/CM", DataLineOutcome::Rejected},
         {"B whole line", 1, "1.283\t17.965\t44.811", DataLineOutcome::Sample},
         {"B lost separator", 1, "1.28317.965\t44.811", DataLineOutcome::Rejected},

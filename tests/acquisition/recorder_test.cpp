@@ -157,20 +157,20 @@ TEST_F(RecorderTest, CompactHeaderHasAModeLineOnlyForKnownModes) {
     }
 }
 
-TEST_F(RecorderTest, SampleLinesCarryThePcClockAtWriting) {
+TEST_F(RecorderTest, SampleLinesCarryTheSamplesOwnTimeNotTheMomentOfWriting) {
     config.CompactFamily = 1;
     DefineCtdChannels();
     const auto path = dir / "s.txt";
     recorder.StartRecording(path, store);
     ASSERT_NO_FATAL_FAILURE(Receive({"1\t2\t3"}));
-    // The displays may have been showing the sample for a while; the line gets the
-    // time it is written at.
+    // A window may have held up the data path for a while (a message box open): the
+    // line still gets the time the sample arrived, not the moment it is written.
     clock.Set(RecordingDay() + EncodeTime(23, 59, 58));
     recorder.OnSample(store);
     const auto lines = test::SplitCrLf(test::ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[9], "15/03/2024 10:00:01\t1.000\t2.000\t3.000\t");
-    EXPECT_EQ(lines[10], "15/03/2024 23:59:58\t1.000\t2.000\t3.000\t");
+    EXPECT_EQ(lines[10], "15/03/2024 10:00:01\t1.000\t2.000\t3.000\t");
 }
 
 TEST_F(RecorderTest, DefaultNamesCountUpFromTheSerialNumber) {

@@ -14,6 +14,7 @@
 #include "acquisition/data_file_reader.h"
 #include "acquisition/realtime_line_check.h"
 #include "app/instrument_operations.h"
+#include "app/protocol_bound_choices.h"
 #include "protocol/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "settings/settings_file.h"
@@ -68,7 +69,8 @@ sim::BuiltInstrument Build(const std::string& preset) {
 }
 
 struct Operations {
-    explicit Operations(const std::string& preset, std::string baudItem = {}) : built(Build(preset)) {
+    explicit Operations(const std::string& preset, std::string baudItem = {}, ProtocolBounds waits = {})
+        : built(Build(preset)), bounds(waits) {
         ops.LoadLinkSettings();
         const std::string rate = std::to_string(built.instrument->BaudRate());
         EXPECT_TRUE(
@@ -92,7 +94,9 @@ struct Operations {
     ModelLink link{clock, *built.instrument};
     app::ProgramState state;
     TriggeringUi ui;
-    app::InstrumentOperations ops{state, {link, clock, clock, clock, ui}, ProgramFolders{home.Path()}};
+    ProtocolBounds bounds;
+    app::InstrumentOperations ops{
+        state, {link, clock, clock, clock, ui}, ProgramFolders{home.Path()}, bounds};
 };
 
 struct FamilyCase {
@@ -327,6 +331,63 @@ TEST(SilenceAfterRun, EndsAContinuousRunButNotABurstOne) {
         }
         f.ops.StopRun();
     }
+}
+
+// The waits a user leaves alone are the program's standard ones: a reply is waited for
+// 20 s, an interrupt (each rate of a baud search) 15 s, and a minute without a byte is a
+// lost link.
+TEST(ProtocolWaits, TheStandardOnesAreKeptUnlessSet) {
+    std::string error;
+    const std::optional<ProtocolBounds> unset = app::ChooseProtocolBounds({}, error);
+    ASSERT_TRUE(unset.has_value()) << error;
+    EXPECT_EQ(*unset, (ProtocolBounds{20'000, 15'000, 60'000}));
+
+    Operations f("ctd");
+    EXPECT_EQ(f.ops.Engine().ReplyGuard().Interval(), 20'000);
+    EXPECT_EQ(f.ops.Engine().InterruptTick().Interval(), 15'000);
+    EXPECT_EQ(f.ops.Engine().Bounds().linkLostSilenceMs, 60'000);
+    f.state.Instrument.Config.SamplingMode = "CONT";
+    f.state.Instrument.Config.SampleRate = "4";
+    EXPECT_EQ(f.ops.RunSilenceLimitMs(), 60'000);
+    // A slow instrument is given five of its sample periods when that is longer.
+    f.state.Instrument.Config.SampleRate = "0.05";
+    EXPECT_EQ(f.ops.RunSilenceLimitMs(), 100'000);
+}
+
+TEST(ProtocolWaits, ValuesOutsideTheirRangesAreRefusedByName) {
+    struct Case {
+        app::BoundSeconds seconds;
+        const char* message;
+    };
+    for (const Case& c : {Case{{0.1, {}, {}}, "--reply-timeout must be from 0.5 to 3600 seconds"},
+                          Case{{{}, 1.0, {}}, "--interrupt-time must be from 3 to 3600 seconds"},
+                          Case{{{}, {}, 0.0}, "--silence-limit must be from 1 to 86400 seconds"},
+                          Case{{{}, {}, 1e9}, "--silence-limit must be from 1 to 86400 seconds"}}) {
+        std::string error;
+        EXPECT_FALSE(app::ChooseProtocolBounds(c.seconds, error).has_value()) << c.message;
+        EXPECT_EQ(error, c.message);
+    }
+    std::string error;
+    EXPECT_EQ(app::ChooseProtocolBounds({2.5, 4.0, 5.0}, error), (ProtocolBounds{2'500, 4'000, 5'000}));
+}
+
+// Waits the user set reach the engine: a silent instrument is given up on after them.
+TEST(ProtocolWaits, SetOnesGovernTheGuardTheInterruptAndTheSilence) {
+    Operations f("ctd", {}, ProtocolBounds{3'000, 5'000, 8'000});
+    EXPECT_EQ(f.ops.Engine().ReplyGuard().Interval(), 3'000);
+    EXPECT_EQ(f.ops.Engine().InterruptTick().Interval(), 5'000);
+    ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
+    f.state.Instrument.Config.SamplingMode = "CONT";
+    ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {std::nullopt, 300.0}).Ok());
+    f.clock.WaitWithMessages(3'000);
+    f.link.CutInstrumentOutput();
+    const std::int64_t cutAt = f.clock.NowMs();
+    EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::Silent);
+    EXPECT_GE(f.clock.NowMs() - cutAt, 7'000);
+    EXPECT_LE(f.clock.NowMs() - cutAt, 9'000);
+    // The stop meets silence: its interrupt gives up after the interrupt time.
+    const std::int64_t took = f.Timed([&] { f.ops.StopRun(); });
+    EXPECT_LE(took, 5'000 + 3'000);
 }
 
 TEST(SilenceAfterRun, OnlyDamagedLinesEndAContinuousRunWithALineLimit) {

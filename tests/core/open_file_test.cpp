@@ -52,12 +52,11 @@ TEST(OpenFile, RefusesDirectoriesFifosAndDevicesWithoutWaiting) {
         {"/dev/null", EINVAL, "it is a device, not a regular file"},
     };
     for (const Case& c : cases) {
-        const auto [opened, seconds] = test::RunBesideFifo(
-            dir / "f.000", [&] { return std::make_pair(OpenFile(c.path, "rb") != nullptr, errno); },
-            std::chrono::milliseconds(1000));
+        const auto [opened, waitedOnFifo] = test::RunBesideFifo(
+            dir / "f.000", [&] { return std::make_pair(OpenFile(c.path, "rb") != nullptr, errno); });
         EXPECT_FALSE(opened.first) << c.path;
         EXPECT_EQ(opened.second, c.error) << c.path;
-        EXPECT_LT(seconds, 1.0) << c.path;
+        EXPECT_FALSE(waitedOnFifo) << c.path;
         EXPECT_EQ(NotRegularFileReason(c.path), c.reason);
         EXPECT_EQ(FileErrorText("Cannot open", c.path, opened.second),
                   "Cannot open \"" + PathText(c.path) + "\": " + c.reason);

@@ -120,22 +120,24 @@ void ConfigJsonReportsEveryFieldAndTheChannelsAndStoresTheLink(const ConfigCase&
 const std::vector<std::string> kCtdChannels = {"PRESSURE",       "TEMPERATURE",   "CONDUCTIVITY",
                                                "Calc. SALINITY", "Calc. DENSITY", "Calc. SOUND VELOCITY"};
 
-// A silent instrument is given up after the first interrupt tick.
+// A silent instrument is given up after the first interrupt tick: after the interrupt
+// time set (4 s; 15 s unless set), the give-up a second later.
 void SilentInstrumentFailsWithinItsBoundedTime(const char* preset, const char* command) {
     SimProcess sim({"--preset", preset, "--baud", "115200", "--silent"});
     ASSERT_FALSE(sim.Port().empty());
     TempFolder home;
-    // The first interrupt tick comes after 15 s, the give-up a second later.
-    const CliResult result = RunCli({command, "--port", sim.Port(), "--baud", "115200"}, home.Path(), 60s);
+    const CliResult result = RunCli(
+        {command, "--port", sim.Port(), "--baud", "115200", "--interrupt-time", "4"}, home.Path(), 60s);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_NE(result.err.find("Failed to Interrupt"), std::string::npos) << result.err;
-    EXPECT_LT(result.seconds, 25.0);
+    EXPECT_LT(result.seconds, 14.0) << "the interrupt time set was not kept to";
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(StoredSettings(home.Path()).FileFound) << "nothing is stored without a connection";
 }
 
-// Found by "auto" at 38400, changed to 115200, and found there from the stored rate.
+// Found by "auto" at 38400 (each rate tried for the 4 s set), changed to 115200, and found
+// there from the stored rate.
 void BaudSearchFindsTheInstrumentAndTheChangeMovesBothSides(const char* preset, int compactFamily) {
     SimProcess sim({"--preset", preset, "--baud", "38400"});
     ASSERT_FALSE(sim.Port().empty());
@@ -146,7 +148,7 @@ void BaudSearchFindsTheInstrumentAndTheChangeMovesBothSides(const char* preset, 
         return RunCli(arguments, home.Path(), limit);
     };
 
-    CliResult result = run({"identify", "--json", "--baud", "auto"}, 100s);
+    CliResult result = run({"identify", "--json", "--baud", "auto", "--interrupt-time", "4"}, 100s);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const QJsonObject identity = ParseObject(result.out);
     EXPECT_EQ(Int(identity, "BaudRate"), 38400);
@@ -243,6 +245,9 @@ TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
         {{"baud", "--port", missing, "--to", "1200"}, "--to"},
         {{"log", "--port", missing, "--samples", "0"}, "--samples"},
         {{"setup", "--port", missing, "--mode", "sideways"}, "--mode"},
+        {{"identify", "--port", missing, "--reply-timeout", "0.1"}, "--reply-timeout"},
+        {{"config", "--port", missing, "--interrupt-time", "many"}, "--interrupt-time"},
+        {{"run", "--port", missing, "--silence-limit", "0"}, "--silence-limit"},
     };
     for (const auto& c : cases) {
         result = RunCli(c.arguments, home.Path(), 20s);
@@ -250,6 +255,14 @@ TEST(Options, PortsThatCannotBeOpenedAndBadChoicesFailClearly) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
     EXPECT_EQ(ReadText(existing), "an earlier recording");
+
+    // The waits a user may set are listed with their standard values.
+    result = RunCli({"config", "--help"}, home.Path(), 20s);
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* text : {"--reply-timeout", "(default 20)", "--interrupt-time", "(default 15)",
+                             "--silence-limit", "(default 60)"}) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text << '\n' << result.out;
+    }
 }
 
 } // namespace

@@ -227,14 +227,15 @@ private slots:
         QVERIFY2(f_.errors.isEmpty(), qPrintable(f_.errors.join(QLatin1Char('\n'))));
         const ChannelStore& store = f_.form->State().Instrument.Store;
         QCOMPARE(store.SampleCount(), 180);
-        QCOMPARE(f_.form->PanelText(1), QString::fromStdString(data.string()));
+        QCOMPARE(f_.form->PanelText(1), QStringLiteral("File: harbour-cast.txt (180 samples)"));
 
         const OpenDisplays d = OpenAllFromTheMenu();
         QVERIFY(d.Simple && d.Scroll && d.Last && d.Graph && d.Profile);
         Arrange(d);
-        // A file has no new samples: the simple and last-data windows wait for one, the others
-        // fill themselves from the whole file.
-        QCOMPARE(d.Simple->Label()->text(), QStringLiteral("-0000.000"));
+        // A file sends no new samples: the simple and last-data windows show its last one,
+        // the others fill themselves from the whole file.
+        QCOMPARE(d.Simple->Label()->text(), QString::fromStdString(store.Value(d.Simple->DataNumber(), 179)));
+        QCOMPARE(d.Last->Cell(0, 3), QString::fromStdString(store.Value(0, 179)));
         QCOMPARE(d.Scroll->Model().rowCount(), 180);
         QCOMPARE(d.Scroll->Model().Text(0, 2), QString::fromStdString(store.Value(0, 179)));
         QCOMPARE(d.Scroll->Model().Text(179, 2), QString::fromStdString(store.Value(0, 0)));

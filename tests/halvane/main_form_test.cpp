@@ -298,7 +298,7 @@ private slots:
         const std::filesystem::path data = folders_.Data() / "cast.txt";
         test::WriteFileBytes(data, file + "10\t15.2\t42.9\r\n");
         Start(QString::fromStdString(data.string())); // as "halvane FILE" does
-        QCOMPARE(form_->PanelText(1), QString::fromStdString(data.string()));
+        QCOMPARE(form_->PanelText(1), QStringLiteral("File: cast.txt (1 sample)"));
         QCOMPARE(form_->State().Instrument.Store.SampleCount(), 1);
         for (const char* name : {"SimpleDisplay", "GraphDisplay", "LastDataDisplay"}) {
             QVERIFY2(!Action(name)->isEnabled(), name);
@@ -325,12 +325,14 @@ private slots:
         QTRY_COMPARE(Children().size(), 1);
     }
 
-    void closeWithNoWindowsEmptiesTheUserDisplay() {
+    void closeWithNoDisplayWindowKeepsTheStoredUserDisplay() {
         test::WriteFileBytes(folders_.SettingsFile(),
                              "[Display 1]\r\nForm Screens=1\r\nForm Style 1=MDIGraph\r\n");
         Start();
         Close();
-        QCOMPARE(StoredSettings().Displays[0].Entries.size(), std::size_t(0));
+        QCOMPARE(StoredSettings().Displays[0].Entries.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(StoredSettings().Displays[0].Entries[0].at("Form Style ")),
+                 QStringLiteral("MDIGraph"));
     }
 
     void renameThenSaveStoresTheNameAndLoadShowsIt() {
@@ -442,7 +444,7 @@ private slots:
                                                            QStringLiteral("Vesk Data Files (*.txt)")}));
         QCOMPARE(fileRequests_.at(0).Folder, QString::fromStdString(folders_.Data().string()));
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join(QLatin1Char('\n'))));
-        QCOMPARE(form_->PanelText(1), dataName);
+        QCOMPARE(form_->PanelText(1), QStringLiteral("File: harbour.txt (5 samples)"));
         QCOMPARE(form_->State().Acquisition.FileDisplayMode, 1);
         QCOMPARE(form_->State().Window.FileDisplayMode, 1);
         QCOMPARE(form_->State().Instrument.Store.SampleCount(), 5);

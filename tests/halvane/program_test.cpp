@@ -1,5 +1,6 @@
 // The halvane program as a user starts it: its command line, and a real start and close
 // on the X11 platform under xvfb-run.
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -89,9 +90,10 @@ private slots:
         env.insert(QStringLiteral("HALVANE_HOME"), QString::fromStdString(home.Path().string()));
         env.insert(QStringLiteral("HALVANE_PORTS"), QStringLiteral("/tmp/halvane-no-such-port"));
         // The notice is up when the close comes: the close must still save and end.
-        const Run run = Start(
-            xvfb, {QStringLiteral("-a"), Program(), QStringLiteral("--quit-after"), QStringLiteral("2500")},
-            env, 60000);
+        const Run run = Start(xvfb,
+                              {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("140"), Program(),
+                               QStringLiteral("--quit-after"), QStringLiteral("2500")},
+                              env, 60000);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         const std::filesystem::path settings = home.Path() / "Setup" / "HALVANE.INI";
         QVERIFY(std::filesystem::exists(settings));
@@ -101,14 +103,35 @@ private slots:
         QVERIFY(std::filesystem::is_directory(home.Path() / "Data"));
         QVERIFY(test::ReadFileBytes(home.Path() / "Manuals" / "Halvane.pdf").starts_with("%PDF"));
 
-        // SIGTERM (a desktop logging out, the main job ending) is a clean close as well.
+        // SIGTERM (a desktop logging out, the main job ending) is a clean close as well, sent
+        // once the start-up notice is up (seen on the X server the program draws on).
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        QVERIFY2(!xwininfo.isEmpty(), "xwininfo (Debian package x11-utils) is needed to see the notice");
         std::filesystem::remove(settings);
+        const QString displayFile = QString::fromStdString((home.Path() / "display").string());
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(xvfb, {QStringLiteral("-a"), Program()});
+        process.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-n"), QStringLiteral("140"),
+                             QStringLiteral("sh"), QStringLiteral("-c"),
+                             QStringLiteral("echo \"$DISPLAY $XAUTHORITY\" > \"$1\"; exec \"$0\""), Program(),
+                             displayFile});
         QVERIFY(process.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(home.Path() / "Setup"), 20000);
-        QTest::qWait(3000); // the notice is up by now
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(displayFile).size() > 0, 20000);
+        const QStringList server =
+            QString::fromStdString(test::ReadFileBytes(displayFile.toStdString())).trimmed().split(' ');
+        QCOMPARE(server.size(), 2);
+        const QString display = server[0];
+        QProcessEnvironment xauthority = QProcessEnvironment::systemEnvironment();
+        xauthority.insert(QStringLiteral("XAUTHORITY"), server[1]);
+        const auto windowsShown = [&] {
+            QProcess tree;
+            tree.setProcessEnvironment(xauthority);
+            tree.start(xwininfo, {QStringLiteral("-display"), display, QStringLiteral("-root"),
+                                  QStringLiteral("-tree")});
+            tree.waitForFinished(5000);
+            return QString::fromLocal8Bit(tree.readAllStandardOutput());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(windowsShown().contains(QStringLiteral("\"Halvane Ready?\"")), 30000);
         const QString pids = [&] {
             QProcess pgrep;
             pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(process.processId()),

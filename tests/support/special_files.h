@@ -24,22 +24,24 @@ inline void MakeFifo(const std::filesystem::path& path) {
     }
 }
 
-// Runs `call` and returns its result with the seconds it took. Should it still wait on
-// `fifo` after `limit`, a writer opens and closes the FIFO so that the call sees its
-// end and the test can fail instead of hanging.
+// Runs `call` and returns its result, and whether it was still waiting on `fifo` after
+// `limit`: a writer then opens and closes the FIFO so that the call sees its end and the
+// test can fail instead of hanging. A call that never opens the FIFO to read ends without
+// it, however slow the machine, so the limit is generous.
 template <typename Call>
-auto RunBesideFifo(const std::filesystem::path& fifo, Call call, std::chrono::milliseconds limit) {
-    const auto start = std::chrono::steady_clock::now();
+auto RunBesideFifo(const std::filesystem::path& fifo, Call call,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     auto result = std::async(std::launch::async, std::move(call));
+    bool waited = false;
     if (result.wait_for(limit) != std::future_status::ready) {
+        waited = true;
         const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0) {
             ::close(writer);
         }
     }
     auto value = result.get();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return std::make_pair(std::move(value), seconds);
+    return std::make_pair(std::move(value), waited);
 }
 
 #endif

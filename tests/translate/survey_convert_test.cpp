@@ -226,10 +226,9 @@ TEST_F(SurveyConvert, FifosDevicesAndDirectoriesAreRefusedAtOnce) {
                  {dir / "d.000", "it is a directory"}};
     for (const auto& c : cases) {
         options.output = dir / "out.vel";
-        const auto [r, seconds] = test::RunBesideFifo(
-            dir / "f.000", [&] { return Convert(SurveyFormat::Hypack, c.input); },
-            std::chrono::milliseconds(1000));
-        EXPECT_LT(seconds, 1.0);
+        const auto [r, waitedOnFifo] =
+            test::RunBesideFifo(dir / "f.000", [&] { return Convert(SurveyFormat::Hypack, c.input); });
+        EXPECT_FALSE(waitedOnFifo);
         EXPECT_EQ(r.outcome, ConversionOutcome::Failed);
         EXPECT_EQ(r.message, "Cannot open \"" + PathText(c.input) + "\": " + c.reason);
         EXPECT_FALSE(std::filesystem::exists(dir / "out.vel"));

@@ -128,26 +128,20 @@ TEST_F(TranslateCommands, SpecialFilesAreRefusedAtOnceAndNamed) {
     test::MakeFifo(dir / "G.HDR");
     for (const auto& [input, fifo] :
          {std::pair{(dir / "F.bin").string(), dir / "F.bin"}, std::pair{good, dir / "G.HDR"}}) {
-        const auto [translated, seconds] = test::RunBesideFifo(
-            fifo,
-            [&] {
-                return RunCommand({"translate", input});
-            },
-            std::chrono::milliseconds(1000));
-        EXPECT_LT(seconds, 1.0) << input;
+        const auto [translated, waitedOnFifo] = test::RunBesideFifo(fifo, [&] {
+            return RunCommand({"translate", input});
+        });
+        EXPECT_FALSE(waitedOnFifo) << input;
         EXPECT_EQ(translated.exitCode, 1);
         EXPECT_NE(
             translated.err.find("\"" + fifo.string() + "\": it is a FIFO (named pipe), not a regular file"),
             std::string::npos)
             << translated.err;
     }
-    const auto [converted, seconds] = test::RunBesideFifo(
-        dir / "F.bin",
-        [&] {
-            return RunCommand({"convert", (dir / "F.bin").string(), "--format", "hypack"});
-        },
-        std::chrono::milliseconds(1000));
-    EXPECT_LT(seconds, 1.0);
+    const auto [converted, waitedOnFifo] = test::RunBesideFifo(dir / "F.bin", [&] {
+        return RunCommand({"convert", (dir / "F.bin").string(), "--format", "hypack"});
+    });
+    EXPECT_FALSE(waitedOnFifo);
     EXPECT_EQ(converted.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "F.vel"));
 #endif

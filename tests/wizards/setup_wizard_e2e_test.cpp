@@ -25,8 +25,11 @@ namespace {
 // Connecting reads the whole configuration: family A in some seconds, the Vesk series
 // (one character every 200 ms) in under a minute.
 constexpr int kConnectBoundMs = 90'000;
-// "Finish Setup" on an instrument that falls silent: a minute without a byte ends it.
-constexpr int kSilentFinishBoundMs = 100'000;
+// The fault cases start the program with short waits, as a user may on a quick link: a
+// reply is given up after 3 s and 5 s without a byte end the link. Silence then ends
+// "Finish Setup" in seconds, well within a bound shorter than the standard silence alone.
+constexpr ProtocolBounds kShortBounds{3'000, 4'000, 5'000};
+constexpr int kSilentFinishBoundMs = 55'000;
 
 QStringList Lines(TSelection2* summary, std::initializer_list<const char*> names) {
     QStringList texts;
@@ -198,6 +201,7 @@ private slots:
         sim::testing::SimProcess sim(
             {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "46"});
         QVERIFY(!sim.PortPath().empty());
+        f_.bounds = kShortBounds;
         TSelection2* summary = Connect(sim.PortPath());
         QVERIFY(summary != nullptr);
         summary->ChangeSetupButton()->click();
@@ -261,6 +265,7 @@ private slots:
         sim::testing::SimProcess sim(
             {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "12"});
         QVERIFY(!sim.PortPath().empty());
+        f_.bounds = kShortBounds;
         QElapsedTimer elapsed;
         elapsed.start();
         QVERIFY(Connect(sim.PortPath(), kSilentFinishBoundMs) == nullptr);
@@ -270,20 +275,15 @@ private slots:
     }
 
     void garbledRepliesInFinishSetupAreReportedNotShownAsSuccess() {
-        // One byte in ten damaged: steps are sent again and some fail for good (with this
-        // seed, two write steps).
-        sim::testing::SimProcess sim(
-            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--garble", "0.1", "--seed", "5"});
+        // The connection (44 command lines or fewer) is answered cleanly; from then on one
+        // byte in ten is damaged: steps are sent again and some fail for good (with this
+        // seed, write steps), which is reported, never shown as a setup that took.
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--garble",
+                                      "0.1", "--damage-after", "46", "--seed", "5"});
         QVERIFY(!sim.PortPath().empty());
-        TSelection2* summary = Connect(sim.PortPath(), 150'000);
-        const QStringList connectPages = f_.OpenPages();
-        qInfo("after connecting: %s, dialogs: %s", qPrintable(connectPages.join(',')),
-              qPrintable(f_.modalShown.join(',')));
-        if (summary == nullptr) {
-            // The damage already stopped the connection: its failure page, never the summary.
-            QCOMPARE(connectPages, QStringList{QStringLiteral("Communications Failed!")});
-            return;
-        }
+        f_.bounds = kShortBounds;
+        TSelection2* summary = Connect(sim.PortPath());
+        QVERIFY2(summary != nullptr, qPrintable(f_.OpenPages().join(',') + " " + f_.modalShown.join(',')));
         f_.errors.clear();
         f_.modalShown.clear();
         summary->ChangeSetupButton()->click();
@@ -303,19 +303,14 @@ private slots:
         }
         QTest::qWait(50);
         const QStringList pages = f_.OpenPages();
+        qInfo("after Finish Setup: %s, dialogs: %s, errors: %s", qPrintable(pages.join(',')),
+              qPrintable(f_.modalShown.join(',')), qPrintable(f_.errors.join('|')));
         const bool reported = pages == QStringList{QStringLiteral("Communications Failed!")} ||
                               f_.modalShown.contains(QStringLiteral("Instrument Error!")) ||
                               std::any_of(f_.errors.begin(), f_.errors.end(), [](const QString& e) {
                                   return e.startsWith(QStringLiteral("Finish Setup: "));
                               });
-        qInfo("after Finish Setup: %s, dialogs: %s, errors: %s", qPrintable(pages.join(',')),
-              qPrintable(f_.modalShown.join(',')), qPrintable(f_.errors.join('|')));
-        if (!reported) {
-            // Shown as a success: then it is one, every value being what the instrument holds.
-            QCOMPARE(Config().SamplingMode, std::string("CONT"));
-            QCOMPARE(Config().SampleRate, std::string("2"));
-            QCOMPARE(Config().SiteInfo, std::string("GARBLED SITE"));
-        }
+        QVERIFY2(reported, "failed write steps were shown as a setup that took");
     }
 };
 

@@ -28,8 +28,11 @@ public:
     QStringList modalShown;
     QStringList modalTexts; // the "Label1" text of each modal page when shown
     bool rejectModal = false;
+    // The protocol's waits the window is started with (as its command line sets them).
+    ProtocolBounds bounds;
 
     void Create() {
+        bounds = {};
         errors.clear();
         modalShown.clear();
         modalTexts.clear();
@@ -47,6 +50,7 @@ public:
         options.NamedPorts = ports;
         options.ScanPorts = false;
         options.StartDelayMs = 0;
+        options.Bounds = bounds;
         form = std::make_unique<gui::TMainForm>(options);
         form->SetDialogs(Dialogs());
         wizards = new gui::TWizards(*form);

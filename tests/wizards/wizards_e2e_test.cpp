@@ -165,8 +165,9 @@ private slots:
                                   90000);
         QVERIFY(!f_.form->Operations().Running());
         QVERIFY(!f_.form->Operations().Gate().Busy());
-        QVERIFY2(f_.form->PanelText(0).startsWith(QStringLiteral("The serial port")) ||
-                     f_.form->PanelText(0).startsWith(QStringLiteral("The instrument stopped")),
+        // The message says the link was lost and names the time of the last data line.
+        QVERIFY2(f_.form->PanelText(0).startsWith(QStringLiteral("Link lost at ")) &&
+                     f_.form->PanelText(0).contains(QStringLiteral("the last data line came at ")),
                  qPrintable(f_.form->PanelText(0)));
         QVERIFY(QApplication::overrideCursor() == nullptr);
         test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("wizard-e2e-run-lost"));

@@ -5,6 +5,8 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFontDialog>
+#include <QGraphicsOpacityEffect>
+#include <QLayout>
 
 #include "halvane/displays/display_style.h"
 
@@ -52,6 +54,7 @@ void DisplayWindowBase::TakeColourAndFont(const QColor& menuColour, const QFont&
 }
 
 void DisplayWindowBase::OpenWith(QWidget* view) {
+    view_ = view;
     AddViewMenus(*popup_);
     view->setToolTip(QString::fromLatin1(kViewHint));
     view->setStatusTip(QString::fromLatin1(kViewHint));
@@ -174,6 +177,76 @@ app::DisplayRestoreBuffer DisplayWindowBase::StoredValues() const {
 
 void DisplayWindowBase::LetMessagesRun() {
     QCoreApplication::processEvents();
+}
+
+void DisplayWindowBase::ShowStale(const QString& notice) {
+    if (notice.isEmpty()) {
+        if (staleBanner_ != nullptr) {
+            staleBanner_->hide();
+            staleBanner_->clear();
+        }
+        if (view_ != nullptr) {
+            view_->setGraphicsEffect(nullptr);
+            if (greyedTable_) {
+                view_->setPalette(tablePalette_);
+                greyedTable_ = false;
+            }
+        }
+        if (layout() != nullptr) {
+            layout()->setContentsMargins(0, 0, 0, 0);
+        }
+        return;
+    }
+    if (staleBanner_ == nullptr) {
+        staleBanner_ = new QLabel(this);
+        staleBanner_->setObjectName(QStringLiteral("StaleNotice"));
+        staleBanner_->setAlignment(Qt::AlignCenter);
+        staleBanner_->setStyleSheet(
+            QStringLiteral("QLabel { background: #ffd866; color: #3a2a00; font-weight: bold; "
+                           "padding: 2px; border-bottom: 1px solid #b38f00; }"));
+        staleBanner_->setAttribute(Qt::WA_TransparentForMouseEvents); // the menu stays reachable
+    }
+    staleBanner_->setText(notice);
+    staleBanner_->setToolTip(QStringLiteral("The values shown are not current"));
+    if (qobject_cast<QAbstractScrollArea*>(view_) != nullptr) {
+        // Tables draw their cells through a viewport that an opacity effect does not
+        // repaint well: their text turns grey instead.
+        if (!greyedTable_) {
+            tablePalette_ = view_->palette();
+            QPalette grey = tablePalette_;
+            grey.setColor(QPalette::Text, QColor(150, 150, 150));
+            view_->setPalette(grey);
+            greyedTable_ = true;
+        }
+    } else if (view_ != nullptr && view_->graphicsEffect() == nullptr) {
+        auto* faded = new QGraphicsOpacityEffect(view_);
+        faded->setOpacity(0.4);
+        view_->setGraphicsEffect(faded);
+    }
+    PlaceStaleBanner();
+    staleBanner_->show();
+    staleBanner_->raise();
+}
+
+QString DisplayWindowBase::StaleNotice() const {
+    return staleBanner_ != nullptr && !staleBanner_->isHidden() ? staleBanner_->text() : QString();
+}
+
+void DisplayWindowBase::PlaceStaleBanner() {
+    if (staleBanner_ == nullptr || staleBanner_->text().isEmpty()) {
+        return;
+    }
+    const int height = staleBanner_->sizeHint().height();
+    staleBanner_->setGeometry(0, 0, width(), height);
+    // The view moves down below the banner, so a table's header row stays in sight.
+    if (layout() != nullptr) {
+        layout()->setContentsMargins(0, height, 0, 0);
+    }
+}
+
+void DisplayWindowBase::resizeEvent(QResizeEvent* event) {
+    DisplayWindow::resizeEvent(event);
+    PlaceStaleBanner();
 }
 
 } // namespace halvane::gui

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QLabel>
 #include <QMenu>
 
 #include <array>
@@ -41,6 +42,12 @@ public:
     QColor ViewColour() const { return colour_; }
     QFont ViewFont() const { return viewFont_; }
 
+    // A banner over the top of the window with the notice, and the values greyed out,
+    // while they are not current.
+    void ShowStale(const QString& notice) override;
+    // The banner's text; empty while the values are current.
+    QString StaleNotice() const;
+
 protected:
     DisplayWindowBase(const DisplayContext& context, app::DisplayKind kind, QWidget* parent);
 
@@ -59,6 +66,7 @@ protected:
 
     // Lets the user interface process pending messages, as every update ends.
     static void LetMessagesRun();
+    void resizeEvent(QResizeEvent* event) override;
 
     const DisplayContext& Context() const { return context_; }
     bool ChannelChosen(int slot) const { return dataNumberArray_[static_cast<std::size_t>(slot)] == slot; }
@@ -71,8 +79,14 @@ protected:
 private:
     void RunChannelAction(int slot);
 
+    void PlaceStaleBanner();
+
     DisplayContext context_;
     app::DisplayKind kind_;
+    QWidget* view_ = nullptr;
+    QLabel* staleBanner_ = nullptr;
+    bool greyedTable_ = false;
+    QPalette tablePalette_; // a table's own, while its text is greyed
     int screenNumber_ = 0;
     QMenu* popup_ = nullptr;
     std::array<QMenu*, 3> sensorLists_{};

@@ -64,6 +64,9 @@ void TMDILast::FitColumns() {
 
 void TMDILast::ChannelActionRun(int) {
     RebuildView();
+    if (app::ShowsNewestOnChoice(Kind(), Context().State, Context().Store.SampleCount())) {
+        DataUpdate();
+    }
 }
 
 void TMDILast::RebuildView() {

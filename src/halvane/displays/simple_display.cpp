@@ -43,6 +43,9 @@ void TMDIFont::ShowColourAndFont() {
 void TMDIFont::ChannelActionRun(int slot) {
     setWindowTitle(ChannelAction(slot)->text());
     dataNumber_ = slot;
+    if (app::ShowsNewestOnChoice(Kind(), Context().State, Context().Store.SampleCount())) {
+        DataUpdate();
+    }
 }
 
 void TMDIFont::DataUpdate() {

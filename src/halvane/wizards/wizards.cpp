@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/status_bar_texts.h"
 #include "halvane/wizards/change_baud_page.h"
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/comms_dialogs.h"
@@ -171,6 +172,9 @@ void TWizards::RunEnded(app::RunEnd end) {
     if (!operations.Running()) {
         return; // stopped already (told twice, or the operator left the displays)
     }
+    if (end == app::RunEnd::PortLost || end == app::RunEnd::Silent || end == app::RunEnd::NoUsableData) {
+        form_.NoteRunEnded(end); // the windows keep the last values, marked as not current
+    }
     {
         BusyScope busy(form_.OperatorUi());
         operations.StopRun();
@@ -180,13 +184,15 @@ void TWizards::RunEnded(app::RunEnd end) {
     const QString port = QString::fromStdString(form_.Port().PortName());
     switch (end) {
     case app::RunEnd::PortLost:
-        form_.SetPanelText(0, QStringLiteral("The serial port %1 went away: %2")
-                                  .arg(port, QString::fromStdString(operations.PortLostReason())));
-        break;
     case app::RunEnd::Silent:
-    case app::RunEnd::NoUsableData:
-        form_.SetPanelText(0, QStringLiteral("The instrument stopped sending data"));
+    case app::RunEnd::NoUsableData: {
+        const app::DataWatch& watch = form_.Watch();
+        form_.SetPanelText(
+            0, QString::fromStdString(app::RunEndedText(
+                   end, port.toStdString(), end == app::RunEnd::PortLost ? operations.PortLostReason() : "",
+                   watch.LastData(), watch.EndedAt().value_or(0))));
         break;
+    }
     default:
         return; // a failed recording has been shown by the recorder
     }
