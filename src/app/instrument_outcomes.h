@@ -30,6 +30,7 @@ enum class NoticeKind {
     FieldsNotRead,          // items: configuration fields ("Channels" for the channel list)
     LinkModeChanged,        // text: the instrument's new link mode; attach its hardware
     RunWithoutAcknowledged, // the run command went out though the interrupt got no answer
+    NoisyLine,              // steps: the number of damaged replies asked again (one entry)
 };
 
 struct Notice {

@@ -36,7 +36,10 @@ void AddIdentify(CLI::App& app, CliContext& context) {
         } else {
             WriteIdentityText(context.out, config);
         }
-        context.exitCode = kExitOk;
+        // A field that got no usable reply is not shown as read.
+        context.exitCode = IdentityFieldsNotRead(connection.Operations().LastConnect().read).empty()
+                               ? kExitOk
+                               : kExitFailure;
     });
 }
 

@@ -41,6 +41,8 @@ struct ConnectResult {
     SequenceResult modeWrite; // run when the read found the link modes differ
     // The software version ("#032") got no usable reply, so the family is unknown.
     bool identificationFailed = false;
+    // Replies of the identification and the read that came damaged and were asked again.
+    int damagedReplies = 0;
 
     bool Interrupted() const { return interrupt == InterruptOutcome::Acknowledged; }
     // The instrument fell silent after the interrupt: "Communications Failed!".
@@ -52,6 +54,9 @@ struct ConnectResult {
 // The configuration fields (as the command line names them; "Channels" for the channel
 // list) that steps of `read` should have set but that got no usable reply.
 std::set<std::string> FieldsNotRead(const SequenceResult& read, bool compactFamily);
+// The fields of the identification that got no usable reply (a refusal is an answer: a
+// family-A instrument refuses "$CODE").
+std::set<std::string> IdentityFieldsNotRead(const SequenceResult& identification);
 
 struct RunResult {
     InterruptOutcome interrupt = InterruptOutcome::NoAnswer;
