@@ -194,9 +194,10 @@ private slots:
     }
 
     void instrumentFallingSilentInFinishSetupEndsOnCommunicationsFailed() {
-        // The connection takes 44 command lines or fewer; the write's third line meets silence.
+        // The connection takes 45 command lines or fewer (the file table is asked twice);
+        // the write's third line meets silence.
         sim::testing::SimProcess sim(
-            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "46"});
+            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "47"});
         QVERIFY(!sim.PortPath().empty());
         TSelection2* summary = Connect(sim.PortPath());
         QVERIFY(summary != nullptr);
@@ -275,7 +276,8 @@ private slots:
         sim::testing::SimProcess sim(
             {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--garble", "0.1", "--seed", "5"});
         QVERIFY(!sim.PortPath().empty());
-        TSelection2* summary = Connect(sim.PortPath(), 150'000);
+        // Damaged fixed-form fields are asked again too: the read takes more sends.
+        TSelection2* summary = Connect(sim.PortPath(), 250'000);
         const QStringList connectPages = f_.OpenPages();
         qInfo("after connecting: %s, dialogs: %s", qPrintable(connectPages.join(',')),
               qPrintable(f_.modalShown.join(',')));
