@@ -5,6 +5,7 @@
 
 #include "acquisition/file_display.h"
 #include "acquisition/file_mode_copy.h"
+#include "acquisition/recording_file.h"
 
 namespace halvane {
 
@@ -37,7 +38,16 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
     samplesWritten_ = 0;
 
     path_ = path;
-    file_ = OpenFile(path, "wb");
+    rescuePath_.clear();
+    wholeBytes_ = 0;
+    samplesWritten_ = 0;
+    failed_ = false;
+    // Read back too, should the file be removed while it is open. Unbuffered, so that a
+    // line the disk cannot take leaves nothing behind in a buffer to be written later.
+    file_ = OpenFile(path, "w+b");
+    if (file_) {
+        std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+    }
     if (!file_) {
         start.Error = FileErrorText("Cannot create", path, errno);
         state_.Commands = before;
@@ -75,6 +85,10 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
         written = false;
         start.Error = FileErrorText("Cannot write", path, errno);
     }
+    if (written) {
+        const long long end = std::ftell(file_.get());
+        wholeBytes_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
 
     if (!written) {
         CloseFile();
@@ -101,7 +115,13 @@ void Recorder::StopRecording() {
     state_.Commands.OpenFile = true;
     state_.Commands.StopSavingFile = false;
     state_.Commands.RealTimeDisplay = false;
+    const bool wasActive = active_;
     active_ = false;
+    // The last look: a file removed after its last sample is not left for lost either.
+    if (wasActive && file_ && OpenFileWasRemoved(file_.get())) {
+        FailRemoved();
+        return;
+    }
     CloseFile();
 }
 
@@ -120,7 +140,12 @@ void Recorder::OnSample(const ChannelStore& store) {
         FailWrite();
         return;
     }
+    wholeBytes_ += line_.size();
     ++samplesWritten_;
+    if (OpenFileWasRemoved(file_.get())) {
+        FailRemoved();
+        return;
+    }
     LetMessagesRun(pump_);
 }
 
@@ -135,14 +160,45 @@ bool Recorder::WriteLines(const std::vector<std::string>& lines) {
 }
 
 // A disk that is full or gone fails every later line too: stop once, with one message.
+// Part of the line may have reached the file; it is cut off, so that the file ends with
+// its last whole sample.
 void Recorder::FailWrite() {
-    const std::string error = FileErrorText("Cannot write", path_, errno);
+    const int reason = errno;
+    std::string error = FileErrorText("Cannot write", path_, reason);
+    if (file_ && !TruncateOpenFile(file_.get(), wholeBytes_)) {
+        error += "; the last line may be incomplete";
+    }
+    if (file_ && OpenFileWasRemoved(file_.get())) {
+        FailRemoved();
+        return;
+    }
+    EndAfterFailure(error + "; recording stopped after " + std::to_string(samplesWritten_) + " samples");
+}
+
+void Recorder::FailRemoved() {
+    const std::filesystem::path folder =
+        rescueFolder_.empty() ? path_.parent_path().parent_path() : rescueFolder_;
+    const RescueResult rescue = RescueOpenFile(file_.get(), wholeBytes_, folder, PathText(path_.filename()));
+    rescuePath_ = rescue.Path;
+    std::string error =
+        "\"" + PathText(path_) + "\" was removed while recording (its folder or the file itself)";
+    if (rescue.Error.empty()) {
+        error += "; the " + std::to_string(samplesWritten_) + " samples recorded were saved in \"" +
+                 PathText(rescue.Path) + "\"";
+    } else {
+        error += "; the samples recorded could not be saved: " + rescue.Error;
+    }
+    EndAfterFailure(error);
+}
+
+void Recorder::EndAfterFailure(const std::string& error) {
     active_ = false;
+    failed_ = true;
     CloseFile();
     state_.Commands.SaveFile = true;
     state_.Commands.OpenFile = true;
     state_.Commands.StopSavingFile = false;
-    ui_.ShowError(error + "; recording stopped");
+    ui_.ShowError(error);
 }
 
 void Recorder::CloseFile() {

@@ -2,8 +2,11 @@
 // Recording real-time samples to a file ("Save File" / "Stop Saving File"). The recorder
 // is one sink of the sample fan-out: while recording, every counted sample is appended
 // as one line and flushed to the operating system before the next sample is handled, so
-// a program that dies leaves only complete lines behind.
+// a program that dies leaves only complete lines behind. A line the disk could not take
+// whole is cut off again and not counted; a file removed while it is being written is
+// noticed, and what it holds is saved to a rescue file.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -44,7 +47,8 @@ public:
     RecordingStart StartRecording(const std::filesystem::path& path, const ChannelStore& store);
 
     // "Stop Saving File": closes the file and resets the commands. Does nothing while the
-    // command is disabled.
+    // command is disabled. A file that was removed meanwhile is reported as a failure,
+    // its content saved to a rescue file first.
     void StopRecording();
 
     // RecordingActive: samples are being appended.
@@ -55,6 +59,17 @@ public:
     long long SamplesWritten() const { return samplesWritten_; }
 
     void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
+    // Where the content of a recorded file that was removed while recording is saved
+    // (the data folder); without one, it goes beside the removed file's folder's parent.
+    void SetRescueFolder(std::filesystem::path folder) { rescueFolder_ = std::move(folder); }
+
+    // Sample lines of the current (or last) recording that reached the file whole.
+    long long SamplesWritten() const { return samplesWritten_; }
+    // The current (or last) recording ended in a failure (a write failed, or the file was
+    // removed); the Ui showed why.
+    bool Failed() const { return failed_; }
+    // Where the samples of a removed file were saved; empty when nothing was rescued.
+    const std::filesystem::path& RescuePath() const { return rescuePath_; }
 
     // Appends the newest sample while recording. A write failure is reported once and
     // ends the recording; the other sinks are not affected.
@@ -63,6 +78,9 @@ public:
 private:
     bool WriteLines(const std::vector<std::string>& lines);
     void FailWrite();
+    // The file was removed: saves what it holds, reports it and ends the recording.
+    void FailRemoved();
+    void EndAfterFailure(const std::string& error);
     void CloseFile();
 
     TInstrumentConfig& config_;
@@ -76,6 +94,12 @@ private:
     double recordCounter_ = 0;
     long long samplesWritten_ = 0;
     std::string line_;
+    std::filesystem::path rescueFolder_;
+    std::filesystem::path rescuePath_;
+    // Bytes of the file up to the end of its last whole line.
+    std::uint64_t wholeBytes_ = 0;
+    long long samplesWritten_ = 0;
+    bool failed_ = false;
 };
 
 } // namespace halvane

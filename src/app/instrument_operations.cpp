@@ -92,6 +92,11 @@ private:
         }
         if (owner_.chain_.OnDataLine(line, owner_.state_.Instrument.Link.LastReplyArrival) ==
             DataLineOutcome::Sample) {
+            if (recordingRun_ && !recorder.IsActive()) {
+                // Its line never reached the file whole: no sample of the recording.
+                ended_ = RunEnd::RecordingFailed; // the Ui showed why
+                return;
+            }
             ++owner_.counted_;
             owner_.lastUsableMs_ = owner_.pump_.TickMs();
             if (LimitReached()) {
@@ -123,6 +128,7 @@ InstrumentOperations::InstrumentOperations(ProgramState& state, const Instrument
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
       deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
+    chain_.Recording().SetRescueFolder(folders_.Data());
     runWatch_->SetInterval(kRunWatchMs);
     runWatch_->SetHandler([this] { OnRunWatchTick(); });
     deadline_->SetHandler([this] {
@@ -185,7 +191,7 @@ std::string InstrumentOperations::SaveLinkSettings() {
     // Start from the file as it is now: the windows store their user displays in it too.
     if (std::error_code ec; std::filesystem::exists(folders_.SettingsFile(), ec)) {
         const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
-        if (!read.Error.empty()) {
+        if (!read.Writable) {
             return read.Error + "; the link settings were not saved, so the file is left as it is";
         }
         settings_ = read.Settings;
@@ -293,6 +299,19 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
         if (config.CommsModeMismatch == 1) {
             outcome.notices.push_back({NoticeKind::LinkModeChanged, config.CommsMode, {}, {}});
         }
+    }
+    if (scope == ConnectScope::Identify) {
+        if (const std::set<std::string> missing = IdentityFieldsNotRead(result.read); !missing.empty()) {
+            outcome.notices.push_back({NoticeKind::FieldsNotRead,
+                                       {},
+                                       std::vector<std::string>(missing.begin(), missing.end()),
+                                       {}});
+        }
+    }
+    // Free texts cannot be checked as the fixed forms are: a line that damaged replies
+    // may have damaged one of them unnoticed.
+    if (result.damagedReplies > 0) {
+        outcome.notices.push_back({NoticeKind::NoisyLine, {}, {}, {result.damagedReplies}});
     }
     if (const std::string error = SaveLinkSettings(); !error.empty()) {
         outcome.notices.push_back({NoticeKind::SettingsNotSaved, error, {}, {}});

@@ -31,6 +31,7 @@ enum class NoticeKind {
     LinkModeChanged,        // text: the instrument's new link mode; attach its hardware
     RunWithoutAcknowledged, // the run command went out though the interrupt got no answer
     TransferCancelled,      // a file transfer still running on the instrument was cancelled first
+    NoisyLine,              // steps: the number of damaged replies asked again (one entry)
 };
 
 struct Notice {

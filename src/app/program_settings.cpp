@@ -14,7 +14,7 @@ IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
         emptyStore_();
     }
     const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
-    result.Error = read.Error;
+    result.Error = FirstReport(read.Error);
     const HalvaneSettings& s = read.Settings;
     if (!instrumentKeysRead_) {
         state_.UserDisplayIndex = s.UserDisplayIndex;
@@ -36,8 +36,8 @@ IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
 std::string ProgramSettings::WriteIniFile(const DisplayHost& host, UserDisplayWrite what) {
     // Start from the file as it is, so the other user display survives the write.
     const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
-    if (!read.Error.empty()) {
-        return read.Error + "; the settings were not saved, so the file is left as it is";
+    if (!read.Writable) {
+        return FirstReport(read.Error);
     }
     HalvaneSettings s = read.Settings;
     const int index = state_.UserDisplayIndex == 2 ? 2 : 1;
@@ -57,7 +57,17 @@ std::string ProgramSettings::WriteIniFile(const DisplayHost& host, UserDisplayWr
         s.Displays[index - 1] =
             UserDisplayFromChildren(host.UserDisplayCaption(index), host.ChildWindowsBackToFront());
     }
-    return WriteSettingsFile(file_, s);
+    const std::string error = WriteSettingsFile(file_, s);
+    // A file moved aside while reading for this write is worth a word too.
+    return FirstReport(error.empty() ? read.Error : error);
+}
+
+std::string ProgramSettings::FirstReport(const std::string& problem) {
+    if (problem.empty() || reported_.count(problem) != 0) {
+        return {};
+    }
+    reported_.insert(problem);
+    return problem;
 }
 
 } // namespace halvane::app

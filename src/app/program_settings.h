@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/main_window_state.h"
@@ -37,17 +38,24 @@ public:
     // Writes the instrument keys and the open child windows as the current user display,
     // keeping the other user display and every key this program does not know. Returns an
     // error naming the file and the reason, or an empty text; on error the old file stays.
+    // A problem with the file is told once a run (a folder of that name is reported when
+    // the file is first read; later reads and writes say nothing more), so that closing
+    // the program never stops at a message already given.
     std::string WriteIniFile(const DisplayHost& host, UserDisplayWrite what = UserDisplayWrite::OpenWindows);
 
     bool InstrumentKeysRead() const { return instrumentKeysRead_; }
     const std::filesystem::path& File() const { return file_; }
 
 private:
+    // The problem when it has not been told yet this run; empty otherwise.
+    std::string FirstReport(const std::string& problem);
+
     std::filesystem::path file_;
     MainWindowState& state_;
     TInstrumentConfig& config_;
     std::function<void()> emptyStore_;
     bool instrumentKeysRead_ = false;
+    std::set<std::string> reported_;
 };
 
 } // namespace halvane::app

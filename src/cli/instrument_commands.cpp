@@ -36,7 +36,12 @@ void AddIdentify(CLI::App& app, CliContext& context) {
         } else {
             WriteIdentityText(context.out, config);
         }
-        context.exitCode = kExitOk;
+        // A field that got no usable reply is not shown as read.
+        const bool whole = IdentityFieldsNotRead(connection.Operations().LastConnect().read).empty();
+        if (!whole) {
+            context.err << "Error: the identification was not read whole\n";
+        }
+        context.exitCode = whole ? kExitOk : kExitFailure;
     });
 }
 
@@ -62,6 +67,10 @@ void AddConfig(CLI::App& app, CliContext& context) {
         }
         // An incomplete configuration is no result to build on.
         context.exitCode = notRead.empty() ? kExitOk : kExitFailure;
+        if (!notRead.empty()) {
+            context.err << "Error: " << notRead.size()
+                        << " fields of the configuration got no usable reply and are shown as not read\n";
+        }
     });
 }
 

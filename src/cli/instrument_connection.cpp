@@ -190,7 +190,8 @@ void InstrumentConnection::ReportLinkLost(const SequenceResult& sequence) {
 void InstrumentConnection::ReportNotice(const app::Notice& notice) {
     switch (notice.kind) {
     case app::NoticeKind::SettingsUnreadable:
-        context_.err << "Warning: " << notice.text << "; using the standard settings\n";
+        // The text says that the standard settings are used.
+        context_.err << "Warning: " << notice.text << '\n';
         return;
     case app::NoticeKind::SettingsNotSaved:
         context_.err << "Warning: settings not saved: " << notice.text << '\n';
@@ -227,6 +228,12 @@ void InstrumentConnection::ReportNotice(const app::Notice& notice) {
         return;
     case app::NoticeKind::RunWithoutAcknowledged:
         context_.err << "Warning: Failed to Interrupt before the run command; it was sent all the same\n";
+        return;
+    case app::NoticeKind::NoisyLine:
+        context_.err
+            << "Warning: the line is noisy: " << (notice.steps.empty() ? 0 : notice.steps.front())
+            << " damaged replies were asked again; free texts (site information, names, headers) "
+               "cannot be checked and may still hold damage: check the cable or lower the baud rate\n";
         return;
     }
 }

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "cli/instrument_connection.h"
-#include "platform/stop_signals.h"
 #include "core/open_file.h"
+#include "platform/stop_signals.h"
 
 namespace halvane::cli {
 namespace {
@@ -183,10 +183,15 @@ void AddLog(CLI::App& app, CliContext& context) {
         }
         const bool ok = RunUntilItEnds(connection);
         operations.StopRecording();
-        context.out << "File: " << PathText(path) << '\n' << "Samples: " << operations.SamplesTaken() << '\n';
+        // Only lines that reached the file whole count; a file removed meanwhile was saved
+        // elsewhere, and that is where its samples are now.
+        const Recorder& recorder = operations.Chain().Recording();
+        const std::filesystem::path& rescued = recorder.RescuePath();
+        context.out << "File: " << PathText(rescued.empty() ? path : rescued) << '\n'
+                    << "Samples: " << recorder.SamplesWritten() << '\n';
         context.out << "Invalid lines: " << operations.Chain().Parser().InvalidLines() << '\n';
         context.out << "Implausible samples: " << operations.Chain().Parser().ImplausibleSamples() << '\n';
-        if (!ok && context.exitCode == kExitOk) {
+        if ((!ok || recorder.Failed()) && context.exitCode == kExitOk) {
             context.exitCode = kExitFailure;
         }
     });

@@ -2,7 +2,45 @@
 
 #include <QByteArray>
 
+#include <filesystem>
+#include <system_error>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace halvane {
+namespace {
+
+constexpr const char* kInUse = "the port is in use by another program";
+
+// The device behind a link or another name of it ("/dev/serial/by-id/...",
+// "/tmp/halvane-port" -> "/dev/pts/3"), so that every name of one device takes the same
+// lock file.
+std::string DevicePath(const std::string& portName) {
+#ifdef _WIN32
+    return portName;
+#else
+    std::error_code ec;
+    const std::filesystem::path device = std::filesystem::canonical(portName, ec);
+    return ec ? portName : device.string();
+#endif
+}
+
+// Why an open was refused although the device itself may be read and written: its lock
+// file is held, or the device is open exclusively elsewhere.
+bool HeldByAnotherProgram(QSerialPort::SerialPortError error, const std::string& device) {
+#ifdef _WIN32
+    // "Access denied" on a COM port means another program has it open.
+    return error == QSerialPort::PermissionError;
+#else
+    return error == QSerialPort::PermissionError && ::access(device.c_str(), R_OK | W_OK) == 0;
+#endif
+}
+
+} // namespace
 
 QtSerialLink::QtSerialLink(std::string portName, const Clock* clock)
     : ownClock_(clock == nullptr ? std::make_unique<SystemClock>() : nullptr),
@@ -27,7 +65,8 @@ bool QtSerialLink::Open() {
         lastError_ = "no serial port chosen";
         return false;
     }
-    port_.setPortName(QString::fromStdString(portName_));
+    const std::string device = DevicePath(portName_);
+    port_.setPortName(QString::fromStdString(device));
     port_.setBaudRate(baud_);
     port_.setDataBits(QSerialPort::Data8);
     port_.setParity(QSerialPort::NoParity);
@@ -35,10 +74,24 @@ bool QtSerialLink::Open() {
     port_.setFlowControl(QSerialPort::NoFlowControl);
     // Qt opens serial devices exclusively (a lock file, and TIOCEXCL where it exists).
     if (!port_.open(QIODevice::ReadWrite)) {
-        lastError_ = portName_ + ": " + port_.errorString().toStdString();
+        lastError_ = portName_ + ": " +
+                     (HeldByAnotherProgram(port_.error(), device) ? std::string(kInUse)
+                                                                  : port_.errorString().toStdString());
         port_.clearError();
         return false;
     }
+#ifndef _WIN32
+    // TIOCEXCL does not stop root, and a lock file left by a program that ignores it does
+    // not stop anything: a lock on the device itself, which every opener through this
+    // class takes whatever name it used, does.
+    if (::flock(static_cast<int>(port_.handle()), LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        lastError_ = portName_ + ": " + (held ? std::string(kInUse) : std::string("cannot lock the port"));
+        port_.close();
+        port_.clearError();
+        return false;
+    }
+#endif
     // A pseudo-terminal or a USB adaptor may have no modem lines: failing to set them
     // is no reason to give up the port.
     port_.setDataTerminalReady(true);

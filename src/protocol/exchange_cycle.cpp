@@ -103,10 +103,10 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     TLinkState& link = ctx_.LinkState();
     LineBusyGuard busy(link);
     ctx_.ui.SetBusy(true);
-    link.ConfirmStep = 0;
-    link.ConfirmCandidate.clear();
-    link.MisfitStep = 0;
-    link.MisfitCandidate.clear();
+    link.CandidatesStep = 0;
+    link.ConfirmCandidates.clear();
+    link.MisfitCandidates.clear();
+    const unsigned long long damagedBefore = link.DamagedReplies;
 
     const bool read = sequence.Kind() == SequenceKind::Read;
     link.Phase = read ? LinkPhase::Reading : LinkPhase::Writing;
@@ -227,6 +227,7 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     result.completed = !stopped;
     link.Phase = result.linkLost || result.cancelled ? LinkPhase::Stopped : LinkPhase::Idle;
     result.instrumentErrors = ctx_.Config().InstrumentErrors;
+    result.damagedReplies = static_cast<int>(link.DamagedReplies - damagedBefore);
     return result;
 }
 

@@ -61,6 +61,9 @@ struct SequenceResult {
     int endedAtStep = 0;
     // The operator stopped the sequence (the link state's CancelRequested).
     bool cancelled = false;
+    // Replies that came damaged from the line and were asked again. Free texts cannot be
+    // checked that way: when there were any, such texts may hold damage that got through.
+    int damagedReplies = 0;
     // The last step the instrument answered (0: none), with its status text and command.
     int lastAnsweredStep = 0;
     std::string lastAnsweredStatus;

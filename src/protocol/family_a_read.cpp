@@ -115,6 +115,7 @@ void UserLabels(ProtocolContext& c, const std::string& reply) {
     TInstrumentConfig& config = c.Config();
     // Laid out field for field as the factory labels: a line lost on the way is no list.
     if (!config.FactoryLabels.empty() && LabelFieldCount(reply) != LabelFieldCount(config.FactoryLabels)) {
+        ++c.LinkState().DamagedReplies;
         throw ReplyMisfit("user labels are not laid out as the factory labels");
     }
     config.UserLabels = reply;
@@ -273,37 +274,37 @@ constexpr std::array<ReadStep, 34> kSteps = {{
     {1,  "#032", "Getting Software Version",       "Received Software Version",       IsFullRead,           SoftwareVersion, SoftwareCodeShape, false, "SoftwareCode SoftwareRevision SoftwareSubRevision DirectReadingOnly"},
     {2,  "#062", "Getting Devices Fitted",         "Received Devices Fitted",         IsFullRead,           DevicesFitted, DevicesFittedShape, false, "Channels"},
     {4,  "#004", "Getting Sampling Regime",        "Received Sampling Regime",        WantsRegime,          SamplingRegimeReply, SamplingRegimeShape, false, "SamplingMode SampleRate BurstSamples BurstIntervalMinutes AverageMode SamplingRegimeTail"},
-    {5,  "#006", "Getting Address Mode",           "Received Address Mode",           IsFullRead,           AddressMode, OptionWord, false, "AddressMode"},
+    {5,  "#006", "Getting Address Mode",           "Received Address Mode",           IsFullRead,           AddressMode, OnOffShape, false, "AddressMode"},
     {6,  "#010", "Getting Pressure Tare",          "Received Pressure Tare",          WantsPressureTare,    PressureTare, PressureTareReplyA, false, "PressureTare"},
-    {7,  "#014", "Getting Output Format",          "Received Output Format",          FullWithOutputFormat, OutputFormat, OptionWord, false, "OutputFormat"},
-    {8,  "#017", "Getting Ident Option",           "Received Ident Option",           IsFullRead,           IdentOption, OptionWord, false, "IdentOption"},
+    {7,  "#014", "Getting Output Format",          "Received Output Format",          FullWithOutputFormat, OutputFormat, OutputFormatShape, false, "OutputFormat"},
+    {8,  "#017", "Getting Ident Option",           "Received Ident Option",           IsFullRead,           IdentOption, OnOffShape, false, "IdentOption"},
     {9,  "#019", "Getting Factory Labels",         "Received Factory Labels",         WantsLabels,          FactoryLabels, LabelsShape, true, "FactoryLabels"},
     {10, "#021", "Getting User Labels",            "Received User Labels",            WantsLabels,          UserLabels, LabelsShape, true, "UserLabels ImperialUnits DepthOutput"},
     {11, "#023;", "Getting User Calibration",      "Received User Calibration",       WantsLabels,          UserCalibration, AnyText, false, "ChannelUserCal"},
     {12, "#027", "Getting String Seperator",       "Received String Seperator",       IsFullRead,           StoreStringSeparator, SeparatorShape, false, "StringSeparator"},
     {13, "#030", "Getting Trip Parameters",        "Received Trip Parameters",        IsFullRead,           TripParametersReply, TripParametersShape, false, "ProfileStart ProfileInterval"},
     {14, "#034", "Getting Serial Number",          "Received Serial Number",          IsFullRead,           StoreSerialNumber, SerialNumberShape, true, "SerialNo"},
-    {15, "#042", "Getting Operating Mode",         "Received Operating Mode",         FullLogger,           OperatingMode, OptionWord, false, "OperatingMode"},
-    {16, "#044", "Getting SD Logging Option",      "Received SD Logging Option",      FullLogger,           SdLoggingOption, OptionWord, false, "SdLoggingOption"},
+    {15, "#042", "Getting Operating Mode",         "Received Operating Mode",         FullLogger,           OperatingMode, OperatingModeShapeA, false, "OperatingMode"},
+    {16, "#044", "Getting SD Logging Option",      "Received SD Logging Option",      FullLogger,           SdLoggingOption, OnOffShape, false, "SdLoggingOption"},
     {18, "#053", "Getting RTC Time",               "Received RTC Time",               WantsClock,           RtcTime, DateTimeShape, false, "ClockText InstrumentClock ClockOffsetMs"},
     {19, "#055", "Getting RTC Alarm Time",         "Received RTC Alarm Time",         WantsDelayStart,      RtcAlarmTime, DelayedStartShape, true, "DelayStartText DelayStartTime DelayStartEnabled"},
     {20, "#058", "Getting Memory Free",            "Received Memory Free",            WantsMemory,          MemoryFree, MemoryReplyA, true, "MemoryUsed MemoryTotal MemoryFree"},
     {21, "#061", "Getting Site Info",              "Received Site Info",              WantsSiteInfo,        StoreSiteInfo, AnyText, false, "SiteInfo"},
-    {22, "#066", "Getting Tare Settings",          "Received Tare Settings",          FullLogger,           TareSettings, AnyText, false, "TareSettings"},
+    {22, "#066", "Getting Tare Settings",          "Received Tare Settings",          FullLogger,           TareSettings, TareSettingsShape, false, "TareSettings"},
     {23, "#070", "Getting Trip Parameter",         "Received Trip Parameter",         FullLogger,           TripParameter, TripParameterShape, false, "TripParameter"},
-    {24, "#072", "Getting Conditional Sampling",   "Received Conditional Sampling",   FullLogger,           ConditionalSampling, AnyText, false, "ConditionalSampling"},
+    {24, "#072", "Getting Conditional Sampling",   "Received Conditional Sampling",   FullLogger,           ConditionalSampling, ConditionalSamplingShape, false, "ConditionalSampling"},
     {25, "#073", "Getting PSU Status",             "Received PSU Status",             FullLogger,           PsuStatus, PsuStatusShape, false, "PsuVolts"},
     {26, "#079", "Getting Lithium Volts",          "Received Lithium Volts",          FullLogger,           LithiumVolts, LithiumVoltsShape, true, "LithiumVolts"},
-    {28, "#088", "Getting FSK Mode",               "Received FSK Mode",               CommsTypeChosen,      FskMode, OptionWord, false, "CommsModeMismatch"},
+    {28, "#088", "Getting FSK Mode",               "Received FSK Mode",               CommsTypeChosen,      FskMode, OnOffShape, false, "CommsModeMismatch"},
     {29, "#090", "Getting Instrument Name",        "Received Instrument Name",        FullLogger,           InstrumentName, NameShape, true, "InstrumentName"},
-    {31, "#096", "Getting Salinity Parameters",    "Received Salinity Parameters",    FullLogger,           SalinityParameters, FieldsShape, false, "SalinityParameters"},
-    {33, "#103", "Getting 485 Mode",               "Received 485 Mode",               CommsTypeChosenLogger, Rs485Mode, OptionWord, false, "CommsModeMismatch"},
-    {34, "#105", "Getting 422 Mode",               "Received 422 Mode",               CommsTypeChosenLogger, Rs422Mode, OptionWord, false, "CommsModeMismatch"},
-    {35, "#120", "Getting SD Output Option",       "Received SD Output Option",       FullLogger,           SdOutputOption, OptionWord, false, "SdOutputOption"},
-    {36, "#124", "Getting EM Head Direction",      "Received EM Head Direction",      FullWithEmX,          EmHeadDirection, WholeNumberShape, false, "EmHeadDirection"},
-    {37, "#126", "Getting EM Polar Option",        "Received EM Polar Option",        FullWithEmX,          EmPolarOption, OptionWord, false, "EmPolarOption"},
-    {39, "#134", "Getting 485 Option",             "Received 485 Option",             FullLogger,           Rs485Option, OptionWord, false, "Rs485Option"},
-    {40, "#047", "Getting File Table",             "Received File Table",             WantsMemory,          FileTable, FileTableReplyA, false, "FileTable FileCount"},
+    {31, "#096", "Getting Salinity Parameters",    "Received Salinity Parameters",    FullLogger,           SalinityParameters, SalinityParametersShape, false, "SalinityParameters"},
+    {33, "#103", "Getting 485 Mode",               "Received 485 Mode",               CommsTypeChosenLogger, Rs485Mode, OnOffShape, false, "CommsModeMismatch"},
+    {34, "#105", "Getting 422 Mode",               "Received 422 Mode",               CommsTypeChosenLogger, Rs422Mode, OnOffShape, false, "CommsModeMismatch"},
+    {35, "#120", "Getting SD Output Option",       "Received SD Output Option",       FullLogger,           SdOutputOption, OnOffShape, false, "SdOutputOption"},
+    {36, "#124", "Getting EM Head Direction",      "Received EM Head Direction",      FullWithEmX,          EmHeadDirection, HeadDirectionShape, false, "EmHeadDirection"},
+    {37, "#126", "Getting EM Polar Option",        "Received EM Polar Option",        FullWithEmX,          EmPolarOption, OnOffShape, false, "EmPolarOption"},
+    {39, "#134", "Getting 485 Option",             "Received 485 Option",             FullLogger,           Rs485Option, FlagShape, false, "Rs485Option"},
+    {40, "#047", "Getting File Table",             "Received File Table",             WantsMemory,          FileTable, FileTableReplyA, true, "FileTable FileCount"},
 }};
 // clang-format on
 

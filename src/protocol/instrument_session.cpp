@@ -31,6 +31,21 @@ std::set<std::string> FieldsNotRead(const SequenceResult& read, bool compactFami
     return fields;
 }
 
+std::set<std::string> IdentityFieldsNotRead(const SequenceResult& identification) {
+    std::set<std::string> fields;
+    for (const int failed : identification.failedSteps) {
+        if (const ReadStep* step = FindReadStep(FamilyBReadSteps(), failed)) {
+            std::string_view names = step->fields;
+            while (!names.empty()) {
+                const std::size_t blank = names.find(' ');
+                fields.insert(std::string(names.substr(0, blank)));
+                names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
+            }
+        }
+    }
+    return fields;
+}
+
 bool InstrumentSession::ChooseLinkType(std::string_view type) {
     InstrumentState& state = engine_.State();
     return ApplyLinkType(type, state.Config, state.Flags);
@@ -96,6 +111,7 @@ ConnectResult InstrumentSession::Identify() {
     result.interrupt = InterruptNow(AfterInterrupt::Identify);
     result.strayTransferCancelled = engine_.StrayTransferCancelled();
     result.read = engine_.LastIdentification();
+    result.damagedReplies = result.read.damagedReplies;
     result.identificationFailed = result.Interrupted() && !result.read.linkLost && !result.read.cancelled &&
                                   result.read.StepFailed(kIdentifySoftwareStep);
     return result;
@@ -111,6 +127,7 @@ ConnectResult InstrumentSession::Communicate() {
     state.Config.RestoreDefaults = 0;
     state.Config.SetFullReadRequests(true);
     result.read = engine_.ReadConfig();
+    result.damagedReplies += result.read.damagedReplies;
     engine_.Context().pump.LetMessagesRun();
     state.Link.ReadScope = 1;
     state.Config.SetFullReadRequests(false);

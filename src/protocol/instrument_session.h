@@ -44,6 +44,8 @@ struct ConnectResult {
     // Zmodem frames came instead of a prompt (an upload cut off earlier was still
     // running): they were cancelled before the instrument was interrupted.
     bool strayTransferCancelled = false;
+    // Replies of the identification and the read that came damaged and were asked again.
+    int damagedReplies = 0;
 
     bool Interrupted() const { return interrupt == InterruptOutcome::Acknowledged; }
     // The instrument fell silent after the interrupt: "Communications Failed!".
@@ -55,6 +57,9 @@ struct ConnectResult {
 // The configuration fields (as the command line names them; "Channels" for the channel
 // list) that steps of `read` should have set but that got no usable reply.
 std::set<std::string> FieldsNotRead(const SequenceResult& read, bool compactFamily);
+// The fields of the identification that got no usable reply (a refusal is an answer: a
+// family-A instrument refuses "$CODE").
+std::set<std::string> IdentityFieldsNotRead(const SequenceResult& identification);
 
 struct RunResult {
     InterruptOutcome interrupt = InterruptOutcome::NoAnswer;

@@ -71,13 +71,16 @@ struct TLinkState {
     // that hears nothing for too long ends as a lost link.
     unsigned long long BytesReceived = 0;
     long long LastByteTickMs = 0;
-    // A read step whose reply must come twice alike: the step and the first reply.
-    int ConfirmStep = 0;
-    std::string ConfirmCandidate;
-    // The last reply of a read step that did not have its shape: the same one again is
-    // the instrument's own answer, not damage on the line.
-    int MisfitStep = 0;
-    std::string MisfitCandidate;
+    // The read step whose replies are remembered below.
+    int CandidatesStep = 0;
+    // Replies of a step whose reply must come twice alike: any two alike among the sends.
+    std::vector<std::string> ConfirmCandidates;
+    // Replies of the step that did not have their shape: the same one again is the
+    // instrument's own answer, not damage on the line.
+    std::vector<std::string> MisfitCandidates;
+    // Replies found damaged (and asked again) since the program started; a sequence tells
+    // how many of them were its own.
+    unsigned long long DamagedReplies = 0;
 
     // Serial ports found at start-up (at most 10).
     std::vector<std::string> AvailablePorts;

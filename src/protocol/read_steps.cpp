@@ -1,5 +1,8 @@
 #include "protocol/read_steps.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "protocol/family_a_replies.h"
 #include "protocol/reply_text.h"
 
@@ -31,26 +34,40 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
     }
     TLinkState& link = ctx.LinkState();
     bool theInstrumentsOwn = false;
+    if (link.CandidatesStep != step) {
+        link.CandidatesStep = step;
+        link.MisfitCandidates.clear();
+        link.ConfirmCandidates.clear();
+    }
+    const auto seenBefore = [&reply](std::vector<std::string>& seen) {
+        if (std::find(seen.begin(), seen.end(), reply) != seen.end()) {
+            return true;
+        }
+        seen.push_back(reply);
+        return false;
+    };
     if (LooksLikeDamagedError(reply)) {
+        ++link.DamagedReplies;
         throw ReplyMisfit(std::string("reply to ") + s->command + " is a damaged refusal");
     }
     if (!s->shape(reply)) {
-        // Damage on the line does not repeat itself; the same odd reply twice is what the
-        // instrument says, and its handler judges it (an error bit, or a retry). Names
-        // that end up as folders and file contents must always fit.
-        const bool repeated = link.MisfitStep == step && link.MisfitCandidate == reply;
-        link.MisfitStep = step;
-        link.MisfitCandidate = reply;
+        // Damage on the line does not repeat itself; the same odd reply twice (among the
+        // sends of the step) is what the instrument says, and its handler judges it (an
+        // error bit, or a retry). Names that end up as folders and file contents must
+        // always fit.
+        const bool repeated = seenBefore(link.MisfitCandidates);
         const bool mustFit = s->shape == SerialNumberShape || s->shape == NameShape;
         if (!repeated || mustFit) {
+            ++link.DamagedReplies;
             throw ReplyMisfit(std::string("reply to ") + s->command + " does not fit");
         }
         theInstrumentsOwn = true;
     } else if (s->confirm) {
-        const bool confirmed = link.ConfirmStep == step && link.ConfirmCandidate == reply;
-        link.ConfirmStep = confirmed ? 0 : step;
-        link.ConfirmCandidate = confirmed ? std::string() : reply;
-        if (!confirmed) {
+        if (!seenBefore(link.ConfirmCandidates)) {
+            // A second reply unlike the first: at least one of them was damaged.
+            if (link.ConfirmCandidates.size() > 1) {
+                ++link.DamagedReplies;
+            }
             throw ReplyMisfit(std::string("reply to ") + s->command + " awaits its confirmation");
         }
     }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <exception>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "core/date_time.h"
@@ -95,6 +97,31 @@ int EditDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
+bool OneOf(std::string_view text, std::initializer_list<std::string_view> choices) {
+    return std::find(choices.begin(), choices.end(), text) != choices.end();
+}
+
+bool NumberIn(std::string_view text, double low, double high) {
+    if (!IsNumberText(text)) {
+        return false;
+    }
+    const auto value = ParseNumber(text);
+    return value && *value >= low && *value <= high;
+}
+
+bool WholeNumberIn(std::string_view text, long long low, long long high) {
+    if (!IsDigitsText(text) || text.size() > 12) {
+        return false;
+    }
+    const long long value = std::stoll(std::string(text));
+    return value >= low && value <= high;
+}
+
+// The rates a family-A instrument samples at.
+bool SampleRateText(std::string_view text) {
+    return OneOf(text, {"0.5", "1", "2", "4", "8", "16"});
+}
+
 } // namespace
 
 bool IsPlainText(std::string_view text) {
@@ -147,15 +174,74 @@ bool AnyText(std::string_view reply) {
     return !reply.empty() && IsPlainText(reply);
 }
 
+namespace {
+// "NO PRESSURE CHANNEL": what the instrument says instead when it has none.
+bool NoPressureChannelMessage(std::string_view reply) {
+    return reply == "NO PRESSURE CHANNEL";
+}
+} // namespace
+
 bool TripParameterShape(std::string_view reply) {
     const auto f = Split(reply, ';');
     if (f.size() == 1) {
-        // "NO PRESSURE CHANNEL"
-        return !reply.empty() && std::all_of(reply.begin(), reply.end(),
-                                             [](char c) { return (c >= 'A' && c <= 'Z') || c == ' '; });
+        return NoPressureChannelMessage(reply);
     }
-    return f.size() == 4 && IsDigitsText(f[0]) && IsDigitsText(f[1]) && IsCapitalWord(f[2]) &&
-           IsCapitalWord(f[3]);
+    return f.size() == 4 && WholeNumberIn(f[0], 1, 255) && WholeNumberIn(f[1], 1, 30) &&
+           OneOf(f[2], {"ABS", "REL"}) && OneOf(f[3], {"INCREASE", "DECREASE"});
+}
+
+bool TareSettingsShape(std::string_view reply) {
+    const auto f = Split(reply, ';');
+    if (f.size() == 1) {
+        return NoPressureChannelMessage(reply) || OneOf(reply, {"TARE", "NOTARE"});
+    }
+    return f.size() == 2 && WholeNumberIn(f[0], 1, 255) && OneOf(f[1], {"TARE", "NOTARE"});
+}
+
+bool ConditionalSamplingShape(std::string_view reply) {
+    const auto f = Split(reply, ';');
+    return f.size() == 5 && IsDigitsText(f[0]) && IsDigitsText(f[1]) && OnOffShape(f[2]) &&
+           IsDigitsText(f[3]) && IsDigitsText(f[4]);
+}
+
+bool SalinityParametersShape(std::string_view reply) {
+    const auto f = Split(reply, ';');
+    return f.size() == 7 && OnOffShape(f[0]) &&
+           std::all_of(f.begin() + 1, f.end(), [](std::string_view n) { return IsDigitsText(n); });
+}
+
+bool HeadDirectionShape(std::string_view reply) {
+    if (!reply.empty() && reply.front() == '+') {
+        reply.remove_prefix(1);
+    }
+    return WholeNumberIn(reply, 0, 360);
+}
+
+bool OnOffShape(std::string_view reply) {
+    return OneOf(reply, {"ON", "OFF"});
+}
+
+bool FlagShape(std::string_view reply) {
+    return OneOf(reply, {"0", "1"});
+}
+
+bool FittedShape(std::string_view reply) {
+    return FlagShape(reply) || OnOffShape(reply);
+}
+
+bool OutputFormatShape(std::string_view reply) {
+    return OneOf(reply, {"OSTREVAN", "NMEA"});
+}
+
+bool OperatingModeShapeA(std::string_view reply) {
+    return OneOf(reply, {"BOTH", "LOG", "OUTPUT"});
+}
+
+bool LoggerFileNameShape(std::string_view name) {
+    return !name.empty() && name.size() <= 12 && std::all_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u > 0x20 && u < 0x7F && std::string_view("/\\:*?\"<>|").find(c) == std::string_view::npos;
+    });
 }
 
 bool OptionWord(std::string_view reply) {
@@ -258,8 +344,10 @@ bool DevicesFittedShape(std::string_view reply) {
     }
     for (const std::string_view line : lines) {
         const auto f = Split(line, ';');
-        if (f.size() < 4 || !IsDigitsText(f[0]) || f[1].empty() || !IsPrintableAscii(f[1]) ||
-            !IsDigitsText(f[2]) || f[3].empty() || !std::all_of(f[3].begin(), f[3].end(), IsAlnum) ||
+        // The code is read as hexadecimal (its last digit is the calibration type).
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (f.size() < 4 || !WholeNumberIn(f[0], 1, 255) || f[1].empty() || !IsPrintableAscii(f[1]) ||
+            !WholeNumberIn(f[2], 0, 30) || f[3].empty() || !std::all_of(f[3].begin(), f[3].end(), hex) ||
             !IsPlainText(line)) {
             return false;
         }
@@ -269,8 +357,9 @@ bool DevicesFittedShape(std::string_view reply) {
 
 bool SamplingRegimeShape(std::string_view reply) {
     const auto f = Split(reply, ';');
-    return f.size() >= 6 && IsPlainText(reply) && IsCapitalWord(f[0]) && IsNumberText(f[1]) &&
-           IsDigitsText(f[2]) && IsDigitsText(f[3]) && IsCapitalWord(f[4]);
+    return f.size() >= 6 && IsPlainText(reply) && OneOf(f[0], {"CONT", "BURST", "TRIP", "DEPTH"}) &&
+           SampleRateText(f[1]) && WholeNumberIn(f[2], 1, 65535) && WholeNumberIn(f[3], 1, 86400) &&
+           OneOf(f[4], {"NONE", "FIXED", "MOVING"});
 }
 
 bool PressureTareReplyA(std::string_view reply) {
@@ -292,11 +381,21 @@ bool DelayedStartShape(std::string_view reply) {
     return f.size() == 2 && IsDateTimeText(f[0]) && IsDigitsText(f[1]);
 }
 
-bool MemoryReplyA(std::string_view reply) {
+namespace {
+// The bytes used and in total, words `used` and `total` of the reply: used within total.
+bool MemoryFigures(std::string_view reply, int used, int total) {
+    long long u = 0;
+    long long t = 0;
     return IsPlainText(reply) && Converts([&] {
-               BlankSeparatedNumber(reply, 1);
-               BlankSeparatedNumber(reply, 4);
-           });
+               u = BlankSeparatedNumber(reply, used);
+               t = BlankSeparatedNumber(reply, total);
+           }) &&
+           u >= 0 && u <= t;
+}
+} // namespace
+
+bool MemoryReplyA(std::string_view reply) {
+    return MemoryFigures(reply, 1, 4);
 }
 
 bool PsuStatusShape(std::string_view reply) {
@@ -319,8 +418,8 @@ bool FileTableReplyA(std::string_view reply) {
             break;
         }
         const auto f = Split(lines[i], '\t');
-        if (f.size() != 4 || f[0].empty() || !IsPlainText(f[0]) || !IsPlainText(f[1]) ||
-            !IsDateTimeText(f[2]) || !IsDigitsText(f[3])) {
+        if (f.size() != 4 || !LoggerFileNameShape(f[0]) || !IsPlainText(f[1]) || !IsDateTimeText(f[2]) ||
+            !IsDigitsText(f[3])) {
             return false;
         }
     }
@@ -329,18 +428,44 @@ bool FileTableReplyA(std::string_view reply) {
 
 bool PressureUnitsShape(std::string_view reply) {
     const std::string_view unit = reply.substr(0, reply.find(' '));
-    return IsPlainText(reply) && !unit.empty() && std::all_of(unit.begin(), unit.end(), [](char c) {
-               return std::isalpha(static_cast<unsigned char>(c));
-           });
+    return IsPlainText(reply) && OneOf(unit, {"dBar", "DBAR", "Metres", "M", "m", "Feet", "FEET", "PSI"});
 }
 
 bool OperatingModeReplyB(std::string_view reply) {
     return !reply.empty() && reply.size() <= 20 && IsPrintableAscii(reply);
 }
 
+namespace {
+// "B3", "M4": the letter and the preset or rate.
+bool LetterThenNumber(std::string_view text, char letter) {
+    return text.size() >= 2 && text.front() == letter && IsDigitsText(text.substr(1));
+}
+} // namespace
+
+bool OperatingModeFirstFormB(std::string_view reply) {
+    if (reply == "Profile" || LetterThenNumber(reply, 'B')) {
+        return true;
+    }
+    const std::size_t colon = reply.find(':');
+    return colon != std::string_view::npos && IsCapitalWord(reply.substr(0, colon)) &&
+           LetterThenNumber(reply.substr(colon + 1), 'M');
+}
+
+bool OperatingModeSecondFormB(std::string_view reply) {
+    if (reply.size() >= 2 && reply.front() == 'P') {
+        return NumberIn(reply.substr(1), 0, 1e6);
+    }
+    return LetterThenNumber(reply, 'B') || LetterThenNumber(reply, 'M');
+}
+
+bool LatitudeShape(std::string_view reply) {
+    return NumberIn(reply, -90, 90);
+}
+
 bool CalibrationDateShape(std::string_view reply) {
     const auto f = Split(reply, ';');
-    return f.size() == 3 && IsDigitsText(f[0]) && IsDigitsText(f[1]) && IsDigitsText(f[2]);
+    return f.size() == 3 && WholeNumberIn(f[0], 1, 31) && WholeNumberIn(f[1], 1, 12) &&
+           (f[2].size() == 2 || f[2].size() == 4) && IsDigitsText(f[2]);
 }
 
 bool VoltReplyB(std::string_view reply) {
@@ -348,10 +473,7 @@ bool VoltReplyB(std::string_view reply) {
 }
 
 bool MemoryReplyB(std::string_view reply) {
-    return IsPlainText(reply) && Converts([&] {
-               BlankSeparatedNumber(reply, 3);
-               BlankSeparatedNumber(reply, 5);
-           });
+    return MemoryFigures(reply, 3, 5);
 }
 
 bool DirListingShape(std::string_view reply) {
@@ -366,7 +488,7 @@ bool DirListingShape(std::string_view reply) {
     for (const std::string_view line : Lines(reply.substr(headingEnd + 1))) {
         // index, name, "date time", "[size]" and the closing text with ")"
         const auto f = Split(line, '\t');
-        if (f.size() != 4 || !std::all_of(f.begin(), f.end(), IsPlainText) || f[1].empty() ||
+        if (f.size() != 4 || !std::all_of(f.begin(), f.end(), IsPlainText) || !LoggerFileNameShape(f[1]) ||
             !IsDateTimeText(f[2])) {
             return false;
         }

@@ -26,8 +26,19 @@ bool LooksLikeDamagedError(std::string_view text);
 std::string WithoutControls(std::string_view text);
 
 // --- shapes of the replies -----------------------------------------------------------
-bool AnyText(std::string_view reply);          // free text: not empty, no controls
-bool OptionWord(std::string_view reply);       // "ON", "OFF", "BOTH", "1": capitals and digits
+bool AnyText(std::string_view reply);    // free text: not empty, no controls
+bool OptionWord(std::string_view reply); // "ON", "OFF", "BOTH", "1": capitals and digits
+// Option switches and flags with a known set of answers. Damage turns a word into one
+// outside the set ("OF", "AS"); an answer outside it that the instrument really gives
+// comes the same twice and is taken then (see HandleReadStepReply).
+bool OnOffShape(std::string_view reply);          // "ON", "OFF"
+bool FlagShape(std::string_view reply);           // "0", "1"
+bool FittedShape(std::string_view reply);         // "0", "1", "ON", "OFF"
+bool OutputFormatShape(std::string_view reply);   // "OSTREVAN", "NMEA"
+bool OperatingModeShapeA(std::string_view reply); // "BOTH", "LOG", "OUTPUT"
+// A file name as the logger memory keeps them: up to 12 printable characters, no blanks,
+// nothing a path or a file system would take as a separator or wildcard.
+bool LoggerFileNameShape(std::string_view name);
 bool NumberShape(std::string_view reply);      // a single number
 bool WholeNumberShape(std::string_view reply); // digits, optionally signed
 bool DateTimeShape(std::string_view reply);    // "dd/MM/yyyy HH:mm:ss"
@@ -51,11 +62,18 @@ bool MemoryReplyA(std::string_view reply);
 bool PsuStatusShape(std::string_view reply);
 bool LithiumVoltsShape(std::string_view reply);
 bool FileTableReplyA(std::string_view reply);
-bool TripParameterShape(std::string_view reply); // "11;1;ABS;INCREASE" or a message
+bool TripParameterShape(std::string_view reply);       // "11;1;ABS;INCREASE" or a message
+bool TareSettingsShape(std::string_view reply);        // "11;TARE", "TARE", "11;NOTARE" or a message
+bool ConditionalSamplingShape(std::string_view reply); // "1;60;OFF;10;1"
+bool SalinityParametersShape(std::string_view reply);  // "OFF;49;1;20;2;20;1"
+bool HeadDirectionShape(std::string_view reply);       // whole degrees, 0 to 360
 
 // Family B
 bool PressureUnitsShape(std::string_view reply);
 bool OperatingModeReplyB(std::string_view reply);
+bool OperatingModeFirstFormB(std::string_view reply);  // "Profile", "B3", "CONT:M4"
+bool OperatingModeSecondFormB(std::string_view reply); // "P0.5", "B3", "M4"
+bool LatitudeShape(std::string_view reply);            // degrees, -90 to 90
 bool CalibrationDateShape(std::string_view reply);
 bool VoltReplyB(std::string_view reply);
 bool MemoryReplyB(std::string_view reply);

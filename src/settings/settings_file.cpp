@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/open_file.h"
+#include "settings/settings_text.h"
 
 // The library is header-only here: one translation unit carries its implementation.
 #define SI_NO_CONVERSION
@@ -55,28 +56,19 @@ SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool comp
     HalvaneSettings& s = result.Settings;
     s.BaudRate = compactFamily ? 115200 : 19200;
 
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return result;
-    }
-    result.FileFound = true;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        // A folder, pipe or device of that name would block or fail the read.
-        result.Error = "Cannot read settings file \"" + PathText(path) + "\": not a regular file";
+    const SettingsText text = LoadSettingsText(path);
+    result.FileFound = text.Status != SettingsTextStatus::Missing;
+    result.Error = text.Message;
+    result.Writable = text.Status != SettingsTextStatus::Unusable;
+    if (text.Status != SettingsTextStatus::Loaded) {
         return result;
     }
     CSimpleIniA ini;
     ini.SetUnicode(false);
     ini.SetMultiKey(false);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.Error = "Cannot read settings file \"" + PathText(path) + "\": " + Reason({});
-        return result;
-    }
-    std::stringstream content;
-    content << in.rdbuf();
-    if (ini.LoadData(content.str()) < 0) {
-        result.Error = "Cannot read settings file \"" + PathText(path) + "\": not an INI file";
+    if (ini.LoadData(text.Text) < 0) {
+        result.Error = "Cannot read settings file \"" + PathText(path) +
+                       "\": not an INI file; the standard settings are used";
         return result;
     }
     s.UserDisplayIndex = ReadInt(ini, kDisplay, "Index", 1);
@@ -114,14 +106,12 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     ini.SetUnicode(false);
     ini.SetSpaces(false);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            return "Cannot write settings file \"" + PathText(path) + "\": not a regular file";
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        ini.LoadData(content.str());
+    const SettingsText existing = LoadSettingsText(path);
+    if (existing.Status == SettingsTextStatus::Unusable) {
+        return existing.Message;
+    }
+    if (existing.Status == SettingsTextStatus::Loaded) {
+        ini.LoadData(existing.Text);
     }
     ini.SetLongValue(kDisplay, "Index", s.UserDisplayIndex);
     ini.SetValue(kInstrument, "SerialNo", s.SerialNo.c_str());

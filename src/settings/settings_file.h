@@ -37,13 +37,19 @@ struct SettingsReadResult {
     HalvaneSettings Settings;
     bool FileFound = false;
     std::string Error; // set when the file exists but cannot be read
+    // False when something is there that must not be written over (a folder of that
+    // name, an unreadable file); a damaged or oversized file was moved aside instead, and
+    // the settings may be written afresh.
+    bool Writable = true;
 };
 
 // Reads the file; a missing file or missing keys give the defaults. The baud rate default
-// is 115200 for the compact family and 19200 otherwise.
+// is 115200 for the compact family and 19200 otherwise. A damaged file, or one larger
+// than 1 MB, is kept as "HALVANE.INI.bad" and read as missing, with a message in Error.
 SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool compactFamily = true);
 
-// Writes every key, keeping keys of the file that this program does not know. The file
+// Writes every key, keeping keys of the file that this program does not know (of a file
+// that reads well: a damaged one is moved aside and written afresh). The file
 // is written to a temporary name and renamed, so a failure never leaves half a file.
 // Returns an error text naming the file and the reason, or an empty text.
 std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSettings& settings);

@@ -401,7 +401,7 @@ private slots:
         QVERIFY2(errors_.at(0).contains(QStringLiteral("HALVANE.INI")), qPrintable(errors_.at(0)));
         errors_.clear();
         Close();
-        QCOMPARE(errors_.size(), 1); // the close reports it too, and still closes
+        QCOMPARE(errors_.size(), 0); // told once: the close does not stop at it again
         QVERIFY(std::filesystem::is_directory(folders_.SettingsFile()));
     }
 

@@ -149,10 +149,10 @@ TEST_P(DamagedReply, IsSentForAgainAndNeverStored) {
     EXPECT_EQ(result.read.instrumentErrors, 0) << "a damaged reply is no instrument error";
     EXPECT_EQ(c.field(f.state.Config), c.good);
     // Once more for the replies that must come twice alike (serial number, name, labels,
-    // figures that raise error bits), and for the software version, which the
-    // identification asks too.
-    const std::set<std::string> twice = {"#034", "#090", "#019",  "#021", "#055",
-                                         "#058", "#079", "$FREE", "#032"};
+    // figures that raise error bits, file tables), and for the software version, which
+    // the identification asks too.
+    const std::set<std::string> twice = {"#034", "#090",  "#019", "#021", "#055", "#058",
+                                         "#079", "$FREE", "#032", "#047", "$DIR"};
     const bool onceMore = twice.count(c.command) != 0;
     EXPECT_EQ(f.instrument.Count(c.command), onceMore ? 3 : 2);
 }

@@ -197,9 +197,10 @@ private slots:
     }
 
     void instrumentFallingSilentInFinishSetupEndsOnCommunicationsFailed() {
-        // The connection takes 44 command lines or fewer; the write's third line meets silence.
+        // The connection takes 45 command lines or fewer (the file table is asked twice);
+        // the write's third line meets silence.
         sim::testing::SimProcess sim(
-            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "46"});
+            {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "47"});
         QVERIFY(!sim.PortPath().empty());
         f_.bounds = kShortBounds;
         TSelection2* summary = Connect(sim.PortPath());
@@ -275,7 +276,7 @@ private slots:
     }
 
     void garbledRepliesInFinishSetupAreReportedNotShownAsSuccess() {
-        // The connection (44 command lines or fewer) is answered cleanly; from then on one
+        // The connection (45 command lines or fewer) is answered cleanly; from then on one
         // byte in ten is damaged: steps are sent again and some fail for good (with this
         // seed, write steps), which is reported, never shown as a setup that took.
         sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--garble",

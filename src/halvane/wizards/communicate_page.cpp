@@ -71,6 +71,11 @@ void TCommunicate2::ConnectAndRead() {
     for (const app::Notice& notice : outcome.notices) {
         if (notice.kind == app::NoticeKind::SettingsNotSaved) {
             form.SetPanelText(0, QString::fromStdString(notice.text));
+        } else if (notice.kind == app::NoticeKind::NoisyLine && !notice.steps.empty()) {
+            form.SetPanelText(0,
+                              QStringLiteral("The line is noisy: %1 damaged replies were asked again; check "
+                                             "the cable or lower the baud rate")
+                                  .arg(notice.steps.front()));
         }
         if (notice.kind == app::NoticeKind::TransferCancelled) {
             form.SetPanelText(0, QStringLiteral("The instrument was still sending a file transfer; it was "
