@@ -35,7 +35,6 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
     state_.Commands.RealTimeDisplay = false;
     CloseFile();
     active_ = false;
-    samplesWritten_ = 0;
 
     path_ = path;
     rescuePath_.clear();

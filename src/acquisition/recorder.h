@@ -55,8 +55,6 @@ public:
     bool IsActive() const { return active_; }
     double RecordCounter() const { return recordCounter_; }
     const std::filesystem::path& FileName() const { return path_; }
-    // Sample lines written since the recording started.
-    long long SamplesWritten() const { return samplesWritten_; }
 
     void SetMessagePump(MessagePump pump) { pump_ = std::move(pump); }
     // Where the content of a recorded file that was removed while recording is saved
@@ -92,7 +90,6 @@ private:
     std::filesystem::path path_;
     bool active_ = false;
     double recordCounter_ = 0;
-    long long samplesWritten_ = 0;
     std::string line_;
     std::filesystem::path rescueFolder_;
     std::filesystem::path rescuePath_;
