@@ -120,7 +120,7 @@ int ErrnoOfWindowsError(DWORD error) {
 }
 
 // Files are opened with every sharing right, delete included, so that a file this program
-// is reading can still be replaced by a writer (as on POSIX). Only files on a disk are
+// is reading can still be removed or renamed by others. Only files on a disk are
 // opened: a device name such as "NUL", "COM1" or "AUX" is refused in every folder.
 UniqueFile OpenSharedDiskFile(const std::filesystem::path& path, const char* mode) {
     const bool plus = std::strchr(mode, '+') != nullptr;

@@ -28,7 +28,10 @@ std::string ReadFile(const std::filesystem::path& path) {
     return file ? ReadAll(file.get()) : "<cannot open: " + std::to_string(errno) + ">";
 }
 
-TEST(MoveIntoPlace, ReplacesAFileThisProgramIsReadingAndTheReaderKeepsTheOldText) {
+// POSIX replaces a file that is being read and the reader keeps the old text; Windows
+// refuses while any handle is open (after retrying for about a second) and leaves both
+// files as they were, so the caller keeps the new one under its own name.
+TEST(MoveIntoPlace, AFileThisProgramIsReadingIsReplacedOrBothStayWhole) {
     const test::TempFolder folder;
     const std::filesystem::path target = folder / "FILE0001.000";
     ASSERT_FALSE(WriteFileToDisk(target, "old samples\n"));
@@ -38,11 +41,18 @@ TEST(MoveIntoPlace, ReplacesAFileThisProgramIsReadingAndTheReaderKeepsTheOldText
     const std::filesystem::path staged = folder / "FILE0001.000.part";
     ASSERT_FALSE(WriteFileToDisk(staged, "new samples\n"));
     const std::error_code ec = MoveIntoPlace(staged, target);
-    ASSERT_FALSE(ec) << ec.message();
 
     EXPECT_EQ(ReadAll(reader.get()), "old samples\n");
+#ifdef _WIN32
+    EXPECT_TRUE(ec);
+    reader.reset();
+    EXPECT_EQ(ReadFile(target), "old samples\n");
+    EXPECT_EQ(ReadFile(staged), "new samples\n");
+#else
+    ASSERT_FALSE(ec) << ec.message();
     EXPECT_EQ(ReadFile(target), "new samples\n");
     EXPECT_FALSE(std::filesystem::exists(staged));
+#endif
 }
 
 TEST(MoveIntoPlace, AFailedReplaceLeavesTheTargetAsItWas) {

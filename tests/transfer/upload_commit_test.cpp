@@ -34,35 +34,27 @@ TEST(CommitUpload, AReplaceThatFailsKeepsTheWholeUploadBesideAndNamesIt) {
     EXPECT_FALSE(std::filesystem::exists(header)) << "no header without its data file";
 }
 
-#ifdef _WIN32
-// Another program reading the old file without delete sharing (as most do on Windows).
-TEST(CommitUpload, AnOldFileHeldOpenElsewhereKeepsTheNewOneBeside) {
+// On Windows any open handle (another program's, or this program's own reader) keeps the
+// older file in place: the new one is kept beside it. POSIX replaces it.
+TEST(CommitUpload, AnOldFileHeldOpenKeepsTheNewOneBesideOrIsReplaced) {
     const test::TempFolder folder;
     const std::filesystem::path data = folder / "FILE0002.BIN";
-    test::WriteFileBytes(data, "old bytes");
-    std::ifstream heldElsewhere(data, std::ios::binary);
-    ASSERT_TRUE(heldElsewhere.is_open());
-    test::WriteFileBytes(StagingPath(data), "new bytes");
-
-    const std::string error = CommitUpload(data, {}, ExistingData::Replace);
-
-    EXPECT_NE(error.find(PathText(NameBeside(data, ".new"))), std::string::npos) << error;
-    EXPECT_EQ(test::ReadFileBytes(NameBeside(data, ".new")), "new bytes");
-    heldElsewhere.close();
-    EXPECT_EQ(test::ReadFileBytes(data), "old bytes");
-}
-#endif
-
-TEST(CommitUpload, ReplacesAnOldFileThisProgramIsReading) {
-    const test::TempFolder folder;
-    const std::filesystem::path data = folder / "FILE0003.BIN";
     test::WriteFileBytes(data, "old bytes");
     UniqueFile reader = OpenFile(data, "rb");
     ASSERT_TRUE(reader);
     test::WriteFileBytes(StagingPath(data), "new bytes");
 
-    EXPECT_EQ(CommitUpload(data, {}, ExistingData::Replace), "");
+    const std::string error = CommitUpload(data, {}, ExistingData::Replace);
+    reader.reset();
+#ifdef _WIN32
+    EXPECT_NE(error.find(PathText(NameBeside(data, ".new"))), std::string::npos) << error;
+    EXPECT_EQ(test::ReadFileBytes(NameBeside(data, ".new")), "new bytes");
+    EXPECT_EQ(test::ReadFileBytes(data), "old bytes");
+#else
+    EXPECT_EQ(error, "");
     EXPECT_EQ(test::ReadFileBytes(data), "new bytes");
+#endif
+    EXPECT_FALSE(std::filesystem::exists(StagingPath(data)));
 }
 
 } // namespace
