@@ -1,7 +1,10 @@
 #include "app/column_widths_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
 
 // The same configuration of the header-only library as the settings file uses.
@@ -9,11 +12,31 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include "core/file_operations.h"
 #include "core/number_format.h"
+#include "core/open_file.h"
 
 namespace halvane::app {
 
 namespace {
+
+// The file's text; nullopt with errno set when it cannot be read. Read through OpenFile so
+// that a folder name with any characters works on every platform.
+std::optional<std::string> ReadText(const std::filesystem::path& file) {
+    UniqueFile in = OpenFile(file, "rb");
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+        text.append(buffer, n);
+    }
+    if (std::ferror(in.get())) {
+        return std::nullopt;
+    }
+    return text;
+}
 
 std::string ColumnKey(int column) {
     return "Col" + std::to_string(column);
@@ -25,7 +48,8 @@ std::map<int, int> ReadColumnWidths(const std::filesystem::path& file, const std
     std::map<int, int> widths;
     CSimpleIniA ini;
     ini.SetUnicode(false);
-    if (ini.LoadFile(file.string().c_str()) < 0) {
+    const std::optional<std::string> text = ReadText(file);
+    if (!text || ini.LoadData(text->data(), text->size()) < 0) {
         return widths;
     }
     CSimpleIniA::TNamesDepend keys;
@@ -51,15 +75,33 @@ std::string WriteColumnWidths(const std::filesystem::path& file, const std::stri
     ini.SetUnicode(false);
     ini.SetSpaces(false);
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) && ini.LoadFile(file.string().c_str()) < 0) {
-        return file.string() + ": " + std::strerror(errno);
+    if (std::filesystem::exists(file, ec)) {
+        const std::optional<std::string> text = ReadText(file);
+        if (!text) {
+            return FileErrorText("Cannot read", file, errno);
+        }
+        if (ini.LoadData(text->data(), text->size()) < 0) {
+            return "Cannot read \"" + PathText(file) + "\": it is not a settings file";
+        }
     }
     ini.Delete(section.c_str(), nullptr);
     for (const auto& [column, width] : widths) {
         ini.SetLongValue(section.c_str(), ColumnKey(column).c_str(), width);
     }
-    if (ini.SaveFile(file.string().c_str()) < 0) {
-        return file.string() + ": " + std::strerror(errno);
+    std::string saved;
+    if (ini.Save(saved) < 0) {
+        return "Cannot write \"" + PathText(file) + "\"";
+    }
+    // Written beside and put in place whole, so a failed write keeps the older widths.
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    if (const std::error_code error = WriteFileToDisk(temporary, saved)) {
+        std::filesystem::remove(temporary, ec);
+        return FileErrorText("Cannot write", temporary, error.value());
+    }
+    if (const std::error_code error = MoveIntoPlace(temporary, file)) {
+        std::filesystem::remove(temporary, ec);
+        return "Cannot replace \"" + PathText(file) + "\": " + error.message();
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include "cli/seawater_command.h"
 #include "cli/translate_commands.h"
 #include "cli/upload_commands.h"
+#include "core/file_operations.h"
 
 #include <QCoreApplication>
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     // Instrument commands run Qt's event loop and serial ports, so the application object
     // exists for every command.
     QCoreApplication application(argc, argv);
+    // Text written to standard output is the same bytes on every platform (no CR LF added).
+    halvane::UseBinaryStandardOutput();
 
     halvane::cli::CliContext context{std::cout, std::cerr};
     CLI::App app{"Halvane command line", "halvane-cli"};

@@ -1,11 +1,16 @@
 #include "core/open_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +19,11 @@
 namespace halvane {
 namespace {
 
+#ifndef _WIN32
+
 bool IsReadingMode(const char* mode) {
     return mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
 }
-
-#ifndef _WIN32
 
 const char* KindReason(mode_t mode) {
     if (S_ISDIR(mode)) {
@@ -76,6 +81,109 @@ UniqueFile OpenRegularForReading(const std::filesystem::path& path, const char* 
     return {};
 }
 
+#else
+
+// "NUL", "com1.txt", "Aux": the names Windows keeps for devices in every folder.
+bool IsDeviceName(const std::filesystem::path& path) {
+    std::string stem = PathText(path.filename());
+    stem = stem.substr(0, stem.find('.'));
+    for (char& c : stem) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+        stem == "CONOUT$") {
+        return true;
+    }
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+           stem[3] <= '9';
+}
+
+int ErrnoOfWindowsError(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EIO;
+    }
+}
+
+// Files are opened with every sharing right, delete included, so that a file this program
+// is reading can still be removed or renamed by others. Only files on a disk are
+// opened: a device name such as "NUL", "COM1" or "AUX" is refused in every folder.
+UniqueFile OpenSharedDiskFile(const std::filesystem::path& path, const char* mode) {
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    DWORD access = 0;
+    DWORD disposition = 0;
+    int flags = 0;
+    switch (mode[0]) {
+    case 'r':
+        access = GENERIC_READ | (plus ? GENERIC_WRITE : 0);
+        disposition = OPEN_EXISTING;
+        flags = plus ? _O_RDWR : _O_RDONLY;
+        break;
+    case 'w':
+        access = GENERIC_WRITE | (plus ? GENERIC_READ : 0);
+        disposition = CREATE_ALWAYS;
+        flags = plus ? _O_RDWR : _O_WRONLY;
+        break;
+    case 'a':
+        access = FILE_APPEND_DATA | (plus ? GENERIC_READ : 0);
+        disposition = OPEN_ALWAYS;
+        flags = (plus ? _O_RDWR : _O_WRONLY) | _O_APPEND;
+        break;
+    default:
+        errno = EINVAL;
+        return {};
+    }
+    if (std::strchr(mode, 'b') != nullptr) {
+        flags |= _O_BINARY;
+    }
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::is_directory(status)) {
+        errno = EISDIR;
+        return {};
+    }
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOfWindowsError(::GetLastError());
+        return {};
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        errno = EINVAL;
+        return {};
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (fd == -1) {
+        ::CloseHandle(handle);
+        errno = EIO;
+        return {};
+    }
+    std::FILE* file = ::_fdopen(fd, mode);
+    if (file == nullptr) {
+        const int error = errno;
+        ::_close(fd);
+        errno = error != 0 ? error : EIO;
+        return {};
+    }
+    return UniqueFile(file);
+}
+
 #endif
 
 } // namespace
@@ -83,19 +191,7 @@ UniqueFile OpenRegularForReading(const std::filesystem::path& path, const char* 
 UniqueFile OpenFile(const std::filesystem::path& path, const char* mode) {
     errno = 0;
 #ifdef _WIN32
-    if (IsReadingMode(mode)) {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-            errno = std::filesystem::is_directory(status) ? EISDIR : EINVAL;
-            return {};
-        }
-    }
-    std::wstring wideMode;
-    for (const char* c = mode; *c; ++c) {
-        wideMode += static_cast<wchar_t>(*c);
-    }
-    return UniqueFile(_wfopen(path.c_str(), wideMode.c_str()));
+    return OpenSharedDiskFile(path, mode);
 #else
     if (IsReadingMode(mode)) {
         return OpenRegularForReading(path, mode);
@@ -106,6 +202,9 @@ UniqueFile OpenFile(const std::filesystem::path& path, const char* mode) {
 
 std::string NotRegularFileReason(const std::filesystem::path& path) {
 #ifdef _WIN32
+    if (IsDeviceName(path)) {
+        return "it is a device, not a regular file";
+    }
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) {

@@ -23,7 +23,9 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 // Reading ("r" without "+") opens regular files only: a directory, FIFO or device is
 // refused without waiting (a FIFO without a writer would block the open, and a device
 // such as /dev/zero never ends), with errno EISDIR for a directory and EINVAL otherwise.
-// FileErrorText gives the reason in words.
+// On Windows every mode opens files on a disk only (device names such as "NUL" or "COM1"
+// are refused with EINVAL), and files are shared for deletion, so that a file being read
+// here can still be removed or renamed by others. FileErrorText gives the reason in words.
 UniqueFile OpenFile(const std::filesystem::path& path, const char* mode);
 
 // Why `path` cannot be read as a file: empty for a regular file and for a path that does

@@ -1,18 +1,18 @@
 #include "settings/program_folders.h"
 
-#include <cstdlib>
 #include <system_error>
 
+#include "core/file_operations.h"
 #include "core/open_file.h"
 
 namespace halvane {
 namespace {
 std::optional<std::string> Environment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') {
+    std::optional<std::string> value = EnvironmentText(name);
+    if (value && value->empty()) {
         return std::nullopt;
     }
-    return std::string(value);
+    return value;
 }
 } // namespace
 
@@ -27,13 +27,13 @@ ProgramFolders ProgramFolders::Locate() {
 ProgramFolders ProgramFolders::Locate(const std::optional<std::string>& halvaneHome,
                                       const std::optional<std::string>& home) {
     if (halvaneHome) {
-        return {std::filesystem::path(*halvaneHome)};
+        return {PathFromText(*halvaneHome)};
     }
 #ifdef _WIN32
     (void)home;
     return {std::filesystem::path("C:\\Ostrevan Software\\Halvane")};
 #else
-    const std::filesystem::path base = home ? std::filesystem::path(*home) : std::filesystem::current_path();
+    const std::filesystem::path base = home ? PathFromText(*home) : std::filesystem::current_path();
     return {base / "Ostrevan Software" / "Halvane"};
 #endif
 }

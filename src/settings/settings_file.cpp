@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/file_operations.h"
 #include "core/open_file.h"
 #include "settings/settings_text.h"
 
@@ -148,24 +149,16 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     }
     std::filesystem::path temp = path;
     temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return "Cannot write settings file \"" + PathText(path) + "\": " + Reason({});
-        }
-        out << data;
-        out.flush();
-        if (!out) {
-            const std::string error = "Cannot write settings file \"" + PathText(path) + "\": " + Reason({});
-            out.close();
-            // A half-written temporary is never left behind (a full disk, a quota).
-            std::filesystem::remove(temp, ec);
-            return error;
-        }
+    // Written beside and flushed to the disk before it replaces the old file, so a full
+    // disk, a quota or a power cut leaves the old settings whole.
+    if (ec = WriteFileToDisk(temp, data); ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return "Cannot write settings file \"" + PathText(path) + "\": " + Reason(ec);
     }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    if (ec = MoveIntoPlace(temp, path); ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
         return "Cannot write settings file \"" + PathText(path) + "\": " + Reason(ec);
     }
     return {};

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_operations.h"
 #include "core/names_beside.h"
 #include "core/open_file.h"
 #include "transfer/header_file.h"
@@ -99,6 +100,19 @@ std::string RenameError(const std::filesystem::path& from, const std::filesystem
     return "Cannot store " + PathText(to) + " (from " + PathText(from.filename()) + "): " + ec.message();
 }
 
+// When the old file cannot be replaced (on Windows: another program holds it open), the
+// new one is whole: it stays beside the old one under a name of its own, never deleted.
+std::string KeepBesideAfterFailedReplace(const std::filesystem::path& ready,
+                                         const std::filesystem::path& target,
+                                         const std::error_code& replaceError) {
+    const std::filesystem::path kept = NameBeside(target, ".new");
+    std::string text = RenameError(ready, target, replaceError);
+    if (const std::error_code ec = MoveIntoPlace(ready, kept)) {
+        return text + "; the uploaded file is kept as " + PathText(ready);
+    }
+    return text + "; the uploaded file is kept as " + PathText(kept);
+}
+
 // Makes the new content of `data` whole under a temporary name and returns that name.
 std::string PrepareData(const std::filesystem::path& data, ExistingData existing,
                         std::filesystem::path& ready) {
@@ -125,9 +139,8 @@ std::string PrepareData(const std::filesystem::path& data, ExistingData existing
         if (ec) {
             return "Cannot copy " + PathText(data) + " to " + PathText(backup) + ": " + ec.message();
         }
-        std::filesystem::rename(stagedBackup, backup, ec);
-        if (ec) {
-            return RenameError(stagedBackup, backup, ec);
+        if (const std::error_code moveError = MoveIntoPlace(stagedBackup, backup)) {
+            return RenameError(stagedBackup, backup, moveError);
         }
     }
     return {};
@@ -156,12 +169,12 @@ bool FinishInterruptedUpload(const std::filesystem::path& data, const std::files
         // Only one of our own temporary names is taken from the marker.
         for (const std::filesystem::path& ready : {StagingPath(data), JoinPath(data)}) {
             if (PathText(ready.filename()) == readyName && std::filesystem::exists(ready, ec)) {
-                std::filesystem::rename(ready, data, ec);
+                ec = MoveIntoPlace(ready, data);
             }
         }
         const std::filesystem::path stagedHeader = StagingPath(header);
         if (!ec && std::filesystem::exists(stagedHeader, ec)) {
-            std::filesystem::rename(stagedHeader, header, ec);
+            ec = MoveIntoPlace(stagedHeader, header);
         }
         finished = !ec;
     }
@@ -173,28 +186,27 @@ std::string CommitUpload(const std::filesystem::path& data, const std::filesyste
                          ExistingData existing) {
     std::filesystem::path ready;
     std::string error = PrepareData(data, existing, ready);
-    std::error_code ec;
     if (error.empty() && !header.empty()) {
         error = WriteTextFile(CommitMarkerPath(data), PathText(ready.filename()));
-    }
-    if (error.empty()) {
-        std::filesystem::rename(ready, data, ec);
-        if (ec) {
-            error = RenameError(ready, data, ec);
-        }
     }
     if (!error.empty()) {
         RemoveStagedUploadFiles(data, header);
         return error;
     }
+    if (const std::error_code replaceError = MoveIntoPlace(ready, data)) {
+        error = KeepBesideAfterFailedReplace(ready, data, replaceError);
+        if (!header.empty()) {
+            KeepBesideAfterFailedReplace(StagingPath(header), header, replaceError);
+        }
+        RemoveStagedUploadFiles(data, header);
+        return error;
+    }
     if (!header.empty()) {
         const std::filesystem::path staged = StagingPath(header);
-        std::filesystem::rename(staged, header, ec);
-        if (ec) {
-            RemoveQuietly(staged);
+        if (const std::error_code replaceError = MoveIntoPlace(staged, header)) {
             RemoveQuietly(CommitMarkerPath(data));
-            return PathText(data.filename()) +
-                   " was stored but its header file was not: " + RenameError(staged, header, ec);
+            return PathText(data.filename()) + " was stored but its header file was not: " +
+                   KeepBesideAfterFailedReplace(staged, header, replaceError);
         }
         RemoveQuietly(CommitMarkerPath(data));
     }
@@ -230,8 +242,7 @@ std::filesystem::path KeptPartialPath(const std::filesystem::path& data) {
 std::string KeepPartialUpload(const std::filesystem::path& data, const std::filesystem::path& header) {
     const std::filesystem::path staged = StagingPath(data);
     const std::filesystem::path kept = KeptPartialPath(data);
-    std::error_code ec;
-    std::filesystem::rename(staged, kept, ec);
+    const std::error_code ec = MoveIntoPlace(staged, kept);
     RemoveStagedUploadFiles(data, header);
     return ec ? RenameError(staged, kept, ec) : std::string();
 }

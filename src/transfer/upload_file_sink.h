@@ -91,9 +91,11 @@ enum class ExistingData {
 };
 
 // Puts the staged data file (and then the staged header, when `header` is not empty) in
-// place. Returns an error naming the file and the reason, or an empty text; on an error
-// the staged files are removed and the older files stay as they were, except when only
-// the header's last rename failed (the message says so).
+// place. Returns an error naming the file and the reason, or an empty text. When the
+// files cannot be made ready, the staged files are removed and the older files stay as
+// they were. When a whole file cannot replace the older one (on Windows: another program
+// holds it open), the new file is kept beside it as "<name>.new" and the error names it:
+// an upload is never lost to a failed replace.
 std::string CommitUpload(const std::filesystem::path& data, const std::filesystem::path& header,
                          ExistingData existing);
 

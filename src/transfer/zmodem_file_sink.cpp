@@ -6,11 +6,8 @@
 #include <fmt/format.h>
 #include <system_error>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "core/file_operations.h"
+#include "core/open_file.h"
 
 namespace halvane {
 namespace {
@@ -18,11 +15,7 @@ namespace {
 constexpr std::size_t kWriteBuffer = 64 * 1024;
 
 std::FILE* OpenForWriting(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), L"wb");
-#else
-    return std::fopen(path.c_str(), "wb");
-#endif
+    return OpenFile(path, "wb").release();
 }
 
 std::string ErrnoText() {
@@ -30,17 +23,6 @@ std::string ErrnoText() {
 }
 
 } // namespace
-
-bool FlushToDisk(std::FILE* file) {
-    if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-        return false;
-    }
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
 
 ZmodemFileSink::ZmodemFileSink(std::filesystem::path target, WhenComplete whenComplete)
     : ZmodemFileSink([target = std::move(target)](const ZmodemFileOffer&) { return std::optional(target); },
@@ -68,7 +50,7 @@ ZmodemOfferReply ZmodemFileSink::OnFileOffered(const ZmodemFileOffer& offer) {
     errno = 0;
     file_ = OpenForWriting(partial_);
     if (file_ == nullptr) {
-        return ZmodemOfferReply::Refuse(fmt::format("Cannot create {}: {}", partial_.string(), ErrnoText()));
+        return ZmodemOfferReply::Refuse(fmt::format("Cannot create {}: {}", PathText(partial_), ErrnoText()));
     }
     buffer_.resize(kWriteBuffer);
     std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
@@ -79,11 +61,11 @@ ZmodemOfferReply ZmodemFileSink::OnFileOffered(const ZmodemFileOffer& offer) {
 ZmodemSinkStatus ZmodemFileSink::OnFileData(std::uint64_t offset, std::span<const std::uint8_t> data) {
     if (file_ == nullptr || offset != written_) {
         return ZmodemSinkStatus::Failure(fmt::format(
-            "Data for {} arrived out of order (byte {}, expected {})", target_.string(), offset, written_));
+            "Data for {} arrived out of order (byte {}, expected {})", PathText(target_), offset, written_));
     }
     errno = 0;
     if (std::fwrite(data.data(), 1, data.size(), file_) != data.size()) {
-        return ZmodemSinkStatus::Failure(fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText()));
+        return ZmodemSinkStatus::Failure(fmt::format("Cannot write {}: {}", PathText(partial_), ErrnoText()));
     }
     written_ += data.size();
     return ZmodemSinkStatus::Success();
@@ -92,7 +74,7 @@ ZmodemSinkStatus ZmodemFileSink::OnFileData(std::uint64_t offset, std::span<cons
 ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
     std::string error;
     if (file_ == nullptr || size != written_) {
-        error = fmt::format("{} is incomplete", target_.string());
+        error = fmt::format("{} is incomplete", PathText(target_));
     } else {
         errno = 0;
         // A staged file is renamed into place later by its owner, together with other
@@ -101,20 +83,18 @@ ZmodemSinkStatus ZmodemFileSink::OnFileComplete(std::uint64_t size) {
                                  ? FlushToDisk(file_)
                                  : std::fflush(file_) == 0 && std::ferror(file_) == 0;
         if (!flushed) {
-            error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
+            error = fmt::format("Cannot write {}: {}", PathText(partial_), ErrnoText());
         }
         errno = 0;
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
         if (flushed && !closed) {
-            error = fmt::format("Cannot write {}: {}", partial_.string(), ErrnoText());
+            error = fmt::format("Cannot write {}: {}", PathText(partial_), ErrnoText());
         }
     }
     if (error.empty() && whenComplete_ == WhenComplete::Rename) {
-        std::error_code renameError;
-        std::filesystem::rename(partial_, target_, renameError);
-        if (renameError) {
-            error = fmt::format("Cannot store {}: {}", target_.string(), renameError.message());
+        if (const std::error_code renameError = MoveIntoPlace(partial_, target_)) {
+            error = fmt::format("Cannot store {}: {}", PathText(target_), renameError.message());
         }
     }
     if (!error.empty()) {

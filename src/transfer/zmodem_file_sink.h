@@ -13,11 +13,9 @@
 #include <optional>
 #include <vector>
 
-namespace halvane {
+#include "core/file_operations.h" // FlushToDisk, for the sinks that stage files
 
-// Flushes `file` and asks the operating system to put its bytes on the disk, so that a
-// rename that follows cannot outlive them in a power cut. False on an error (errno set).
-bool FlushToDisk(std::FILE* file);
+namespace halvane {
 
 class ZmodemFileSink : public ZmodemSink {
 public:

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/file_operations.h"
 #include "core/names_beside.h"
 #include "core/open_file.h"
 
@@ -58,12 +59,15 @@ int PartNumberOf(const std::filesystem::path& path, const std::filesystem::path&
     if (path.parent_path() != firstPart.parent_path()) {
         return 0;
     }
+    // The stem runs to the first dot: "FILE0001." of "FILE0001.000", compared as the file
+    // system compares names (an older "file0001.001" is a part of "FILE0001.000" on Windows).
     const std::string stem = NameStem(firstPart);
     const std::string name = PathText(path.filename());
-    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || !SameFileName(std::string_view(name).substr(0, dot + 1), stem)) {
         return 0;
     }
-    return PartNumberOfExtension(std::string_view(name).substr(stem.size()));
+    return PartNumberOfExtension(std::string_view(name).substr(dot + 1));
 }
 
 std::vector<std::filesystem::path> ExistingParts(const std::filesystem::path& firstPart) {
@@ -93,10 +97,9 @@ std::filesystem::path CommitMarkerName(const std::filesystem::path& firstPart) {
 }
 
 bool WriteCommitMarker(const std::filesystem::path& firstPart, int partCount, bool removeOlderParts) {
-    std::ofstream out(CommitMarkerName(firstPart), std::ios::binary | std::ios::trunc);
-    out << partCount << ' ' << (removeOlderParts ? 1 : 0) << '\n';
-    out.flush();
-    return static_cast<bool>(out);
+    // The marker must be on the disk before the first rename it speaks for.
+    const std::string text = std::to_string(partCount) + ' ' + (removeOlderParts ? "1" : "0") + '\n';
+    return !WriteFileToDisk(CommitMarkerName(firstPart), text);
 }
 
 void FinishInterruptedCommit(const std::filesystem::path& firstPart) {
@@ -119,7 +122,7 @@ void FinishInterruptedCommit(const std::filesystem::path& firstPart) {
             const std::filesystem::path part =
                 i == 0 ? firstPart : ReplaceExtensionAfterFirstDot(firstPart, PartExtension(i));
             if (std::filesystem::exists(TemporaryPartName(part), ec)) {
-                std::filesystem::rename(TemporaryPartName(part), part, ec);
+                ec = MoveIntoPlace(TemporaryPartName(part), part);
             }
         }
         if (removeOlder == 1) {

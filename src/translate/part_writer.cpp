@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/file_operations.h"
 #include "core/open_file.h"
 #include "translate/output_names.h"
 
@@ -138,8 +139,7 @@ bool PartWriter::Commit(bool removeOlderParts) {
 
 bool PartWriter::RenameParts(bool removeOlderParts) {
     for (std::size_t i = 0; i < parts_.size(); ++i) {
-        std::error_code ec;
-        std::filesystem::rename(TemporaryPartName(parts_[i]), parts_[i], ec);
+        std::error_code ec = MoveIntoPlace(TemporaryPartName(parts_[i]), parts_[i]);
         if (ec) {
             error_ = "Cannot replace " + PathText(parts_[i]) + ": " + ec.message();
             for (std::size_t j = i; j < parts_.size(); ++j) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "acquisition/line_reader.h"
+#include "core/file_operations.h"
 #include "core/names_beside.h"
 #include "core/number_format.h"
 #include "core/open_file.h"
@@ -396,7 +397,7 @@ ConversionResult ConvertSurveyFile(SurveyFormat format, const std::filesystem::p
     }
     std::error_code ec;
     if (failure.empty()) {
-        std::filesystem::rename(temporary, r.output, ec);
+        ec = MoveIntoPlace(temporary, r.output);
         if (ec) {
             failure = "Cannot rename \"" + PathText(temporary) + "\" to \"" + PathText(r.output) +
                       "\": " + ec.message();

@@ -32,7 +32,8 @@ bool TextOutputFile::Create(const std::filesystem::path& path, const std::filesy
     path_ = path;
     shownName_ = shownName;
     error_.clear();
-    file_ = _wfopen(path.c_str(), L"wb");
+    errno = 0;
+    file_ = OpenFile(path, "wb").release();
     if (!file_) {
         SetError("Cannot create", errno);
         return false;

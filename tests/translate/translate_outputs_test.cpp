@@ -79,6 +79,28 @@ TEST_F(TranslateOutputs, SuccessReplacesThePartsAndRemovesOlderOnesBeyondTheNewL
     EXPECT_EQ(test::SplitCrLf(DataLines(Output("FILE0001.001"))).size(), 1u);
 }
 
+// On Windows "file0001.003" and "FILE0001.003" are one file: an older part written in
+// another case is a part like any other. Elsewhere it is another file and stays.
+TEST_F(TranslateOutputs, OlderPartsInAnotherCaseArePartsWhereNamesIgnoreCase) {
+    test::WriteFileBytes(dir / "file0001.003", "old 003");
+    SplitInto(2);
+#ifdef _WIN32
+    questions.overwriteAnswers = {true};
+#endif
+    const TranslateResult r = Run(Put(OneChannel(), Counting(3)));
+    ASSERT_EQ(r.outcome, TranslateOutcome::Completed) << r.message;
+#ifdef _WIN32
+    EXPECT_EQ(questions.overwriteQuestions,
+              std::vector<std::string>{"Do you really want to overwrite file0001.003?"});
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"FILE0001.000", "FILE0001.001", "FILE0001.HDR", "FILE0001.bin"}));
+#else
+    EXPECT_TRUE(questions.overwriteQuestions.empty());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FILE0001.000", "FILE0001.001", "FILE0001.HDR",
+                                                 "FILE0001.bin", "file0001.003"}));
+#endif
+}
+
 TEST_F(TranslateOutputs, FailureBeforeAnyDataLineLeavesTheOldOutputsAndNoNewFile) {
     LoggedFileDescription zeroGain = OneChannel();
     zeroGain.modules[0].gain = {0, 1, 1};
