@@ -4,6 +4,7 @@
 // Comms Wizard; closing the program from a wizard page keeps the saved user display.
 #include <QtTest>
 
+#include "find_display.h"
 #include "halvane/displays/last_data_display.h"
 #include "halvane/displays/simple_display.h"
 #include "settings/settings_file.h"
@@ -16,14 +17,7 @@ using namespace halvane::gui;
 
 namespace {
 
-template <typename Window> Window* FindDisplay(QMdiArea* area) {
-    for (QMdiSubWindow* child : area->subWindowList()) {
-        if (auto* window = dynamic_cast<Window*>(child->widget())) {
-            return window;
-        }
-    }
-    return nullptr;
-}
+using halvane::test::FindDisplay;
 
 std::string TideFile() {
     std::vector<std::string> lines = {

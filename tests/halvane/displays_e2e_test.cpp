@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "find_display.h"
 #include "halvane/displays/graph_display.h"
 #include "halvane/displays/last_data_display.h"
 #include "halvane/displays/profile_display.h"
@@ -35,14 +36,7 @@ struct OpenDisplays {
     TMDIBathyGraph* Profile = nullptr;
 };
 
-template <typename Window> Window* FindDisplay(QMdiArea* area) {
-    for (QMdiSubWindow* child : area->subWindowList()) {
-        if (auto* window = dynamic_cast<Window*>(child->widget())) {
-            return window;
-        }
-    }
-    return nullptr;
-}
+using halvane::test::FindDisplay;
 
 // A survey cast from a Vesk CTD: down to 48 dbar through a thermocline and back up.
 std::string CastFile() {

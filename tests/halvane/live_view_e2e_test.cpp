@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "acquisition/data_file_reader.h"
+#include "find_display.h"
 #include "halvane/displays/graph_display.h"
 #include "halvane/displays/last_data_display.h"
 #include "halvane/displays/profile_display.h"
@@ -27,14 +28,7 @@ using namespace halvane::gui;
 
 namespace {
 
-template <typename Window> Window* FindDisplay(QMdiArea* area) {
-    for (QMdiSubWindow* child : area->subWindowList()) {
-        if (auto* window = dynamic_cast<Window*>(child->widget())) {
-            return window;
-        }
-    }
-    return nullptr;
-}
+using halvane::test::FindDisplay;
 
 // A cast recorded earlier by a Vesk SVP: other channels, another family.
 std::string SvpCastFile() {
