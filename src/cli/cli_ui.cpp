@@ -16,7 +16,7 @@ void CliUi::SetStatus(int panel, const std::string& text) {
 
 Answer CliUi::Ask(const std::string& caption, const std::string& text, Buttons buttons) {
     Answer answer = answer_;
-    if (answer == Answer::Cancel && buttons == Buttons::YesNo) {
+    if (answer == Answer::Cancel && (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo)) {
         answer = Answer::No;
     }
     if (verbose_) {

@@ -18,7 +18,8 @@ public:
 enum class Answer { Yes, No, Cancel, YesToAll, Ok };
 
 // Which buttons a question offers.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoCancelYesToAll };
+// YesNoDefaultNo: Yes and No with No the default, for questions whose Yes loses data.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoCancelYesToAll, YesNoDefaultNo };
 
 class Ui : public StatusSink {
 public:

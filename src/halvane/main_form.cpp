@@ -1,4 +1,5 @@
 #include "halvane/main_form.h"
+#include "halvane/message_bar.h"
 
 #include "halvane/displays/chart_scale_dialog.h"
 #include "halvane/displays/display_factories.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -77,7 +79,14 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     mdi_->setObjectName(QStringLiteral("MdiArea"));
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(mdi_);
+    messageBar_ = new MessageBar(this);
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(messageBar_);
+    centralLayout->addWidget(mdi_, 1);
+    setCentralWidget(central);
     BuildStatusBar();
     BuildMenus();
     RefreshCommands();
@@ -177,17 +186,35 @@ void TMainForm::SetPanelText(int panel, const QString& text) {
         }
         return;
     }
+    panelTexts_[static_cast<std::size_t>(panel)] = text;
     if (panel == 0 && hintShown_) {
         statusBeforeHint_ = text; // shown again when the hint goes
         return;
     }
+    ShowInPanel(panel, text);
+}
+
+void TMainForm::ShowInPanel(int panel, const QString& text) {
     QLabel* label = panels_[static_cast<std::size_t>(panel)];
-    label->setText(text);
+    if (panel == 0) {
+        // A fixed panel: what does not fit is elided, the tooltip has it all.
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->contentsRect().width()));
+    } else {
+        label->setText(text);
+    }
     label->setToolTip(text);
 }
 
 QString TMainForm::PanelText(int panel) const {
-    return panel >= 0 && panel <= 2 ? panels_[static_cast<std::size_t>(panel)]->text() : QString();
+    if (panel == 0 && hintShown_) {
+        return hintText_;
+    }
+    return panel >= 0 && panel <= 2 ? panelTexts_[static_cast<std::size_t>(panel)] : QString();
+}
+
+void TMainForm::ShowOutcome(const QString& text, bool error) {
+    SetPanelText(0, text);
+    messageBar_->Show(text, error ? MessageBar::Kind::Error : MessageBar::Kind::Outcome);
 }
 
 // Hints of menu items and controls: the long part goes to panel 0 while the pointer is on
@@ -195,13 +222,15 @@ QString TMainForm::PanelText(int panel) const {
 void TMainForm::ShowStatusHint(const QString& hint) {
     if (!hint.isEmpty()) {
         if (!hintShown_) {
-            statusBeforeHint_ = panels_[0]->text();
+            statusBeforeHint_ = panelTexts_[0];
             hintShown_ = true;
         }
-        panels_[0]->setText(hint);
+        hintText_ = hint;
+        ShowInPanel(0, hint);
     } else if (hintShown_) {
+        // The pointer left what the hint was about.
         hintShown_ = false;
-        panels_[0]->setText(statusBeforeHint_);
+        ShowInPanel(0, statusBeforeHint_);
     }
 }
 
@@ -329,10 +358,11 @@ void TMainForm::OpenFileNamed(const QString& path) {
         SetPanelText(0, QString::fromStdString(result.Restore.Error));
     }
     if (!result.Refused && state_.Acquisition.FileDisplayMode == 1) {
-        panels_[1]->setText(QString::fromStdString(
-            app::FileViewText(state_.Acquisition.OpenedFileName, state_.Instrument.Store.SampleCount())));
+        panelTexts_[1] = QString::fromStdString(
+            app::FileViewText(state_.Acquisition.OpenedFileName, state_.Instrument.Store.SampleCount()));
+        panels_[1]->setText(panelTexts_[1]);
         panels_[1]->setToolTip(QString::fromStdString(state_.Acquisition.OpenedFileName));
-        if (operations_->Running() && panels_[0]->text() == QStringLiteral("Instrument Running")) {
+        if (operations_->Running() && panelTexts_[0] == QStringLiteral("Instrument Running")) {
             SetPanelText(0, QString());
         }
     }

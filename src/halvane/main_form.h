@@ -93,8 +93,16 @@ public:
     QMdiArea* MdiArea() const;
 
     // --- status bar ---------------------------------------------------------------
+    // Panel 0 shows what fits and keeps the full text as its tooltip; PanelText gives the
+    // full text.
     void SetPanelText(int panel, const QString& text);
     QString PanelText(int panel) const;
+    // How an operation ended, or an error, in full in the message bar above the child
+    // windows (and in panel 0), until dismissed or replaced.
+    void ShowOutcome(const QString& text, bool error = false);
+    class MessageBar* Messages() const {
+        return messageBar_;
+    }
     // The fields beside the panels: whether the data on screen are current (or what the
     // instrument does behind a displayed file), and the recording under way.
     QLabel* DataStateField() const { return dataStateField_; }
@@ -162,6 +170,8 @@ private:
     void SaveFileCommand();
     void ModifyFileCommand();
     void ShowStatusHint(const QString& hint);
+    // Puts `text` into `panel`'s label, elided to its width, the full text as tooltip.
+    void ShowInPanel(int panel, const QString& text);
     bool CommandRefused();
     void TileHorizontally();
     std::vector<QMdiSubWindow*> Children() const;
@@ -190,7 +200,9 @@ private:
     std::unique_ptr<app::FileMenu> fileMenu_;
 
     SeaChartArea* mdi_ = nullptr;
+    class MessageBar* messageBar_ = nullptr;
     std::array<QLabel*, 3> panels_{};
+    std::array<QString, 3> panelTexts_; // in full
     QLabel* dataStateField_ = nullptr;
     QLabel* recordingField_ = nullptr;
     app::DataWatch watch_;
@@ -198,6 +210,7 @@ private:
     QString staleNotice_;    // what every display window shows now
     QString instrumentLine_; // the running instrument's last line while a file is displayed
     QString statusBeforeHint_;
+    QString hintText_;
     bool hintShown_ = false;
     QTimer timer1_;
     QTimer timer5_;

@@ -36,6 +36,7 @@ OperatorDialogs StandardDialogs(QWidget* parent) {
     };
     d.Ask = [parent](const QString& caption, const QString& text, Buttons buttons) {
         QMessageBox::StandardButtons shown = QMessageBox::Ok;
+        QMessageBox::StandardButton preferred = QMessageBox::NoButton;
         switch (buttons) {
         case Buttons::Ok:
             shown = QMessageBox::Ok;
@@ -52,8 +53,12 @@ OperatorDialogs StandardDialogs(QWidget* parent) {
         case Buttons::YesNoCancelYesToAll:
             shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::YesToAll;
             break;
+        case Buttons::YesNoDefaultNo:
+            shown = QMessageBox::Yes | QMessageBox::No;
+            preferred = QMessageBox::No;
+            break;
         }
-        switch (QMessageBox::question(parent, caption, text, shown)) {
+        switch (QMessageBox::question(parent, caption, text, shown, preferred)) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:

@@ -3,6 +3,7 @@
 // then a short read that refreshes the memory figures and the file table.
 
 #include <cstdint>
+#include <string>
 
 #include "protocol/protocol_engine.h"
 
@@ -30,9 +31,13 @@ struct EraseResult {
     bool Erased() const { return confirmed && write.ran && write.completed && write.skippedSteps.empty(); }
 };
 
-// Asks "This will erase all data from instrument, Do you wish to continue ?" and "Memory
-// erase final confirmation" through the engine's Ui (both Yes/No), erases when both are
-// Yes, and reads the memory figures and file table back in any case.
+// The two confirmations, naming what will be lost: the files of the file table read last
+// and the bytes in use.
+std::string EraseQuestion(const TInstrumentConfig& config);
+std::string EraseFinalQuestion(const TInstrumentConfig& config);
+
+// Asks both questions through the engine's Ui (Yes/No, No the default: Yes loses data),
+// erases when both are Yes, and reads the memory figures and file table back in any case.
 EraseResult EraseInstrumentMemory(ProtocolEngine& engine, EraseProgress* progress = nullptr);
 
 } // namespace halvane

@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "app/user_display.h"
 #include "display_fixture.h"
 #include "halvane/displays/display_style.h"
@@ -68,6 +70,36 @@ TEST_F(CommonBehaviour, TwelveChannelsFillTenAndTwoEntriesAndHideTheThirdList) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(VisibleTexts(*chart), (QStringList{"&Copy", "&Save..."}));
     EXPECT_EQ(static_cast<gui::TMDIGraph*>(graph.get())->Chart()->toolTip(), "Right Click for sensor list.");
+}
+
+TEST_F(CommonBehaviour, ContextMenuKeyOrShiftF10OpensTheChannelMenuFromTheKeyboard) {
+    DefineNumbered(3);
+    for (DisplayKind kind : kAllKinds) {
+        SCOPED_TRACE(std::string(app::FormName(kind)));
+        auto window = OpenKind(kind);
+        window->resize(320, 240);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QWidget* view = nullptr;
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (child->toolTip() == QLatin1String(gui::kViewHint)) {
+                view = child;
+            }
+        }
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
+                                             std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()}}) {
+            ASSERT_TRUE(view->hasFocus());
+            QTest::keyClick(view, key, modifiers);
+            ASSERT_TRUE(window->PopupMenu()->isVisible()) << key;
+            // The first entry is active: the arrows and Return work at once.
+            EXPECT_EQ(window->PopupMenu()->activeAction(), window->SensorList(0)->menuAction());
+            window->PopupMenu()->hide();
+            view->setFocus();
+        }
+    }
 }
 
 TEST_F(CommonBehaviour, ScreenNumbersCountUpAndEachWindowKeepsItsOwnMask) {

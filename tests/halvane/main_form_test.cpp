@@ -14,6 +14,7 @@
 #include "app/manuals.h"
 #include "halvane/comms_monitor.h"
 #include "halvane/main_form.h"
+#include "halvane/message_bar.h"
 #include "settings/settings_file.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
@@ -194,6 +195,37 @@ private slots:
         QStatusTipEvent none{QString()};
         QCoreApplication::sendEvent(form_.get(), &none);
         QCOMPARE(form_->PanelText(0), QStringLiteral("Invalid Data Format"));
+
+        // Panel 0 elides what does not fit, a hint too; the tooltip has the full text.
+        auto* panel0 = form_->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+        const QString lost =
+            QStringLiteral("The serial port /dev/ttyUSB0 went away (Resource temporarily "
+                           "unavailable); the instrument was stopped and its last values kept");
+        for (const bool asHint : {false, true}) {
+            if (asHint) {
+                QStatusTipEvent longTip(lost);
+                QCoreApplication::sendEvent(form_.get(), &longTip);
+            } else {
+                form_->SetPanelText(0, lost);
+            }
+            QCOMPARE(form_->PanelText(0), lost);
+            QVERIFY2(panel0->text().endsWith(QChar(0x2026)) && panel0->text().size() < lost.size(),
+                     qPrintable(panel0->text()));
+            QCOMPARE(panel0->toolTip(), lost);
+        }
+        QCoreApplication::sendEvent(form_.get(), &none); // the pointer leaves
+        QCOMPARE(panel0->toolTip(), lost);
+        QVERIFY(form_->Messages()->isHidden());
+
+        // Outcomes and errors go to the message bar in full, until dismissed.
+        form_->ShowOutcome(lost, true);
+        QVERIFY(!form_->Messages()->isHidden());
+        QCOMPARE(form_->Messages()->Text(), lost);
+        QVERIFY(form_->Messages()->IsError());
+        QDir().mkpath(QStringLiteral(HALVANE_ARTEFACTS));
+        QVERIFY(form_->grab().save(QStringLiteral(HALVANE_ARTEFACTS "/main-window-message-bar.png")));
+        form_->Messages()->DismissButton()->click();
+        QVERIFY(form_->Messages()->isHidden());
 
         // Comms Wizard without its pages still answers, with a status text.
         Action("CommsWizard")->trigger();

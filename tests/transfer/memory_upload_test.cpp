@@ -820,9 +820,13 @@ TEST(MemoryErase, NeedsBothConfirmationsAndReadsTheFileTableBack) {
             EXPECT_THAT(u.link.WrittenCommands(), Not(::testing::Contains(c.eraseCommand)));
             EXPECT_EQ(u.state.Config.FileCount, 2);
         }
+        // Both are questions naming what is lost, and No is the answer Return gives.
+        const std::string lost = "2 files (" + std::to_string(u.state.Config.MemoryUsed) + " bytes)";
+        EXPECT_GT(u.state.Config.MemoryUsed, 0);
         EXPECT_THAT(u.ui.questions,
-                    ElementsAre("This will erase all data from instrument, Do you wish to continue ?",
-                                "Memory erase final confirmation"));
+                    ElementsAre("Erase all " + lost + " from the instrument's memory?",
+                                "The " + lost + " cannot be recovered once erased. Erase them now?"));
+        EXPECT_THAT(u.ui.buttons, ::testing::Each(Buttons::YesNoDefaultNo));
 
         u.ui.answers = {Answer::Yes, Answer::Yes};
         u.link.ClearTranscript();

@@ -192,6 +192,7 @@ class ScriptedUi final : public Ui {
 public:
     std::deque<Answer> answers;
     std::vector<std::string> questions;
+    std::vector<Buttons> buttons; // of each question
     std::vector<std::string> errors;
     std::vector<std::string> messages; // caption + ": " + text
     std::vector<std::string> status0;
@@ -202,8 +203,9 @@ public:
         }
     }
     void SetBusy(bool) override {}
-    Answer Ask(const std::string&, const std::string& text, Buttons) override {
+    Answer Ask(const std::string&, const std::string& text, Buttons offered) override {
         questions.push_back(text);
+        buttons.push_back(offered);
         if (answers.empty()) {
             return Answer::Yes;
         }

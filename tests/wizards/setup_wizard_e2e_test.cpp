@@ -260,6 +260,50 @@ private slots:
                  app::OperationStatus::Done);
     }
 
+    // "Cancel" in "Finish Setup"'s progress area: back on "Setup Com Port" within seconds,
+    // the instrument at its prompt, and "Communicate" reads it again.
+    void cancellingFinishSetupReturnsToSetupComPortAndTheNextCommunicateWorks() {
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim.PortPath().empty());
+        TSelection2* summary = Connect(sim.PortPath());
+        QVERIFY(summary != nullptr);
+        summary->ChangeSetupButton()->click();
+        for (const char* caption :
+             {"Mode and Rate Setup", "Time Setup", "Units Setup", "Setup Site Information"}) {
+            static_cast<SetupWizardPage*>(Shown<WizardPage>(caption))->NextButton()->click();
+        }
+        auto* tare = Shown<TSetup4>("Pressure Tare Setup");
+        QElapsedTimer sinceCancel;
+        QString shown;
+        QTimer probe;
+        probe.setInterval(50);
+        connect(&probe, &QTimer::timeout, this, [&] {
+            ProgressArea* area = tare->Progress();
+            if (!sinceCancel.isValid() && tare->Working() && area->isVisible() &&
+                !area->StepText()->text().isEmpty()) {
+                shown = area->StepText()->text();
+                sinceCancel.start();
+                area->CancelButton()->click();
+            }
+        });
+        probe.start();
+        Finish(tare, 60'000);
+        probe.stop();
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(sinceCancel.elapsed() < 10'000, qPrintable(QString::number(sinceCancel.elapsed())));
+        QVERIFY2(shown.startsWith(QStringLiteral("Writing the settings")) ||
+                     shown.startsWith(QStringLiteral("Reading")),
+                 qPrintable(shown));
+        QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Setup Com Port")});
+
+        auto* comPort = f_.Current<TCommunicate1>();
+        comPort->ClickBaud(QStringLiteral("115200"));
+        comPort->NextButton()->click();
+        Shown<TCommunicate2>("Communicate")->NextButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")},
+                                  kConnectBoundMs);
+    }
+
     void instrumentFallingSilentWhileBeingReadEndsOnCommunicationsFailed() {
         // Answers the interrupt and the identification, then nothing: no summary of a
         // configuration that was never read.

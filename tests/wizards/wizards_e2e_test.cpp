@@ -4,6 +4,7 @@
 // a baud change, and a port that goes away while the instrument runs.
 #include <QtTest>
 
+#include "halvane/message_bar.h"
 #include "halvane/wizards/change_baud_page.h"
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/communicate_page.h"
@@ -126,6 +127,107 @@ private slots:
         QCOMPARE(stored.BaudRate, 115200);
         QCOMPARE(stored.CommsMode, std::string("RS232"));
         QCOMPARE(stored.SerialNo, std::string("41237"));
+    }
+
+    // From the start page to live data with the keyboard alone: Return presses each page's
+    // default button (Communicate, Next, Next, Run), an Alt key the run page's Next.
+    void keyboardAloneDrivesStartPageToDirectReading() {
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim.PortPath().empty());
+        f_.Start({sim.PortPath()});
+        QVERIFY(QTest::qWaitForWindowActive(f_.form.get()));
+        // Keys go where the focus is, once the page has put it on its first widget.
+        const auto press = [this](const char* caption, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTRY_VERIFY(f_.wizards->CurrentPage() != nullptr &&
+                        f_.wizards->CurrentPage()->windowTitle() == QLatin1String(caption));
+            WizardPage* page = f_.wizards->CurrentPage();
+            QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                        page->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        press("What Would You Like To Do?", Qt::Key_Return, Qt::NoModifier);
+        auto* setup = f_.Current<TCommunicate1>();
+        QVERIFY(setup != nullptr);
+        QCOMPARE(setup->SelectedPort(), QString::fromStdString(sim.PortPath()));
+        QCOMPARE(setup->NextButton()->text(), QStringLiteral("&Next"));
+        QCOMPARE(setup->BackButton()->text(), QStringLiteral("&Back"));
+        press("Setup Com Port", Qt::Key_Return, Qt::NoModifier);
+        press("Communicate", Qt::Key_Enter, Qt::KeypadModifier); // connects and reads
+        QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")},
+                                  60000);
+        press("Communications Established!", Qt::Key_Return, Qt::NoModifier);
+        auto* run = f_.Current<TRun1>();
+        QVERIFY(run != nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(run->NextButton()));
+        test::WizardFixture::SaveScreenshot(run, QStringLiteral("wizard-keyboard-run-page"));
+        press("Prepare to Run", Qt::Key_N, Qt::AltModifier);
+        QVERIFY(f_.form->Operations().Running());
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
+        QVERIFY(f_.OpenPages().isEmpty());
+    }
+
+    // "Cancel" (or Escape) while "Communicate" waits, during a known rate and during the
+    // "Dont Know" search: back on "Setup Com Port" with the instrument at its prompt, and the
+    // next "Communicate" reads it.
+    void cancellingCommunicateReturnsToSetupComPortAndTheNextTryWorks() {
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "9600"});
+        QVERIFY(!sim.PortPath().empty());
+        f_.Start({sim.PortPath()});
+        f_.Current<TSelection1>()->CommunicateButton()->click();
+
+        struct Try {
+            const char* baud;
+            const char* waitFor; // what the progress area says when the operator cancels
+            bool escape;
+        };
+        for (const Try& t : {Try{"9600", "Reading the configuration, step", false},
+                             Try{"Dont Know", "Looking for the instrument's baud rate: trying", true}}) {
+            auto* setup = f_.Current<TCommunicate1>();
+            QVERIFY2(setup != nullptr, t.baud);
+            setup->ClickType(QStringLiteral("RS232"));
+            setup->ClickBaud(QString::fromLatin1(t.baud));
+            setup->NextButton()->click();
+            auto* communicate = f_.Current<TCommunicate2>();
+            QVERIFY(communicate != nullptr);
+            QString shown;
+            QElapsedTimer sinceCancel;
+            QTimer probe;
+            probe.setInterval(50);
+            connect(&probe, &QTimer::timeout, this, [&] {
+                ProgressArea* area = communicate->Progress();
+                if (!sinceCancel.isValid() && area->isVisible() &&
+                    area->StepText()->text().startsWith(t.waitFor)) {
+                    shown = area->StepText()->text();
+                    test::WizardFixture::SaveScreenshot(communicate,
+                                                        QStringLiteral("wizard-progress-%1").arg(t.escape));
+                    sinceCancel.start();
+                    if (t.escape) {
+                        QTest::keyClick(area->CancelButton(), Qt::Key_Escape);
+                    } else {
+                        area->CancelButton()->click();
+                    }
+                }
+            });
+            probe.start();
+            communicate->NextButton()->click();
+            probe.stop();
+            QVERIFY2(sinceCancel.isValid(), t.baud);
+            QVERIFY2(sinceCancel.elapsed() < 10000, qPrintable(QString::number(sinceCancel.elapsed())));
+            QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Setup Com Port")});
+            QVERIFY(f_.form->Messages()->Text().contains(QStringLiteral("cancelled")));
+            QVERIFY(QApplication::overrideCursor() == nullptr);
+            if (t.escape) {
+                QVERIFY2(shown.contains(QStringLiteral(" of 7)")), qPrintable(shown));
+            }
+        }
+
+        // The next "Communicate" at the instrument's rate reads it.
+        auto* setup = f_.Current<TCommunicate1>();
+        setup->ClickBaud(QStringLiteral("9600"));
+        setup->NextButton()->click();
+        f_.Current<TCommunicate2>()->NextButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")},
+                                  60000);
     }
 
     void aNewBaudRateThenAPortLostDuringDirectReading() {

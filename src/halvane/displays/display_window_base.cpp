@@ -65,6 +65,25 @@ void DisplayWindowBase::OpenWith(QWidget* view) {
         const QWidget* from = area != nullptr ? area->viewport() : view;
         popup_->popup(from->mapToGlobal(pos));
     });
+    // The same menu from the keyboard: the context-menu key or Shift+F10 while the window
+    // has the focus.
+    if (view->focusPolicy() == Qt::NoFocus) {
+        view->setFocusPolicy(Qt::StrongFocus);
+    }
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("MenuKeyAction"));
+    menuKey->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    menuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this, [this, view] {
+        popup_->popup(view->mapToGlobal(QPoint(view->width() / 4, view->height() / 4)));
+        for (QAction* action : popup_->actions()) {
+            if (action->isVisible() && action->isEnabled()) {
+                popup_->setActiveAction(action); // arrows and Return work at once
+                break;
+            }
+        }
+    });
 
     screenNumber_ = app::TakeScreenNumber(context_.State);
 

@@ -134,7 +134,7 @@ TranslationBatch FileWindows::TranslateFiles(TMainForm& form, const QStringList&
             dialogs.ShowError(text);
             break;
         }
-        form.SetPanelText(0, text);
+        form.ShowOutcome(text, result.outcome == TranslateOutcome::Failed);
     };
 
     std::vector<std::filesystem::path> binaries;
@@ -221,10 +221,10 @@ bool FileWindows::Convert(TMainForm& form, TSetup9& page, const app::ConversionP
                                                "lines were written to ") +
                                 PathToQString(result.output));
     } else if (result.records > 0 || result.invalidLines == 0) {
-        form.SetPanelText(0, QStringLiteral("%1: %2 records converted to %3")
-                                 .arg(name)
-                                 .arg(result.records)
-                                 .arg(PathToQString(result.output)));
+        form.ShowOutcome(QStringLiteral("%1: %2 records converted to %3")
+                             .arg(name)
+                             .arg(result.records)
+                             .arg(PathToQString(result.output)));
     }
     // The result is said to be where it really went: beside the input or where the
     // save dialog put it.

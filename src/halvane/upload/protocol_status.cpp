@@ -22,21 +22,24 @@ TProtocolStatus::TProtocolStatus(QWidget* parent, std::function<void()> onCancel
       onCancel_(std::move(onCancel)) {
     setObjectName(QStringLiteral("ApdProtocolStatus1"));
     setWindowTitle(QStringLiteral("Protocol Status"));
-    // Only this window takes the operator's input while a transfer runs; the rest of the
-    // program keeps painting and handling the line.
-    setWindowModality(Qt::ApplicationModal);
+    // Not modal: a modal window would swallow the main window's close request, and closing
+    // the program is how an operator may want to end a long upload. The upload window's
+    // buttons and the operation gate keep other work off the line meanwhile.
+    setWindowModality(Qt::NonModal);
 
     auto* group = new QGroupBox(QStringLiteral("Zmodem"), this);
     auto* grid = new QGridLayout(group);
     grid->setColumnStretch(1, 1);
     grid->setHorizontalSpacing(16);
     fileName_ = AddFigure(grid, 0, QStringLiteral("File Name"), "FileName");
-    receivedLabel_ = AddFigure(grid, 1, QStringLiteral("Bytes Received"), "BytesReceived");
-    totalLabel_ = AddFigure(grid, 2, QStringLiteral("Total Bytes"), "TotalBytes");
-    rate_ = AddFigure(grid, 3, QStringLiteral("Rate (bytes/s)"), "Rate");
-    elapsedLabel_ = AddFigure(grid, 4, QStringLiteral("Elapsed Time"), "ElapsedTime");
-    remaining_ = AddFigure(grid, 5, QStringLiteral("Time Remaining"), "TimeRemaining");
-    errors_ = AddFigure(grid, 6, QStringLiteral("Errors / Retries"), "Errors");
+    fileOf_ = AddFigure(grid, 1, QStringLiteral("Upload"), "FileOf");
+    receivedLabel_ = AddFigure(grid, 2, QStringLiteral("Bytes Received"), "BytesReceived");
+    totalLabel_ = AddFigure(grid, 3, QStringLiteral("Total Bytes"), "TotalBytes");
+    overall_ = AddFigure(grid, 4, QStringLiteral("All Files"), "OverallBytes");
+    rate_ = AddFigure(grid, 5, QStringLiteral("Rate (bytes/s)"), "Rate");
+    elapsedLabel_ = AddFigure(grid, 6, QStringLiteral("Elapsed Time"), "ElapsedTime");
+    remaining_ = AddFigure(grid, 7, QStringLiteral("Time Remaining"), "TimeRemaining");
+    errors_ = AddFigure(grid, 8, QStringLiteral("Errors / Retries"), "Errors");
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("State"));
 
@@ -107,6 +110,11 @@ void TProtocolStatus::ShowProgress(std::uint64_t received, std::optional<std::ui
 
 void TProtocolStatus::ShowErrors(int errors) {
     errors_->setText(QString::number(errors));
+}
+
+void TProtocolStatus::ShowUploadPosition(const QString& fileOf, const QString& overallBytes) {
+    fileOf_->setText(fileOf);
+    overall_->setText(overallBytes);
 }
 
 void TProtocolStatus::Finish() {

@@ -1,7 +1,8 @@
 #pragma once
 // "Protocol Status": the window shown while a file is received with Zmodem. It names the
-// file and shows bytes received, the total, the rate, the time elapsed and the estimated
-// time left, and the frames asked for again; its figures are refreshed as data arrives
+// file and which file of the upload it is, shows bytes received, the total, the bytes of
+// the whole upload, the rate, the time elapsed and the estimated time left, and the
+// frames asked for again; its figures are refreshed as data arrives
 // and twice a second otherwise. "Cancel" (or closing it) asks the transfer to stop; the
 // transfer then removes its partial file and leaves the line to the instrument.
 
@@ -27,6 +28,8 @@ public:
     void StartFile(const QString& fileName);
     void ShowProgress(std::uint64_t received, std::optional<std::uint64_t> total);
     void ShowErrors(int errors);
+    // Where the upload stands: "file 2 of 5" and the bytes of all its files.
+    void ShowUploadPosition(const QString& fileOf, const QString& overallBytes);
     // The transfers are over: the window goes.
     void Finish();
     bool CancelRequested() const { return cancelRequested_; }
@@ -58,6 +61,8 @@ private:
     QLabel* elapsedLabel_;
     QLabel* remaining_;
     QLabel* errors_;
+    QLabel* fileOf_;
+    QLabel* overall_;
     QLabel* state_;
     QProgressBar* bar_;
     QPushButton* cancel_;

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -48,18 +49,21 @@ public:
     explicit Observer(TMDIUpload& window) : window_(window) {}
 
     void OnFileStarting(const UploadFileReport& file) override {
-        total_.reset();
+        window_.tally_.FileStarting(file.row);
         window_.bar_->setValue(0);
         if (window_.status_ != nullptr) {
             window_.status_->StartFile(ToQ(file.file.filename().string()));
+            ShowPosition();
         }
     }
     void OnProgress(std::uint64_t received, std::optional<std::uint64_t> total) override {
+        window_.tally_.Received(received);
         if (total && *total > 0) {
             window_.bar_->setValue(static_cast<int>(std::min<std::uint64_t>(100, received * 100 / *total)));
         }
         if (window_.status_ != nullptr) {
             window_.status_->ShowProgress(received, total);
+            ShowPosition();
         }
     }
     void OnTransmissionErrors(int errors) override {
@@ -68,6 +72,7 @@ public:
         }
     }
     void OnTransferEnded(const UploadFileReport&) override {
+        window_.tally_.FileEnded();
         // The translation that follows has dialogs of its own.
         if (window_.status_ != nullptr) {
             window_.status_->Finish();
@@ -96,8 +101,12 @@ public:
     }
 
 private:
+    void ShowPosition() {
+        window_.status_->ShowUploadPosition(ToQ(app::FileOfText(window_.tally_)),
+                                            ToQ(app::OverallBytesText(window_.tally_)));
+    }
+
     TMDIUpload& window_;
-    std::optional<std::uint64_t> total_;
 };
 
 TMDIUpload::TMDIUpload(UploadWindowServices services, QWidget* parent)
@@ -339,6 +348,8 @@ void TMDIUpload::UploadFiles() {
     }
     SetRunning(true);
     cancelled_ = false;
+    tally_ = app::UploadTally(rows_, selected);
+    bar_->setValue(0);
     state->FilePrefix = prefix;
     state->Translate.sizeChoice = sizeChoice_->checkedId();
     status_ = new TProtocolStatus(window(), [this] {
@@ -346,9 +357,11 @@ void TMDIUpload::UploadFiles() {
         services_.Instrument->RequestStop();
     });
     Observer observer(*this);
-    DialogUploadQuestions questions(services_.Instrument->Operator());
+    DialogUploadQuestions dialogQuestions(services_.Instrument->Operator());
+    app::RememberingUploadQuestions questions(dialogQuestions);
     const std::unique_ptr<TranslateQuestions> translateQuestions = services_.MakeTranslateQuestions();
-    services_.Instrument->Upload(rows_, selected, *state, questions, *translateQuestions, observer);
+    app::BatchTranslateQuestions batchQuestions(*translateQuestions, questions);
+    services_.Instrument->Upload(rows_, selected, *state, questions, batchQuestions, observer);
     // A Cancel that came after the last transfer must not stop the next sequence.
     services_.Instrument->ClearStopRequest();
     status_->Finish();
@@ -359,7 +372,7 @@ void TMDIUpload::UploadFiles() {
     }
     SetRunning(false);
     if (closeWhenDone_) {
-        close();
+        CloseFrame();
     }
 }
 
@@ -399,7 +412,17 @@ void TMDIUpload::EraseMemory() {
     }
     SetRunning(false);
     // The file table shown is gone or unchanged; the next "Upload Screen" shows the new one.
-    close();
+    CloseFrame();
+}
+
+void TMDIUpload::CloseFrame() {
+    // Inside the main window the frame goes with the window; closing only this widget
+    // would leave an empty frame behind.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        frame->close();
+    } else {
+        close();
+    }
 }
 
 void TMDIUpload::RequestStop() {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/upload_tally.h"
 #include "halvane/upload/protocol_status.h"
 #include "halvane/upload/upload_instrument.h"
 
@@ -53,6 +54,8 @@ public:
     // Asks a running upload to stop (the window or the program is closing).
     void RequestStop();
     bool Running() const { return running_; }
+    // Which file of how many the running upload is at.
+    const app::UploadTally& Tally() const { return tally_; }
 
     QTableWidget* FileList() const { return list_; }
     QLabel* SiteInformation() const { return site_; }
@@ -78,6 +81,8 @@ private:
     std::vector<int> SelectedRows() const;
     bool RefusedByInstrument();
     void SetRunning(bool running);
+    // Closes the window with its frame in the main window.
+    void CloseFrame();
 
     UploadWindowServices services_;
     std::vector<UploadListRow> rows_;
@@ -85,6 +90,7 @@ private:
     bool closeWhenDone_ = false;
     bool cancelled_ = false;
     TProtocolStatus* status_ = nullptr;
+    app::UploadTally tally_;
     QTimer timer1_; // steps the bar while the instrument erases
 
     QTableWidget* list_ = nullptr;

@@ -78,7 +78,14 @@ TMDIUpload* UploadWindows::Open(TMainForm& form) {
         return std::make_unique<FormTranslateQuestions>(form, *files_);
     };
     services.ShowError = [&form](const QString& text) { form.Dialogs().ShowError(text); };
-    services.SetStatus = [&form](int panel, const QString& text) { form.SetPanelText(panel, text); };
+    // The window reports only how an upload or erase ended.
+    services.SetStatus = [&form](int panel, const QString& text) {
+        if (panel == 0) {
+            form.ShowOutcome(text);
+        } else {
+            form.SetPanelText(panel, text);
+        }
+    };
     services.ShowComplete = [this, &form](const std::filesystem::path& folder) {
         CompletePage(form).ShowFor(folder);
     };
@@ -102,12 +109,24 @@ bool UploadWindows::StopForClose(TMainForm& form) {
     if (!running_ || !running_->Running()) {
         return false;
     }
+    if (closeFormWhenDone_) {
+        return true; // asked and agreed already; the upload is stopping
+    }
+    if (form.Dialogs().Ask) {
+        const QString question = QString::fromStdString(app::StopUploadQuestion(running_->Tally()));
+        if (form.Dialogs().Ask(QStringLiteral("Halvane"), question, Buttons::YesNoDefaultNo) != Answer::Yes) {
+            return true; // the upload goes on and so does the program
+        }
+        if (!running_ || !running_->Running()) {
+            return false; // it ended while the question was open
+        }
+    }
     closeFormWhenDone_ = true;
     running_->RequestStop();
     if (TProtocolStatus* status = running_->ProtocolStatus()) {
         status->CancelButton()->setEnabled(false);
     }
-    form.SetPanelText(0, QStringLiteral("Stopping the upload before closing"));
+    form.ShowOutcome(QStringLiteral("Stopping the upload before closing"));
     return true;
 }
 

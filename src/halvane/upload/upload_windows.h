@@ -30,8 +30,10 @@ public:
 
     // "Upload Screen": a new window listing the file table read last.
     TMDIUpload* Open(TMainForm& form);
-    // The main window is closing: true when an upload was running and has been asked to
-    // stop (the main window is closed again when it has).
+    // The main window is closing: while an upload runs the operator is asked whether to
+    // stop it (naming the file it is at) and exit. True when the close must wait: the
+    // upload was asked to stop (the main window is closed again once it has), or the
+    // operator chose to let it go on.
     bool StopForClose(TMainForm& form);
 
     // Made at first use, then only shown and hidden.

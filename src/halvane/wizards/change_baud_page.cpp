@@ -35,6 +35,8 @@ TCommunicate6::TCommunicate6(TWizards& wizards)
         layout->addWidget(button);
     }
     Body()->addWidget(group);
+    progress_ = new ProgressArea(this);
+    Body()->addWidget(progress_);
     back_ = AddButton(QStringLiteral("Back"), QStringLiteral("BitBtn2"), ButtonKind::Back);
     next_ = AddButton(QStringLiteral("Next"), QStringLiteral("BitBtn1"), ButtonKind::Next);
     connect(back_, &QPushButton::clicked, this, [this] {
@@ -82,15 +84,24 @@ void TCommunicate6::Next() {
     app::BaudOutcome outcome;
     {
         BusyScope busy(form.OperatorUi());
+        progress_->Start(form);
         outcome = form.Operations().ChangeBaud(SelectedBaud().toInt());
     }
     if (self == nullptr) {
         return;
     }
     working_ = false;
+    progress_->Stop();
     wizards.OperationEnded();
     if (closeRequested_) {
         ClosePage(); // the operator left the wizard; the new rate is kept
+        return;
+    }
+    if (progress_->Cancelled()) {
+        // Which rate the instrument took is not known: connect again ("Dont Know" finds it).
+        form.ShowOutcome(
+            QStringLiteral("Change Baud Rate cancelled: connect again to find the instrument's rate"));
+        wizards.OpenSetupComPort(this);
         return;
     }
     switch (outcome.status) {
@@ -102,7 +113,8 @@ void TCommunicate6::Next() {
         back_->setEnabled(true);
         return;
     default:
-        form.SetPanelText(0, QStringLiteral("The instrument did not answer at %1 baud").arg(SelectedBaud()));
+        form.ShowOutcome(QStringLiteral("The instrument did not answer at %1 baud").arg(SelectedBaud()),
+                         true);
         break;
     }
     for (const app::Notice& notice : outcome.notices) {

@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 
+#include "halvane/wizards/progress_area.h"
 #include "halvane/wizards/wizard_page.h"
 
 namespace halvane::gui {
@@ -22,6 +23,7 @@ private:
     QButtonGroup* bauds_;
     QPushButton* next_;
     QPushButton* back_;
+    ProgressArea* progress_;
     bool working_ = false;
 };
 

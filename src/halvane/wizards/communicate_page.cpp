@@ -19,6 +19,8 @@ TCommunicate2::TCommunicate2(TWizards& wizards)
     AddText(QStringLiteral("1) Connect Cable."), QStringLiteral("Label1"));
     AddText(QStringLiteral("2) Apply external power or use internal batteries."), QStringLiteral("Label2"));
     AddText(QStringLiteral("3) Click 'Next'"), QStringLiteral("Label3"));
+    progress_ = new ProgressArea(this);
+    Body()->addWidget(progress_);
     Body()->addStretch();
     next_ = AddButton(QStringLiteral("Next"), QStringLiteral("BitBtn1"), ButtonKind::Next);
     next_->setEnabled(false);
@@ -55,6 +57,7 @@ void TCommunicate2::ConnectAndRead() {
         if (!read.Error.empty()) {
             form.SetPanelText(0, QString::fromStdString(read.Error));
         }
+        progress_->Start(form);
         // The operation also records which fields the read left unread.
         outcome = form.Operations().Connect(app::ConnectScope::FullRead);
         QCoreApplication::processEvents();
@@ -63,19 +66,24 @@ void TCommunicate2::ConnectAndRead() {
     if (self == nullptr) {
         return; // the main window went while the instrument was read
     }
+    progress_->Stop();
     wizards.OperationEnded();
     if (closeRequested_) {
         ClosePage(); // the operator left the wizard
+        return;
+    }
+    if (progress_->Cancelled()) {
+        form.ShowOutcome(QStringLiteral("Communicate cancelled"));
+        wizards.OpenSetupComPort(this);
         return;
     }
     for (const app::Notice& notice : outcome.notices) {
         if (notice.kind == app::NoticeKind::SettingsNotSaved) {
             form.SetPanelText(0, QString::fromStdString(notice.text));
         } else if (notice.kind == app::NoticeKind::NoisyLine && !notice.steps.empty()) {
-            form.SetPanelText(0,
-                              QStringLiteral("The line is noisy: %1 damaged replies were asked again; check "
-                                             "the cable or lower the baud rate")
-                                  .arg(notice.steps.front()));
+            form.ShowOutcome(QStringLiteral("The line is noisy: %1 damaged replies were asked again; check "
+                                            "the cable or lower the baud rate")
+                                 .arg(notice.steps.front()));
         }
         if (notice.kind == app::NoticeKind::TransferCancelled) {
             form.SetPanelText(0, QStringLiteral("The instrument was still sending a file transfer; it was "
@@ -94,7 +102,7 @@ void TCommunicate2::ConnectAndRead() {
     case app::OperationStatus::PortFailed: {
         const QString port = QString::fromStdString(form.Port().PortName());
         const QString reason = QString::fromStdString(outcome.detail.portError);
-        form.SetPanelText(0, QStringLiteral("Cannot open %1").arg(port));
+        form.ShowOutcome(QStringLiteral("Cannot open %1").arg(port), true);
         form.Dialogs().ShowError(
             QStringLiteral("The serial port %1 cannot be opened%2.")
                 .arg(port, reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
@@ -106,8 +114,8 @@ void TCommunicate2::ConnectAndRead() {
     }
     if (outcome.detail.strayTransferCancelled && !outcome.detail.Interrupted()) {
         // Not a cabling fault: the instrument was still busy with a file transfer.
-        form.SetPanelText(0, QStringLiteral("The instrument was still sending a file transfer; it was "
-                                            "cancelled. Try again."));
+        form.ShowOutcome(QStringLiteral("The instrument was still sending a file transfer; it was "
+                                        "cancelled. Try again."));
     }
     // No answer, an instrument that fell silent during the read, or one whose family could
     // not be told: there is no configuration to show.

@@ -74,6 +74,8 @@ TSetup4::TSetup4(TWizards& wizards)
     zeroTare_ = new QCheckBox(QStringLiteral("Zero Pressure Tare"), this);
     zeroTare_->setObjectName(QStringLiteral("ZeroTareBox"));
     Body()->addWidget(zeroTare_);
+    progress_ = new ProgressArea(this);
+    Body()->addWidget(progress_);
     Body()->addStretch();
 
     // Without a pressure channel the page says only that.
@@ -119,6 +121,7 @@ void TSetup4::Next() {
         working_ = true;
         next_->setEnabled(false);
         back_->setEnabled(false);
+        progress_->Start(form);
         outcome = form.Operations().FinishSetup();
         QCoreApplication::processEvents();
     }
@@ -126,9 +129,17 @@ void TSetup4::Next() {
         return; // the main window went while the instrument was written
     }
     working_ = false;
+    progress_->Stop();
     wizards.OperationEnded();
     if (closeRequested_) {
         ClosePage(); // the operator left the wizard
+        return;
+    }
+    if (progress_->Cancelled()) {
+        // What was written is unknown: connect again to see the instrument as it is.
+        form.ShowOutcome(
+            QStringLiteral("Finish Setup cancelled: connect again to see the instrument's settings"));
+        wizards.OpenSetupComPort(this);
         return;
     }
     if (outcome.status == app::OperationStatus::Refused) {
@@ -158,7 +169,7 @@ void TSetup4::Next() {
     if (!problems.isEmpty()) {
         QString text =
             QStringLiteral("Finish Setup: ") + problems.join(QStringLiteral("; ")) + QLatin1Char('.');
-        form.SetPanelText(0, text);
+        form.ShowOutcome(text, true);
         form.Dialogs().ShowError(text);
     }
 }

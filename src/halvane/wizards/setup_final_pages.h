@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 
+#include "halvane/wizards/progress_area.h"
 #include "halvane/wizards/setup_wizard_page.h"
 
 namespace halvane::gui {
@@ -35,6 +36,8 @@ public:
     QCheckBox* ZeroTareBox() const { return zeroTare_; }
     QLabel* NoPressureLine() const { return noPressure_; }
     QLabel* CurrentTareLine() const { return currentTare_; }
+    // What "Finish Setup" is doing, with "Cancel" (back to "Setup Com Port").
+    ProgressArea* Progress() const { return progress_; }
 
 protected:
     app::PageNext Store() override;
@@ -47,6 +50,7 @@ private:
     QLabel* currentTare_ = nullptr;
     QCheckBox* setTare_ = nullptr;
     QCheckBox* zeroTare_ = nullptr;
+    ProgressArea* progress_ = nullptr;
 };
 
 } // namespace halvane::gui

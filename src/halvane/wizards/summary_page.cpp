@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStyle>
 
 #include "app/summary_lines.h"
@@ -130,6 +132,15 @@ TSelection2::TSelection2(TWizards& wizards)
         Wizards().OpenStartPage(this);
     });
     connect(changeBaud_, &QPushButton::clicked, this, [this] { Wizards().OpenChangeBaud(this); });
+    // Back to this page after another window read the instrument again (the erase reads the
+    // memory figures back): the lines show what was read last.
+    if (QMdiArea* area = Wizards().Form().MdiArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* frame) {
+            if (frame != nullptr && frame->widget() == this) {
+                Fill();
+            }
+        });
+    }
     Fill();
 }
 

@@ -1,10 +1,16 @@
 #include "halvane/wizards/wizard_page.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 
+#include "app/mnemonics.h"
 #include "halvane/main_form.h"
+#include "halvane/wizards/progress_area.h"
 #include "halvane/wizards/wizards.h"
 
 namespace halvane::gui {
@@ -42,6 +48,81 @@ void WizardPage::closeEvent(QCloseEvent* event) {
         return;
     }
     QWidget::closeEvent(event);
+}
+
+namespace {
+
+// Gives the page's buttons and check boxes their Alt keys.
+void AddMnemonics(QWidget* page) {
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button) != nullptr || qobject_cast<QCheckBox*>(button) != nullptr) {
+            buttons.push_back(button);
+        }
+    }
+    std::vector<std::string> captions;
+    for (const QAbstractButton* button : buttons) {
+        captions.push_back(button->text().toStdString());
+    }
+    const std::vector<std::string> marked = app::AssignMnemonics(captions);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setText(QString::fromStdString(marked[i]));
+    }
+}
+
+} // namespace
+
+void WizardPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shownOnce_) {
+        return;
+    }
+    shownOnce_ = true;
+    AddMnemonics(this);
+    // After the MDI frame has been activated, which puts the focus on the first child.
+    QPointer<WizardPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self != nullptr) {
+            if (QWidget* first = self->FirstFocus()) {
+                first->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    });
+}
+
+QWidget* WizardPage::FirstFocus() const {
+    return DefaultButton();
+}
+
+QPushButton* WizardPage::DefaultButton() const {
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isEnabled() && button->isVisibleTo(this)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void WizardPage::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        // A focused button that is not the default lets Return through to here.
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* target = focused != nullptr && focused->isEnabled() ? focused : DefaultButton();
+        if (target != nullptr) {
+            target->click();
+            return;
+        }
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+        for (ProgressArea* area : findChildren<ProgressArea*>()) {
+            if (area->Active()) {
+                area->CancelButton()->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WizardPage::ClosePage() {

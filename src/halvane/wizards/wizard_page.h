@@ -1,6 +1,9 @@
 #pragma once
 // What every wizard page shares: its caption, a heading in the page's own font, the
 // button row at the bottom, and closing itself (its MDI frame) once the next page is open.
+// The keyboard drives every page: Return presses the focused button or else the page's
+// default one (Next or its main action), Escape cancels a wait, every button and check
+// box has an Alt key, and the first focus is on the default button.
 
 #include <QLabel>
 #include <QPushButton>
@@ -38,8 +41,15 @@ public:
     TWizards& Wizards() { return wizards_; }
     // The page is talking to the instrument.
     bool Working() const { return working_; }
+    // The button Return presses when no button has the focus (enabled and shown), if any.
+    QPushButton* DefaultButton() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Where the focus goes when the page first shows: the default button unless a page
+    // knows better.
+    virtual QWidget* FirstFocus() const;
     // Closing while the page talks to the instrument asks the sequence to stop and keeps
     // the page; the page looks at closeRequested_ and goes once the sequence has ended.
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +69,7 @@ private:
     TWizards& wizards_;
     QVBoxLayout* body_;
     QHBoxLayout* buttons_;
+    bool shownOnce_ = false;
 };
 
 // A heading label as the pages use it (also for the modal dialogs).

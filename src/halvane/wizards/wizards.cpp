@@ -187,10 +187,9 @@ void TWizards::RunEnded(app::RunEnd end) {
     case app::RunEnd::Silent:
     case app::RunEnd::NoUsableData: {
         const app::DataWatch& watch = form_.Watch();
-        form_.SetPanelText(
-            0, QString::fromStdString(app::RunEndedText(
-                   end, port.toStdString(), end == app::RunEnd::PortLost ? operations.PortLostReason() : "",
-                   watch.LastData(), watch.EndedAt().value_or(0))));
+        form_.ShowOutcome(QString::fromStdString(app::RunEndedText(
+            end, port.toStdString(), end == app::RunEnd::PortLost ? operations.PortLostReason() : "",
+            watch.LastData(), watch.EndedAt().value_or(0))));
         break;
     }
     default:

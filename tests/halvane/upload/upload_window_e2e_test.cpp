@@ -5,6 +5,7 @@
 // cancel a transfer half-way with the older file kept, and erase the memory.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -26,6 +27,13 @@
 #include "halvane/wizards/wizards.h"
 #include "sim_process.h"
 #include "support/temp_folder.h"
+
+#ifdef HALVANE_TEST_XCB
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+#endif
 
 using namespace halvane;
 using namespace halvane::gui;
@@ -56,6 +64,39 @@ void SaveScreenshot(QWidget* widget, const QString& name) {
     QDir().mkpath(folder);
     QWidget* frame = qobject_cast<QMdiSubWindow*>(widget->parentWidget()) ? widget->parentWidget() : widget;
     QVERIFY(frame->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// Asks the main window to close the way a window manager's close button does. On X11 this
+// is a WM_DELETE_WINDOW message to the window, which Qt drops while a modal window blocks
+// it: the xcb run of this test guards that. Elsewhere the platform window's own close
+// request, which skips that check (the offscreen tests look for modal windows instead).
+void RequestCloseFromTheWindowSystem(QWidget* window) {
+#ifdef HALVANE_TEST_XCB
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11 != nullptr);
+        xcb_connection_t* c = x11->connection();
+        auto atom = [c](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+            free(reply);
+            return a;
+        };
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = static_cast<xcb_window_t>(window->winId());
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+        return;
+    }
+#endif
+    QVERIFY(window->windowHandle() != nullptr);
+    window->windowHandle()->close();
 }
 
 } // namespace
@@ -308,16 +349,29 @@ private slots:
                  window->FileList()->item(39, 1)->text());
         complete.OkButton()->click();
 
-        // "Erase Memory": both confirmations, then the memory is read again.
+        // "Erase Memory": both confirmations name what is lost, then the memory is read
+        // again: the window goes with its frame and the summary shows the new figures.
+        auto* summary = dynamic_cast<TSelection2*>(wizards_->CurrentPage());
+        QVERIFY(summary != nullptr);
+        const QString memoryBefore = summary->Line(QStringLiteral("memory"))->text();
         answers_ = {Answer::Yes, Answer::Yes};
         asked_.clear();
         QPointer<TMDIUpload> guarded(window);
+        QPointer<QMdiSubWindow> frame(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
+        QVERIFY(!frame.isNull());
         window->EraseButton()->click();
-        QCOMPARE(asked_, (QStringList{"This will erase all data from instrument, Do you wish to continue ?",
-                                      "Memory erase final confirmation"}));
+        QCOMPARE(asked_.size(), 2);
+        QVERIFY2(asked_[0].startsWith("Erase all 40 files (") &&
+                     asked_[0].endsWith(" bytes) from the instrument's memory?"),
+                 qPrintable(asked_[0]));
+        QVERIFY2(asked_[1].startsWith("The 40 files (") && asked_[1].endsWith("Erase them now?"),
+                 qPrintable(asked_[1]));
         QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
         QCOMPARE(form_->State().Instrument.Config.FileCount, 0);
         QTRY_VERIFY(guarded.isNull());
+        QTRY_VERIFY(frame.isNull());
+        QTRY_VERIFY(summary->Line(QStringLiteral("memory"))->text() != memoryBefore);
+        SaveScreenshot(form_.get(), QStringLiteral("upload-after-erase-e2e"));
 
         // halvane-cli receives the same bytes for the same files (the memory was erased,
         // so compare with what the window stored against a fresh simulator).
@@ -341,30 +395,54 @@ private slots:
         }
     }
 
-    void closingTheProgramDuringATransferRemovesThePartialFile() {
+    // Closing the main window as the window manager does while a file arrives: the operator
+    // is asked; "No" lets the upload go on, "Yes" stops it with the partial file removed and
+    // the program closes.
+    void closingTheProgramDuringATransferAsksThenRemovesThePartialFile() {
         sim::testing::SimProcess sim(
             {HALVANE_SIM_PATH, "--family", "A", "--baud", "19200", "--logger-files", "40"});
         QVERIFY(!sim.PortPath().empty());
         ConnectAndOpenUploadScreen(sim);
         TMDIUpload* window = window_;
         QVERIFY(window != nullptr);
-        Select(window, {39}); // about 21 KB: three 8 KB blocks
-        bool closeAsked = false;
+        Select(window, {38, 39}); // about 21 KB each: three 8 KB blocks
+        answers_ = {Answer::No, Answer::Yes};
+        asked_.clear();
+        qint64 bytesAtNo = -1;
+        qint64 bytesAfterNo = -1;
+        bool yesGiven = false;
         QTimer probe;
         probe.setInterval(25);
         connect(&probe, &QTimer::timeout, this, [&] {
             TProtocolStatus* status = window->ProtocolStatus();
-            if (!closeAsked && status && status->isVisible() &&
-                status->Figure("BytesReceived")->text().toLongLong() > 0) {
-                closeAsked = true;
-                form_->close(); // waits for the upload below it on the stack
+            if (status == nullptr || !status->isVisible() || yesGiven) {
+                return;
+            }
+            const qint64 bytes = status->Figure("BytesReceived")->text().toLongLong();
+            if (bytesAtNo < 0 && bytes > 0) {
+                bytesAtNo = bytes;
+                RequestCloseFromTheWindowSystem(form_.get()); // answered "No"
+            } else if (bytesAtNo >= 0 && bytes > bytesAtNo) {
+                bytesAfterNo = bytes;
+                yesGiven = true;
+                RequestCloseFromTheWindowSystem(form_.get()); // answered "Yes"
             }
         });
         probe.start();
+        QElapsedTimer stopping;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            if (yesGiven && !stopping.isValid()) {
+                stopping.start();
+            }
+        });
         window->UploadButton()->click();
         probe.stop();
-        QVERIFY(closeAsked);
+        QVERIFY2(yesGiven, qPrintable(asked_.join('\n')));
+        QVERIFY(bytesAfterNo > bytesAtNo); // "No" left the transfer running
+        QCOMPARE(asked_, (QStringList{"Stop the upload (file 1 of 2) and exit?",
+                                      "Stop the upload (file 1 of 2) and exit?"}));
         QTRY_VERIFY(!form_->isVisible()); // closed once the upload had unwound
+        QVERIFY(stopping.elapsed() < 10000);
         const fs::path day = uploads_->State().UploadFolder;
         QCOMPARE(day.parent_path().parent_path(), folders_.Data());
         QCOMPARE(FilesIn(day), QStringList());

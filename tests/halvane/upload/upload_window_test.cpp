@@ -44,6 +44,7 @@ public:
     int stopRequests = 0;
     bool stop = false;
     std::function<void()> midTransfer; // runs once, half-way through the first file
+    std::function<void()> afterStep;   // after each piece of every file
     EraseResult eraseResult;
     int erases = 0;
 
@@ -71,6 +72,9 @@ public:
                     fileSize * static_cast<std::uint64_t>(s) / static_cast<std::uint64_t>(steps), fileSize);
                 if (s == 2) {
                     observer.OnTransmissionErrors(1);
+                }
+                if (afterStep) {
+                    afterStep();
                 }
                 if (s == steps / 2 && midTransfer) {
                     auto once = std::move(midTransfer);
@@ -294,12 +298,19 @@ private slots:
         QString fileShown;
         QString errorsShown;
         bool buttonEnabledDuring = true;
-        bool statusModal = false;
+        bool statusModal = true;
         int ticks = 0;
+        QStringList positions; // where the upload stood after each piece
+        instrument_->afterStep = [&] {
+            TProtocolStatus* status = w->ProtocolStatus();
+            positions << status->Figure("FileOf")->text() + QStringLiteral(": ") +
+                             status->Figure("OverallBytes")->text();
+        };
         instrument_->midTransfer = [&] {
             TProtocolStatus* status = w->ProtocolStatus();
             QVERIFY(status != nullptr && status->isVisible());
-            statusModal = status->isModal();
+            // Nothing modal: the main window's close request must get through.
+            statusModal = status->isModal() || QGuiApplication::modalWindow() != nullptr;
             fileShown = status->Figure("FileName")->text();
             errorsShown = status->Figure("Errors")->text();
             buttonEnabledDuring = w->UploadButton()->isEnabled();
@@ -319,7 +330,14 @@ private slots:
         QCOMPARE(instrument_->lastPrefix, std::string("SITE"));
         QCOMPARE(fileShown, QStringLiteral("SITE0003.BIN"));
         QCOMPARE(errorsShown, QStringLiteral("1"));
-        QVERIFY(statusModal);
+        QVERIFY(!statusModal);
+        // Rows 0 and 2 are 4096 and 8192 bytes in the file table; the played instrument
+        // sends 4096 of each. The first file's bytes stay counted during the second.
+        QCOMPARE(positions.size(), 20);
+        QCOMPARE(positions.first(), QStringLiteral("file 1 of 2: 409 of 12288 bytes"));
+        QCOMPARE(positions.at(9), QStringLiteral("file 1 of 2: 4096 of 12288 bytes"));
+        QCOMPARE(positions.at(10), QStringLiteral("file 2 of 2: 4505 of 12288 bytes"));
+        QCOMPARE(positions.last(), QStringLiteral("file 2 of 2: 8192 of 12288 bytes"));
         QVERIFY(!buttonEnabledDuring);
         QVERIFY(ticks > 5);
         QVERIFY(w->ProtocolStatus() == nullptr);
