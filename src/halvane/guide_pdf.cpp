@@ -98,15 +98,22 @@ void Style(QTextDocument& document) {
         }
         cursor.setPosition(block.position());
         cursor.setBlockFormat(blockFormat);
+        // A command example (an indented or fenced block) stays on its lines, as typed.
+        const bool example = blockFormat.hasProperty(QTextFormat::BlockCodeLanguage) ||
+                             blockFormat.hasProperty(QTextFormat::BlockCodeFence);
+        if (example) {
+            blockFormat.setNonBreakableLines(true);
+            blockFormat.setLeftMargin(12);
+            cursor.setBlockFormat(blockFormat);
+        }
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             QTextCharFormat format = fragment.charFormat();
-            if (format.fontFixedPitch() && !format.isImageFormat()) {
+            const bool code = format.fontFixedPitch() ||
+                              format.fontFamilies().toStringList().contains(QStringLiteral("monospace"));
+            if (code && !format.isImageFormat()) {
                 format.setFontFamilies({QStringLiteral("DejaVu Sans Mono")});
-                format.setFontPointSize(blockFormat.hasProperty(QTextFormat::BlockCodeFence) ||
-                                                blockFormat.nonBreakableLines()
-                                            ? 7.5
-                                            : 9.0);
+                format.setFontPointSize(example ? 8.0 : 9.0);
                 SelectFragment(cursor, fragment);
                 cursor.setCharFormat(format);
             }
