@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <cmath>
@@ -147,7 +148,7 @@ private:
         QWidget* frame =
             qobject_cast<QMdiSubWindow*>(widget->parentWidget()) ? widget->parentWidget() : widget;
         const QImage picture = frame->grab().toImage();
-        QVERIFY2(!picture.isNull() && picture.width() >= 200 && picture.height() >= 80, qPrintable(name));
+        QVERIFY2(!picture.isNull() && picture.width() >= 200 && picture.height() >= 20, qPrintable(name));
         // Something is drawn: a window of one or two colours is an empty grab.
         std::set<QRgb> colours;
         for (int y = 0; y < picture.height() && colours.size() < 16; y += 3) {
@@ -261,7 +262,7 @@ private:
             // The page while the instrument is read: the status bar tells each step.
             QTimer::singleShot(1500, this, [this, communicate] {
                 if (Current<TCommunicate2>() == communicate && communicate->Working()) {
-                    Shot(form_.get(), QStringLiteral("main-window-reading"));
+                    Shot(form_->statusBar(), QStringLiteral("status-bar-reading"));
                 }
             });
         }
@@ -409,6 +410,7 @@ private slots:
         const int before = store.SampleCount();
         QTRY_VERIFY_WITH_TIMEOUT(store.SampleCount() >= before + 8, 60000);
         Shot(form_.get(), QStringLiteral("main-window-direct-reading"));
+        Shot(form_->statusBar(), QStringLiteral("status-bar-live"));
 
         // "Comms Wizard" asks before it leaves the displays, then connect again for setup.
         Action("CommsWizard")->trigger();
