@@ -43,8 +43,8 @@ awk -v m=56.7 '
   END { if (words < 2000) { print "only " words " words"; exit 1 } exit bad > 0 }' "$out/words.html" ||
   fail "text past the side margins (above)"
 
-# The pages as a reader sees them: nothing drawn in the margins but the footer's rule and
-# texts, 9 to 20 mm from the bottom edge.
+# The pages as a reader sees them: nothing drawn in the 20 mm margins (the footer sits
+# just above the bottom one).
 rm -rf "$out/gray"
 mkdir -p "$out/gray"
 pdftoppm -r 36 -gray "$pdf" "$out/gray/page"
@@ -57,11 +57,10 @@ for page in sorted(pathlib.Path(sys.argv[1]).glob("page-*.pgm")):
     w, h, pixels = int(fields[1]), int(fields[2]), fields[4]
     mm = w / 210.0
     margin = int(20 * mm) - 1
-    footer = (int(h - 20 * mm), int(h - 8.5 * mm))
     for y in range(h):
         for x in range(w):
             inside = margin <= x < w - margin and margin <= y < h - margin
-            if inside or (footer[0] - 2 <= y <= footer[1] and margin <= x < w - margin):
+            if inside:
                 continue
             if pixels[y * w + x] < 200:
                 print(f"{page.name}: ink at {x / mm:.0f} mm, {y / mm:.0f} mm")
