@@ -9,7 +9,7 @@ packages=(
   libsimpleini-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   lrzsz xvfb xauth x11-utils
-  desktop-file-utils appstream shared-mime-info dpkg-dev file
+  desktop-file-utils appstream shared-mime-info dpkg-dev file poppler-utils python3
 )
 
 missing=()

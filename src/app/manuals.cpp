@@ -1,5 +1,6 @@
 #include "app/manuals.h"
 
+#include <string_view>
 #include <system_error>
 
 #include "acquisition/file_io.h"
@@ -26,6 +27,20 @@ ManualLocation LocateManual(const ProgramFolders& folders, const ManualEntry& en
                          PathText(folders.Manuals()) + "\".";
     }
     return location;
+}
+
+ManualMenuState ManualMenuStateOf(const ProgramFolders& folders, const ManualEntry& entry) {
+    ManualMenuState state;
+    state.Enabled = LocateManual(folders, entry).Error.empty();
+    if (state.Enabled) {
+        const std::string_view hint = entry.Hint;
+        const std::size_t bar = hint.find('|');
+        state.StatusHint = std::string(bar == std::string_view::npos ? hint : hint.substr(bar + 1));
+    } else {
+        state.StatusHint = "Not installed: copy \"" + std::string(entry.File) + "\" into \"" +
+                           PathText(folders.Manuals()) + "\"";
+    }
+    return state;
 }
 
 std::filesystem::path FindShippedGuide(const std::filesystem::path& programDir,

@@ -29,6 +29,15 @@ struct ManualLocation {
 
 ManualLocation LocateManual(const ProgramFolders& folders, const ManualEntry& entry);
 
+// How an entry of the "Manuals" menu shows: only a document that is in the "Manuals"
+// folder can be opened, so a missing one is greyed and its status hint says where it
+// belongs. Looked at each time the menu opens, so a manual copied in later is offered.
+struct ManualMenuState {
+    bool Enabled = false;
+    std::string StatusHint; // the long hint of an installed manual, else where to put it
+};
+ManualMenuState ManualMenuStateOf(const ProgramFolders& folders, const ManualEntry& entry);
+
 // Where the user guide shipped with the program is found, given the folder of the
 // running executable: beside it in a build tree, or in the data folder of an installation
 // (`installedManuals` is that folder relative to the executable's, e.g.

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <vector>
+
 #include "app/manuals.h"
 #include "halvane/comms_monitor.h"
 #include "halvane/menu_texts.h"
@@ -56,6 +58,13 @@ void TMainForm::BuildMenus() {
                                  QStringLiteral("Modify File|Translates an existing file"),
                                  [this] { ModifyFileCommand(); });
     file->addActions({openFile_, saveFile_, stopSavingFile_, realTimeDisplay_, modify});
+    file->addSeparator();
+    QAction* exit =
+        MakeAction("FileExit1", QStringLiteral("Exit"),
+                   QStringLiteral("Exit|Closes Halvane, keeping the open windows as the user display"),
+                   [this] { close(); });
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    file->addAction(exit);
 
     commsWizard_ =
         MakeAction("CommsWizard", QStringLiteral("&Comms Wizard"),
@@ -126,11 +135,48 @@ void TMainForm::BuildMenus() {
 
     QMenu* manuals = menuBar()->addMenu(QStringLiteral("&Manuals"));
     manuals->setObjectName(QStringLiteral("ManualsMenu"));
+    // Each action with the manual it opens and its own hint; the user guide is on Help too.
+    struct ManualAction {
+        QAction* Action;
+        std::size_t Entry;
+        QString InstalledHint;
+    };
+    std::vector<ManualAction> manualActions;
     for (std::size_t i = 0; i < app::kManuals.size(); ++i) {
         const app::ManualEntry& entry = app::kManuals[i];
-        manuals->addAction(MakeAction(entry.Action, QString::fromLatin1(entry.MenuText),
-                                      QString::fromLatin1(entry.Hint), [this, i] { OpenManual(i); }));
+        QAction* action = MakeAction(entry.Action, QString::fromLatin1(entry.MenuText),
+                                     QString::fromLatin1(entry.Hint), [this, i] { OpenManual(i); });
+        manuals->addAction(action);
+        manualActions.push_back({action, i, action->statusTip()});
     }
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    QAction* guide =
+        MakeAction("UserGuide", QStringLiteral("User Guide"),
+                   QStringLiteral("User Guide|Opens the Halvane user guide"), [this] { OpenManual(0); });
+    guide->setShortcut(QKeySequence::HelpContents);
+    help->addAction(guide);
+    manualActions.push_back({guide, 0, guide->statusTip()});
+    help->addAction(
+        MakeAction("HelpAbout1", QStringLiteral("About Halvane"),
+                   QStringLiteral("About|Shows the program's version and the instrument's firmware"),
+                   [this] { ShowAboutBox(); }));
+
+    // A manual that is not in the "Manuals" folder is greyed; looked at again whenever a
+    // menu opens, so one copied in while the program runs is offered.
+    const auto refreshManuals = [this, manualActions] {
+        for (const ManualAction& item : manualActions) {
+            const app::ManualMenuState state =
+                app::ManualMenuStateOf(options_.Folders, app::kManuals[item.Entry]);
+            item.Action->setEnabled(state.Enabled);
+            item.Action->setStatusTip(state.Enabled ? item.InstalledHint
+                                                    : QString::fromStdString(state.StatusHint));
+        }
+    };
+    refreshManuals();
+    connect(manuals, &QMenu::aboutToShow, this, refreshManuals);
+    connect(help, &QMenu::aboutToShow, this, refreshManuals);
 
     // Executed by the summary page's "Upload Screen" button; no menu item.
     addAction(MakeAction(

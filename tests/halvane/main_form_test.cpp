@@ -148,16 +148,18 @@ private slots:
     }
 
     void menusHotKeysAndInitialStates() {
+        test::WriteFileBytes(folders_.Manuals() / "TALVERN SVP.pdf", "%PDF-1.4\n");
         Start();
         QCOMPARE(form_->windowTitle(), QStringLiteral("Halvane"));
         QStringList top;
         for (QAction* action : form_->menuBar()->actions()) {
             top << Plain(action->text());
         }
-        QCOMPARE(top,
-                 (QStringList{"File", "Comms Wizard", "Display Type", "User Display", "Window", "Manuals"}));
+        QCOMPARE(top, (QStringList{"File", "Comms Wizard", "Display Type", "User Display", "Window",
+                                   "Manuals", "Help"}));
         QCOMPARE(MenuTexts(Menu("FileMenu")), (QStringList{"Open File", "Save File", "Stop Saving File",
-                                                           "RealTime Display", "Modify File"}));
+                                                           "RealTime Display", "Modify File", "", "Exit"}));
+        QCOMPARE(MenuTexts(Menu("HelpMenu")), (QStringList{"User Guide", "About Halvane"}));
         QCOMPARE(Action("FileOpen1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QVERIFY(Action("FileOpen1")->isEnabled());
         QVERIFY(Action("FileSaveAs1")->isEnabled());
@@ -437,19 +439,51 @@ private slots:
         QVERIFY(std::filesystem::is_directory(folders_.SettingsFile()));
     }
 
-    void manualsOpenFromTheManualsFolderOrNameWhatIsMissing() {
+    void manualsNotInTheFolderAreGreyedAndTheUserGuideIsOnHelp() {
         Start();
+        QVERIFY(!Action("Manual2")->isEnabled());
+        QVERIFY(!Action("UserGuide")->isEnabled());
+        QVERIFY(Action("UserGuide")->statusTip().contains(QStringLiteral("\"Halvane.pdf\"")));
         Action("Manual2")->trigger();
-        QCOMPARE(errors_.size(), 1);
-        QVERIFY(errors_.at(0).contains(QStringLiteral("\"KORVA CTD.pdf\"")));
-        QVERIFY(errors_.at(0).contains(QString::fromStdString(folders_.Manuals().string())));
         QVERIFY(urlsOpened_.isEmpty());
 
+        // Copied in while the program runs: offered the next time the menu opens.
         test::WriteFileBytes(folders_.Manuals() / "vesk products.pdf", "%PDF-1.4\n");
+        test::WriteFileBytes(folders_.Manuals() / "Halvane.pdf", "%PDF-1.4\n");
+        emit Menu("ManualsMenu")->aboutToShow();
+        QVERIFY(Action("Manual8")->isEnabled());
+        QVERIFY(!Action("Manual2")->isEnabled());
+        QCOMPARE(Action("Manual8")->statusTip(), QStringLiteral("Opens Vesk Series Manual"));
         Action("Manual8")->trigger();
-        QCOMPARE(urlsOpened_.size(), 1);
+        QCOMPARE(Action("UserGuide")->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(Action("UserGuide")->statusTip(), QStringLiteral("Opens the Halvane user guide"));
+        Action("UserGuide")->trigger();
+        QCOMPARE(urlsOpened_.size(), 2);
         QCOMPARE(urlsOpened_.at(0).toLocalFile(),
                  QString::fromStdString((folders_.Manuals() / "vesk products.pdf").string()));
+        QCOMPARE(urlsOpened_.at(1).toLocalFile(),
+                 QString::fromStdString((folders_.Manuals() / "Halvane.pdf").string()));
+
+        // Removed after the menu was shown: the click names what is missing.
+        std::filesystem::remove(folders_.Manuals() / "vesk products.pdf");
+        Action("Manual8")->trigger();
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY(errors_.at(0).contains(QStringLiteral("\"vesk products.pdf\"")));
+        QVERIFY(errors_.at(0).contains(QString::fromStdString(folders_.Manuals().string())));
+
+        Action("HelpAbout1")->trigger();
+        QCOMPARE(modalShown_.count(form_->AboutBox().windowTitle()), 1);
+    }
+
+    void fileExitClosesAndSavesTheOpenWindowsAsTheUserDisplay() {
+        Start();
+        Action("GraphDisplay")->trigger();
+        QCOMPARE(Action("FileExit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        Action("FileExit1")->trigger();
+        QVERIFY(!form_->isVisible());
+        const HalvaneSettings stored = StoredSettings();
+        QCOMPARE(stored.Displays[0].Entries.size(), std::size_t(1));
+        QCOMPARE(stored.Displays[0].Entries[0].at("Form Style "), std::string("MDIGraph"));
     }
 
     void programManualIsInstalledOnceAndNeverReplaced() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder and checks what a desktop and a user get:
 # valid desktop entries, AppStream metadata and MIME type, the icons, programs that answer
-# --version / --help without a display, and the user guide found by the installed program.
+# --version / --help without a display, and the user guide (pages and pictures) found by
+# the installed program.
 #   install_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -49,6 +50,10 @@ grep -q "^Usage: halvane " "$work/help.txt" && grep -q -- "--port" "$work/help.t
 # folder's "Manuals", where the Manuals menu opens it.
 guide=$stage/share/halvane/Manuals/Halvane.pdf
 head -c 5 "$guide" | grep -q '%PDF-' || fail "installed guide is not a PDF"
+# The whole guide with its pictures, not a stub.
+pages=$(pdfinfo "$guide" | awk '/^Pages:/ {print $2}')
+pictures=$(pdfimages -list "$guide" | awk 'NR > 2 && $3 == "image"' | wc -l)
+[ "$pages" -ge 10 ] && [ "$pictures" -ge 10 ] || fail "installed guide: $pages pages, $pictures pictures"
 HALVANE_HOME=$work/home QT_QPA_PLATFORM=offscreen "$stage/bin/halvane" --quit-after 300 >/dev/null 2>&1 ||
   fail "installed halvane did not start and close"
 cmp -s "$guide" "$work/home/Manuals/Halvane.pdf" || fail "the installed guide did not reach the program folder"
