@@ -241,13 +241,24 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     if (!operation.Granted()) {
         return outcome;
     }
-    if (scope == ConnectScope::FullRead) {
+    const bool reads = scope != ConnectScope::Identify;
+    if (reads) {
         state_.ConnectedInstrument.reset(); // until this read has found the channels
     }
-    lastConnect_ = scope == ConnectScope::FullRead ? session_.Communicate() : session_.Identify();
+    switch (scope) {
+    case ConnectScope::Identify:
+        lastConnect_ = session_.Identify();
+        break;
+    case ConnectScope::FullRead:
+        lastConnect_ = session_.Communicate();
+        break;
+    case ConnectScope::UploadRead:
+        lastConnect_ = session_.ReadForUpload();
+        break;
+    }
     outcome.detail = lastConnect_;
     const ConnectResult& result = lastConnect_;
-    if (scope == ConnectScope::FullRead) {
+    if (reads) {
         state_.FieldsNotRead = FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == 1);
     }
     if (engine_.AbortRequested() || PortLost()) {
@@ -278,8 +289,11 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     // The identification reads every instrument as family B first, so a family-A
     // instrument refuses a step of it: only a full read has problems worth reporting.
     TInstrumentConfig& config = state_.Instrument.Config;
-    if (scope == ConnectScope::FullRead) {
-        RememberConfigurationRead();
+    if (reads) {
+        // Only a whole read describes the instrument for runs and setups.
+        if (scope == ConnectScope::FullRead) {
+            RememberConfigurationRead();
+        }
         if (config.InstrumentErrors != 0) {
             outcome.notices.push_back(
                 {NoticeKind::InstrumentErrors, {}, InstrumentErrorTexts(config.InstrumentErrors), {}});

@@ -49,6 +49,9 @@ struct InstrumentSeams {
 enum class ConnectScope {
     Identify, // interrupt and the two-command identification
     FullRead, // "Communicate": the family's whole configuration read as well
+    // What an upload from the command line needs: the identification, then identity,
+    // channels and labels (for the header files), memory figures and the file table.
+    UploadRead,
 };
 
 // What a run does with the data lines.

@@ -165,10 +165,10 @@ void PrintFileTable(std::ostream& out, const std::vector<UploadListRow>& rows) {
     out << std::right;
 }
 
-// Connects with the whole read (which lists the file table); false when that failed or
+// Connects with `scope` (a read that lists the file table); false when that failed or
 // the instrument has no logger memory (the message is printed and the status set).
-bool ConnectToLogger(InstrumentConnection& connection, CliContext& context) {
-    if (!connection.Prepare() || !connection.Connect(ConnectScope::FullRead)) {
+bool ConnectToLogger(InstrumentConnection& connection, CliContext& context, ConnectScope scope) {
+    if (!connection.Prepare() || !connection.Connect(scope)) {
         return false;
     }
     const std::string refusal = connection.Operations().LoggerMemoryRefusal();
@@ -215,7 +215,7 @@ void AddFiles(CLI::App& app, CliContext& context) {
     AddConnectionOptions(*command, *options);
     command->callback([options, &context] {
         InstrumentConnection connection(context, *options);
-        if (!ConnectToLogger(connection, context)) {
+        if (!ConnectToLogger(connection, context, ConnectScope::UploadRead)) {
             return;
         }
         app::InstrumentOperations& operations = connection.Operations();
@@ -272,7 +272,9 @@ void AddUpload(CLI::App& app, CliContext& context) {
             return;
         }
         InstrumentConnection connection(context, options->connection);
-        if (!ConnectToLogger(connection, context)) {
+        // Only what the upload needs is read: the settings of a whole read would cost
+        // seconds and play no part in it.
+        if (!ConnectToLogger(connection, context, ConnectScope::UploadRead)) {
             return;
         }
         app::InstrumentOperations& operations = connection.Operations();
@@ -347,7 +349,7 @@ void AddErase(CLI::App& app, CliContext& context) {
             return;
         }
         InstrumentConnection connection(context, *options);
-        if (!ConnectToLogger(connection, context)) {
+        if (!ConnectToLogger(connection, context, ConnectScope::FullRead)) {
             return;
         }
         // --yes answers both confirmations.

@@ -49,6 +49,28 @@ void QtEventPump::WaitWithMessages(int ms) {
     loop.exec();
 }
 
+bool QtEventPump::WaitUntil(const std::function<bool()>& done, int ms) {
+    if (done()) {
+        return true;
+    }
+    if (ms <= 0) {
+        return false;
+    }
+    // Sleeps until events arrive, handles them and looks again; the single-shot timer
+    // wakes the loop at the end of the time.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(ms);
+    while (deadline.isActive()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (done()) {
+            return true;
+        }
+    }
+    return done();
+}
+
 void QtEventPump::LetMessagesRun() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -15,6 +15,7 @@ public:
 
     void WaitWithMessages(int ms) override;
     void LetMessagesRun() override;
+    bool WaitUntil(const std::function<bool()>& done, int ms) override;
     std::int64_t TickMs() const override { return elapsed_.elapsed(); }
     std::unique_ptr<Timer> CreateTimer() override;
 

@@ -57,7 +57,14 @@ void ExchangeCycle::WaitForReply() {
             return;
         }
         ctx_.Status(1, "Waiting For Reply");
-        ctx_.pump.WaitWithMessages(poll);
+        if (ctx_.SlowLink()) {
+            // A slow link's poll is a whole second: the modem or bus needs it to turn round.
+            ctx_.pump.WaitWithMessages(poll);
+        } else {
+            // On a fast link the poll only stands for the reply: it ends when the reply
+            // stops the guard, and the step goes on at once.
+            ctx_.pump.WaitUntil([this] { return !ctx_.replyGuard.IsActive(); }, poll);
+        }
         ctx_.pump.LetMessagesRun();
     }
 }

@@ -20,6 +20,9 @@ bool Logger(const ProtocolContext& c) {
 bool FullLogger(const ProtocolContext& c) {
     return IsFullRead(c) && Logger(c);
 }
+bool IdentityLogger(const ProtocolContext& c) {
+    return ReadsIdentity(c) && Logger(c);
+}
 bool FullWithOutputFormat(const ProtocolContext& c) {
     return IsFullRead(c) && HasOutputFormat(c.Config().SoftwareCode);
 }
@@ -271,8 +274,8 @@ void FileTable(ProtocolContext& c, const std::string& reply) {
 
 // clang-format off
 constexpr std::array<ReadStep, 34> kSteps = {{
-    {1,  "#032", "Getting Software Version",       "Received Software Version",       IsFullRead,           SoftwareVersion, SoftwareCodeShape, false, "SoftwareCode SoftwareRevision SoftwareSubRevision DirectReadingOnly"},
-    {2,  "#062", "Getting Devices Fitted",         "Received Devices Fitted",         IsFullRead,           DevicesFitted, DevicesFittedShape, false, "Channels"},
+    {1,  "#032", "Getting Software Version",       "Received Software Version",       ReadsIdentity,        SoftwareVersion, SoftwareCodeShape, false, "SoftwareCode SoftwareRevision SoftwareSubRevision DirectReadingOnly"},
+    {2,  "#062", "Getting Devices Fitted",         "Received Devices Fitted",         ReadsIdentity,        DevicesFitted, DevicesFittedShape, false, "Channels"},
     {4,  "#004", "Getting Sampling Regime",        "Received Sampling Regime",        WantsRegime,          SamplingRegimeReply, SamplingRegimeShape, false, "SamplingMode SampleRate BurstSamples BurstIntervalMinutes AverageMode SamplingRegimeTail"},
     {5,  "#006", "Getting Address Mode",           "Received Address Mode",           IsFullRead,           AddressMode, OnOffShape, false, "AddressMode"},
     {6,  "#010", "Getting Pressure Tare",          "Received Pressure Tare",          WantsPressureTare,    PressureTare, PressureTareReplyA, false, "PressureTare"},
@@ -283,7 +286,7 @@ constexpr std::array<ReadStep, 34> kSteps = {{
     {11, "#023;", "Getting User Calibration",      "Received User Calibration",       WantsLabels,          UserCalibration, AnyText, false, "ChannelUserCal"},
     {12, "#027", "Getting String Seperator",       "Received String Seperator",       IsFullRead,           StoreStringSeparator, SeparatorShape, false, "StringSeparator"},
     {13, "#030", "Getting Trip Parameters",        "Received Trip Parameters",        IsFullRead,           TripParametersReply, TripParametersShape, false, "ProfileStart ProfileInterval"},
-    {14, "#034", "Getting Serial Number",          "Received Serial Number",          IsFullRead,           StoreSerialNumber, SerialNumberShape, true, "SerialNo"},
+    {14, "#034", "Getting Serial Number",          "Received Serial Number",          ReadsIdentity,        StoreSerialNumber, SerialNumberShape, true, "SerialNo"},
     {15, "#042", "Getting Operating Mode",         "Received Operating Mode",         FullLogger,           OperatingMode, OperatingModeShapeA, false, "OperatingMode"},
     {16, "#044", "Getting SD Logging Option",      "Received SD Logging Option",      FullLogger,           SdLoggingOption, OnOffShape, false, "SdLoggingOption"},
     {18, "#053", "Getting RTC Time",               "Received RTC Time",               WantsClock,           RtcTime, DateTimeShape, false, "ClockText InstrumentClock ClockOffsetMs"},
@@ -296,7 +299,7 @@ constexpr std::array<ReadStep, 34> kSteps = {{
     {25, "#073", "Getting PSU Status",             "Received PSU Status",             FullLogger,           PsuStatus, PsuStatusShape, false, "PsuVolts"},
     {26, "#079", "Getting Lithium Volts",          "Received Lithium Volts",          FullLogger,           LithiumVolts, LithiumVoltsShape, true, "LithiumVolts"},
     {28, "#088", "Getting FSK Mode",               "Received FSK Mode",               CommsTypeChosen,      FskMode, OnOffShape, false, "CommsModeMismatch"},
-    {29, "#090", "Getting Instrument Name",        "Received Instrument Name",        FullLogger,           InstrumentName, NameShape, true, "InstrumentName"},
+    {29, "#090", "Getting Instrument Name",        "Received Instrument Name",        IdentityLogger,       InstrumentName, NameShape, true, "InstrumentName"},
     {31, "#096", "Getting Salinity Parameters",    "Received Salinity Parameters",    FullLogger,           SalinityParameters, SalinityParametersShape, false, "SalinityParameters"},
     {33, "#103", "Getting 485 Mode",               "Received 485 Mode",               CommsTypeChosenLogger, Rs485Mode, OnOffShape, false, "CommsModeMismatch"},
     {34, "#105", "Getting 422 Mode",               "Received 422 Mode",               CommsTypeChosenLogger, Rs422Mode, OnOffShape, false, "CommsModeMismatch"},

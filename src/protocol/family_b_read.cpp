@@ -147,7 +147,7 @@ constexpr std::array<ReadStep, 23> kSteps = {{
     {13, "#021",  "Getting Pressure Units",          "Received Pressure Trip",           FullNotTide,       PressureTrip, NumberShape, false, "ProfileInterval"},
     {14, "#027",  "Getting String Seperator",        "Received String Seperator",        FullNotTide,       StoreStringSeparator, SeparatorShape, false, "StringSeparator"},
     {15, "#029",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeFirst, OperatingModeFirstFormB, false, "SamplingMode SampleRate BurstSamples"},
-    {16, "#034",  "Getting Serial Number",           "Received Serial Number",           IsFullRead,        StoreSerialNumber, SerialNumberShape, true, "SerialNo"},
+    {16, "#034",  "Getting Serial Number",           "Received Serial Number",           ReadsIdentity,     StoreSerialNumber, SerialNumberShape, true, "SerialNo"},
     {17, "#038",  "Getting Site Information",        "Received Site Information",        IsFullRead,        StoreSiteInfo, AnyText, false, "SiteInfo"},
     {18, "#040",  "Getting Operating Mode",          "Received Operating Mode",          IsFullRead,        OperatingModeSecond, OperatingModeSecondFormB, false, "SamplingMode SampleRate BurstSamples ProfileInterval"},
     {19, "#092",  "Getting Startup Mode",            "Received Startup Mode",            FullNotTide,       StartupMode, OnOffShape, false, "StartupMode"},

@@ -138,6 +138,28 @@ ConnectResult InstrumentSession::Communicate() {
     return result;
 }
 
+ConnectResult InstrumentSession::ReadForUpload() {
+    ConnectResult result = Identify();
+    if (!result.Connected()) {
+        return result;
+    }
+    InstrumentState& state = engine_.State();
+    TInstrumentConfig& config = state.Config;
+    state.Link.ReadScope = kReadScopeUpload;
+    config.RestoreDefaults = 0;
+    config.ClearWriteRequests();
+    // In a read these two ask for the labels with the user calibrations, and for the
+    // memory figures with the file table.
+    config.SetUserLabels = 1;
+    config.EraseMemory = 1;
+    result.read = engine_.ReadConfig();
+    result.damagedReplies += result.read.damagedReplies;
+    engine_.Context().pump.LetMessagesRun();
+    state.Link.ReadScope = 1;
+    config.ClearWriteRequests();
+    return result;
+}
+
 SequenceResult InstrumentSession::FinishSetup(SequenceResult* write) {
     InstrumentState& state = engine_.State();
     Pump& pump = engine_.Context().pump;

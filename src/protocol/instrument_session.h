@@ -80,6 +80,9 @@ public:
     ConnectResult Communicate();
     // The same up to the identification, without the full read.
     ConnectResult Identify();
+    // The identification and the read an upload needs (kReadScopeUpload): identity,
+    // channels and labels for the header files, memory figures and the file table.
+    ConnectResult ReadForUpload();
     // Opens the port if needed and interrupts; `after` says whether the family is told
     // again (Nothing to stop a running instrument).
     InterruptOutcome Interrupt(AfterInterrupt after);

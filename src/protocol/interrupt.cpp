@@ -59,6 +59,19 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
             pump.WaitWithMessages(thenWaitMs);
             return true;
         };
+        // The wait after a line end is the instrument's time to answer it: it ends with
+        // the "ERROR" line that answers this send (or at its full length when none comes,
+        // as from an instrument still asleep), so the next send never meets an answer
+        // still on its way.
+        const auto sendLineEnd = [&](std::string_view bytes, int waitMs) {
+            if (!port_.Send(bytes)) {
+                link.AttemptCount = kStepFinished;
+                return false;
+            }
+            const unsigned long long heard = errorLinesHeard_;
+            pump.WaitUntil([&] { return errorLinesHeard_ > heard; }, waitMs);
+            return true;
+        };
         // Frames instead of a prompt (a transfer still running): the transfer is stopped
         // before the instrument is spoken to again, also when they came just as the
         // interrupt gave up.
@@ -78,7 +91,9 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
                 }
                 lineMatcher_.Enable();
                 pump.LetMessagesRun();
-                if (!send("#", 200) || !send("\r\n", 1000) || !send("#\r\n", 1000)) {
+                // The 200 ms after the bare "#" stays whole: nothing answers a lone
+                // character, and a sleeping instrument needs the time to wake on it.
+                if (!send("#", 200) || !sendLineEnd("\r\n", 1000) || !sendLineEnd("#\r\n", 1000)) {
                     break;
                 }
             } while (link.InterruptAcknowledged != 1 && link.AttemptCount < kStepFinished);
@@ -160,6 +175,7 @@ void ProtocolEngine::OnLinePacket(const std::string& line) {
     TLinkState& link = state_.Link;
     if (Contains(line, "ERROR")) {
         link.InterruptAcknowledged = 1;
+        ++errorLinesHeard_;
     }
     if (Contains(line, kNewPowerSource)) {
         link.AttemptCount = kStepFinished;

@@ -33,6 +33,11 @@ enum class LinkPhase {
 };
 inline constexpr int kInitialUserCalChannel = 29;
 
+// The read an upload from the command line needs and no more: the identity, channels,
+// serial number and name (for the folder and the header files), the user labels and
+// calibrations (the header files), the memory figures and the file table.
+inline constexpr int kReadScopeUpload = 2;
+
 struct TLinkState {
     int ExchangeStep = 0;
     LinkPhase Phase = LinkPhase::Idle;
@@ -48,7 +53,8 @@ struct TLinkState {
     int BaudSearchIndex = kInitialBaudSearchIndex;
     int UserCalChannel = kInitialUserCalChannel;
     int BadCalibrationCounted = 0;
-    int ReadScope = 0; // 0 full read, 1 short read
+    // 0 full read, 1 short read, kReadScopeUpload the read before an upload.
+    int ReadScope = 0;
     int IdentifyOnly = 0;
     int TransferInProgress = 0;
 

@@ -148,6 +148,8 @@ private:
     bool spottingFrames_ = false;
     bool strayTransferCancelled_ = false;
     int strayCancels_ = 0;
+    // "ERROR" lines heard while interrupting: the answer a line end is waited for.
+    unsigned long long errorLinesHeard_ = 0;
     std::function<void(const std::string&)> linkLostHandler_;
 };
 

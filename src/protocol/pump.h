@@ -2,6 +2,7 @@
 // Waiting without blocking: every wait of the protocol lets timer ticks and incoming bytes
 // be handled meanwhile. The programs wait in a nested event loop; tests on a virtual clock.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,20 @@ public:
     virtual void WaitWithMessages(int ms) = 0;
     // Handles the events that are due now, without waiting.
     virtual void LetMessagesRun() = 0;
+    // Like WaitWithMessages(ms), but returns as soon as `done()` holds after an event was
+    // handled: for waits that stand for an event (a reply, a prompt, the end of a
+    // transfer) and need not run their full time once it has come. Whether it held.
+    virtual bool WaitUntil(const std::function<bool()>& done, int ms) {
+        const std::int64_t end = TickMs() + std::max(ms, 0);
+        while (!done()) {
+            const std::int64_t left = end - TickMs();
+            if (left <= 0) {
+                return false;
+            }
+            WaitWithMessages(static_cast<int>(std::min<std::int64_t>(left, 5)));
+        }
+        return true;
+    }
     // A monotonic millisecond count.
     virtual std::int64_t TickMs() const = 0;
 };

@@ -85,6 +85,10 @@ bool IsFullRead(const ProtocolContext& c) {
     return c.LinkState().ReadScope == 0;
 }
 
+bool ReadsIdentity(const ProtocolContext& c) {
+    return IsFullRead(c) || c.LinkState().ReadScope == kReadScopeUpload;
+}
+
 bool WantsPressureTare(const ProtocolContext& c) {
     return c.Config().SetPressureTare == 1 || c.Config().ZeroPressureTare == 1;
 }

@@ -50,6 +50,8 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
 
 // A full read rather than a short one.
 bool IsFullRead(const ProtocolContext& c);
+// A full read, or the read before an upload: the steps that say who the instrument is.
+bool ReadsIdentity(const ProtocolContext& c);
 bool WantsPressureTare(const ProtocolContext& c);
 
 // --- reply handlers both families use -------------------------------------------------

@@ -84,7 +84,15 @@ void VirtualClock::LetMessagesRun() {
     RunUntil(nowMs_);
 }
 
-void VirtualClock::RunUntil(std::int64_t endMs) {
+bool VirtualClock::WaitUntil(const std::function<bool()>& done, int ms) {
+    if (done()) {
+        return true;
+    }
+    return RunUntil(nowMs_ + std::max(ms, 0), &done);
+}
+
+bool VirtualClock::RunUntil(std::int64_t endMs, const std::function<bool()>* done) {
+    bool held = false;
     for (int events = 0; events < kMaxEventsPerWait; ++events) {
         VirtualEventSource* next = nullptr;
         std::int64_t nextDue = 0;
@@ -104,10 +112,17 @@ void VirtualClock::RunUntil(std::int64_t endMs) {
         nowMs_ = std::max(nowMs_, nextDue);
         ++eventsRun_;
         next->RunDue(nowMs_);
+        if (done != nullptr && (*done)()) {
+            held = true;
+            break;
+        }
     }
-    // A nested wait may already have gone past the end of this one.
-    nowMs_ = std::max(nowMs_, endMs);
+    if (!held) {
+        // A nested wait may already have gone past the end of this one.
+        nowMs_ = std::max(nowMs_, endMs);
+    }
     sources_.erase(std::remove(sources_.begin(), sources_.end(), nullptr), sources_.end());
+    return held || (done != nullptr && (*done)());
 }
 
 } // namespace halvane

@@ -5,6 +5,7 @@
 // their sources were added. It also serves as the PC clock, counting from a start date.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,6 +33,7 @@ public:
 
     void WaitWithMessages(int ms) override;
     void LetMessagesRun() override;
+    bool WaitUntil(const std::function<bool()>& done, int ms) override;
     std::int64_t TickMs() const override { return nowMs_; }
     std::unique_ptr<Timer> CreateTimer() override;
     DateTime Now() const override;
@@ -45,7 +47,9 @@ public:
     std::uint64_t EventsRun() const { return eventsRun_; }
 
 private:
-    void RunUntil(std::int64_t endMs);
+    // Runs the events due up to `endMs` in time order; with `done`, stops (and returns
+    // true) as soon as it holds after an event.
+    bool RunUntil(std::int64_t endMs, const std::function<bool()>* done = nullptr);
 
     DateTime start_;
     std::int64_t nowMs_ = 0;

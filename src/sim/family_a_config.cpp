@@ -63,6 +63,14 @@ std::optional<FamilyAConfig> FamilyAPreset(const std::string& name) {
         return Make("3815610", "M", "KORVA CTD", Deployment::Cast,
                     {PressureTemperatureModule(), ConductivityModule()});
     }
+    if (name == "ctd16") {
+        // The same CTD sampling continuously at 16 Hz from the start: a fast instrument
+        // for the display windows and for tests of the data path.
+        FamilyAConfig c = Make("3815610", "M", "KORVA CTD", Deployment::Cast,
+                               {PressureTemperatureModule(), ConductivityModule()});
+        c.settings.sampleRate = "16";
+        return c;
+    }
     if (name == "svp") {
         return Make("3815540", "L", "KORVA SVP", Deployment::Cast,
                     {SoundVelocityModule(), PressureTemperatureModule("PAA/THT")});
@@ -98,7 +106,8 @@ std::optional<FamilyAConfig> FamilyAPreset(const std::string& name) {
 }
 
 std::vector<std::string> FamilyAPresetNames() {
-    return {"ctd", "svp", "ecm", "3815520", "3815680", "38157410", "38157420", "38157440", "38157450"};
+    return {"ctd",     "ctd16",    "svp",      "ecm",      "3815520",
+            "3815680", "38157410", "38157420", "38157440", "38157450"};
 }
 
 } // namespace halvane::sim

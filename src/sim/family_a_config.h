@@ -75,6 +75,8 @@ struct FamilyAConfig {
     std::string psuVolts = "12.41";
     std::string lithiumVolts = "3.52";
     std::int64_t memoryTotalBytes = 268435456;
+    // Records in each logger file present at start; 0: 120, plus 40 for each position.
+    int startingFileRecords = 0;
     bool fileTableCorrupt = false;
     std::optional<int> badCalibrationChannel; // its user calibration reads "BAD"
 };
@@ -91,7 +93,7 @@ ModuleLayout SoundVelocityModule();
 ModuleLayout CurrentModule();
 ModuleLayout CompassModule();
 
-// Presets: "ctd", "svp", "ecm" and the direct-reading codes "3815520", "3815680",
+// Presets: "ctd", "ctd16" (the CTD at 16 Hz), "svp", "ecm" and the direct-reading codes "3815520", "3815680",
 // "38157410", "38157420", "38157440", "38157450".
 std::optional<FamilyAConfig> FamilyAPreset(const std::string& name);
 std::vector<std::string> FamilyAPresetNames();

@@ -71,7 +71,8 @@ FamilyAInstrument::FamilyAInstrument(FamilyAConfig config, const InstrumentOptio
         for (int i = 1; i <= loggerFiles; ++i) {
             const DateTime start =
                 std::floor(options.clockAtStart) - (loggerFiles - i + 1) + (10 + i % 8) / 24.0;
-            memory_.Add(MakeLoggedFile(fmt::format("FILE{:04d}", i), start, 120 + 40 * i));
+            const int records = config_.startingFileRecords > 0 ? config_.startingFileRecords : 120 + 40 * i;
+            memory_.Add(MakeLoggedFile(fmt::format("FILE{:04d}", i), start, records));
         }
     }
 }

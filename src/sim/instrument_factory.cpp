@@ -5,6 +5,8 @@
 #include "sim/family_b_config.h"
 #include "sim/family_b_instrument.h"
 
+#include "core/instrument_config.h"
+
 #include <fmt/format.h>
 
 namespace halvane::sim {
@@ -109,6 +111,17 @@ std::optional<BuiltInstrument> BuildInstrument(const InstrumentRecipe& recipe, s
         error = "the family is A or B";
         return std::nullopt;
     }
+    // The PC tells the dialect from the software code alone, so an instrument reporting a
+    // code of the other family would be spoken to in a dialect it does not understand.
+    if (recipe.code && IsFamilyACode(*recipe.code) != (*family == 'A')) {
+        error = fmt::format("software code {} is a {} code, but the instrument is family {}; the PC "
+                            "would read it in the other family's commands",
+                            *recipe.code, IsFamilyACode(*recipe.code) ? "family-A" : "Vesk-series", *family);
+        if (*recipe.code == "3816530" && *family == 'A') {
+            error += " (a family-A CTD sampling at 16 Hz is --preset ctd16)";
+        }
+        return std::nullopt;
+    }
 
     InstrumentOptions options = recipe.options;
     BuiltInstrument built;
@@ -116,6 +129,7 @@ std::optional<BuiltInstrument> BuildInstrument(const InstrumentRecipe& recipe, s
     if (*family == 'A') {
         FamilyAConfig config = *FamilyAPreset(preset.value_or("ctd"));
         ApplyRecipe(recipe, config);
+        config.startingFileRecords = recipe.loggerFileRecords;
         options.link.baudRate = recipe.baudRate.value_or(19200);
         if (!MakeInstrument<FamilyAInstrument>(config, options, recipe, built, error)) {
             return std::nullopt;

@@ -19,6 +19,8 @@ struct InstrumentRecipe {
     std::optional<std::string> revision; // software revision letter
     std::optional<int> baudRate;         // 19200 for family A, 115200 for family B
     int loggerFiles = 2;
+    // Records in each of them (family A; 0: sizes that grow with the position).
+    int loggerFileRecords = 0;
     // Names given to logger files 1, 2, ... in place of their own, and positions of files
     // that hold no data: file tables with awkward entries for tests.
     std::vector<std::string> loggerFileNames;

@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400, 57600, 115200}));
     app.add_option("--logger-files", recipe.loggerFiles, "Files in the logger memory at start")
         ->check(CLI::Range(0, 500));
+    app.add_option("--logger-records", recipe.loggerFileRecords,
+                   "Records in each of those files (family A; sizes grow with the position otherwise)")
+        ->check(CLI::Range(1, 10000000));
     app.add_option("--logger-file-name", recipe.loggerFileNames,
                    "Name of logger file 1, 2, ... in place of its own (repeat in order)");
     app.add_option("--empty-logger-file", recipe.emptyLoggerFiles, "Logger file (1-based) that holds no data")

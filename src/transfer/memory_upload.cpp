@@ -14,6 +14,8 @@
 namespace halvane {
 namespace {
 
+// The compact series' interpreter takes the download command one character at a time and
+// answers nothing until the whole line is in: there is no event to pace by.
 constexpr int kCompactCommandPacingMs = 100;
 
 // Makes `folder` (an existing one is fine) and checks that it can be entered.
@@ -313,7 +315,11 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
     }
     link.AttemptCount = 2;
 
-    ctx_.pump.WaitWithMessages(ctx_.Config().LinkSettleDelayMs);
+    // The settling delay before the reception ends when the instrument starts its
+    // transfer (its first bytes arrive): the line has turned round by then.
+    const unsigned long long bytesBefore = link.BytesReceived;
+    ctx_.pump.WaitUntil([&link, bytesBefore] { return link.BytesReceived != bytesBefore; },
+                        ctx_.Config().LinkSettleDelayMs);
     Receive(report, size, existing);
     if (observer_ != nullptr) {
         observer_->OnTransferEnded(report);

@@ -62,7 +62,8 @@ ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSetti
         if (const auto deadline = receiver.NextDeadline()) {
             wait = std::clamp<std::int64_t>(*deadline - now, 1, step);
         }
-        pump_.WaitWithMessages(static_cast<int>(wait));
+        // Ends at the end of the session, not at the next step.
+        pump_.WaitUntil([&] { return receiver.Finished() || sendFailed_; }, static_cast<int>(wait));
         receiver.Tick(pump_.TickMs());
     }
     receiver_ = nullptr;
@@ -91,14 +92,27 @@ void ZmodemLinkReception::LetTailRunOut(const ReceptionSettings& settings) {
 }
 
 void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
+    // The settling delays after the four writes wait for what they stand for and no
+    // longer: after a CAN run, that the run has left the port; after a line end, that the
+    // instrument's prompt has come back (its interpreter is listening again). An
+    // instrument that sends no prompt gets the whole delay, as does a port that never
+    // reports its output sent.
     if (link_.OutputPending() < kPortOutputBufferSize) {
         const std::string cans(kFinishCanRun, '\x18');
         for (const char* text : {cans.c_str(), "\r\n", cans.c_str(), "\r\n"}) {
             link_.Send(text);
-            pump_.WaitWithMessages(settings.settleDelayMs);
+            if (text[0] == '\r') {
+                const unsigned long long prompts = promptsAfterSession_;
+                pump_.WaitUntil([&] { return promptsAfterSession_ > prompts; }, settings.settleDelayMs);
+            } else {
+                pump_.WaitUntil([&] { return link_.OutputPending() == 0; }, settings.settleDelayMs);
+            }
         }
         link_.FlushOutput();
     }
+    // The last delay stays whole: the instrument may still be answering the second CAN
+    // line (a prompt that came early may have been its answer to the first), and an
+    // answer that arrived after it would be taken for the reply to the next command.
     pump_.WaitWithMessages(settings.settleDelayMs);
 }
 
@@ -108,6 +122,8 @@ void ZmodemLinkReception::OnBytes(std::string_view bytes) {
     // to nobody: the matchers must not take them for replies.
     if (receiver_ != nullptr && !receiver_->Finished()) {
         receiver_->Feed(bytes, pump_.TickMs());
+    } else {
+        promptsAfterSession_ += static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '>'));
     }
 }
 

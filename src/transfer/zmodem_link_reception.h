@@ -12,6 +12,8 @@
 // When the session is over, whatever its outcome, the line is cleared for the command
 // interpreter: two runs of 25 CAN characters, each followed by CR LF, with the settling
 // delay after each, then one more settling delay before TransferInProgress is cleared.
+// The delays after the four writes end early at the event they wait for (the run sent,
+// the prompt back); the last one runs its whole time.
 
 #include <cstdint>
 #include <functional>
@@ -67,6 +69,9 @@ private:
     ZmodemReceiver* receiver_ = nullptr; // while a session runs
     bool sendFailed_ = false;
     std::int64_t lastByteMs_ = 0; // when the line last brought something
+    // Prompts (">") that came after the session ended: the instrument answering the
+    // line ends of the CAN runs.
+    unsigned long long promptsAfterSession_ = 0;
 };
 
 } // namespace halvane

@@ -65,7 +65,7 @@ TEST_P(FallingSilent, EndsTheCommandAsAFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkFaults, FallingSilent,
-                         ::testing::Values(SilentCase{"FilesVesk", "vesk-svp", 14, {"files"}},
+                         ::testing::Values(SilentCase{"FilesVesk", "vesk-svp", 5, {"files"}},
                                            SilentCase{"ConfigFamilyA", "ctd", 5, {"config", "--json"}},
                                            SilentCase{"RunFamilyA", "ctd", 24, {"run", "--lines", "5"}},
                                            SilentCase{"LogVesk", "vesk-ctd", 9, {"log", "--seconds", "10"}}),

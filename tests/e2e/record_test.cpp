@@ -280,5 +280,32 @@ TEST(StoppingARun, EachWayOfStoppingLeavesCompleteLinesAndAQuietInstrument) {
                  {"log, SIGKILL", LogKilledAtARandomMomentLeavesOnlyCompleteSampleLines}});
 }
 
+// The 16 Hz CTD reads without a skipped step and streams sixteen lines for every second
+// of its own: the cast leaves the surface after ten seconds and descends at 1 dbar/s, so
+// the pressure in the lines is the instrument's clock.
+TEST(SixteenHertzInstrument, ReadsCleanlyAndStreamsSixteenLinesPerInstrumentSecond) {
+    SimProcess sim({"--preset", "ctd16", "--baud", "115200"});
+    ASSERT_FALSE(sim.Port().empty());
+    TempFolder home;
+    const CliResult run =
+        RunCli({"run", "--lines", "240", "--port", sim.Port(), "--baud", "115200"}, home.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("Warning"), std::string::npos) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    int total = 0;
+    int descending = 0; // 1.0 to 3.0 dbar: two seconds of the descent
+    while (std::getline(lines, line)) {
+        // The first line may follow the prompt.
+        const std::size_t from = line.rfind('>', 0) == 0 ? 1 : 0;
+        const auto pressure = ParseNumber(line.substr(from, line.find('\t') - from));
+        ASSERT_TRUE(pressure) << line;
+        ++total;
+        descending += *pressure >= 1.0 && *pressure < 3.0 ? 1 : 0;
+    }
+    EXPECT_EQ(total, 240);
+    EXPECT_NEAR(descending, 32, 2);
+}
+
 } // namespace
 } // namespace halvane::e2e

@@ -59,6 +59,30 @@ TEST(Interrupt, StoppingARunSendsNoIdentificationWhereConnectingDoes) {
     }
 }
 
+// The waits after the two line ends stand for the instrument's answer: they end with the
+// "ERROR" that answers each, however late it comes within the second, and every send of
+// the cycle still goes out in its order.
+TEST(Interrupt, WaitsAfterLineEndsEndWithTheirAnswer) {
+    for (const int delay : {20, 700}) {
+        SCOPED_TRACE(delay);
+        EngineFixture f;
+        ScriptFamilyACtd(f.instrument);
+        f.instrument.SetReplyDelay(delay);
+        const std::int64_t start = f.clock.NowMs();
+        ASSERT_TRUE(f.engine.InterruptInstrument(AfterInterrupt::Nothing));
+        const std::int64_t took = f.clock.NowMs() - start;
+        EXPECT_GE(took, 200 + 2 * delay);
+        EXPECT_LE(took, 200 + 2 * delay + 50);
+        std::vector<std::string> sent;
+        for (const auto& w : f.link.Writes()) {
+            sent.push_back(w.bytes);
+        }
+        EXPECT_EQ(sent, (std::vector<std::string>{"#", "\r\n", "#\r\n"}));
+        // Nothing of the interrupt is left on its way to meet the next command.
+        EXPECT_FALSE(f.instrument.NextEventTime().has_value());
+    }
+}
+
 TEST(Interrupt, SilentInstrumentIsGivenUpAtTheFirstTickWithoutASearch) {
     EngineFixture f;
     f.instrument.SetSilent(true);

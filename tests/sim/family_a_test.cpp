@@ -3,9 +3,11 @@
 
 #include "model_harness.h"
 #include "sim/family_a_instrument.h"
+#include "sim/instrument_factory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace halvane::sim {
@@ -231,6 +233,35 @@ TEST(FamilyAInstrument, NonStandardSettingsAreWhatTheReadWillWantRestored) {
     }
     EXPECT_EQ(pc.Ask("#027"), "'\t'");
     EXPECT_EQ(pc.Ask("#066"), "11;TARE");
+}
+
+TEST(FamilyAInstrument, SixteenHertzCtdStreamsSixteenLinesASecond) {
+    Bench b("ctd16");
+    EXPECT_EQ(b.pc.Ask("#004"), "CONT;16;1;3600;NONE;1");
+    b.pc.Send("#028\r\n");
+    b.pc.RunFor(3000); // sampling starts a second after the command
+    const std::string lines = b.pc.RunFor(5000);
+    EXPECT_NEAR(std::count(lines.begin(), lines.end(), '\n'), 80, 1) << lines.substr(0, 200);
+}
+
+TEST(InstrumentFactory, RefusesASoftwareCodeOfTheOtherFamily) {
+    struct Case {
+        const char* preset;
+        const char* code;
+        bool built;
+        const char* errorPart;
+    };
+    for (const Case& c : {Case{"ctd", "3816530", false, "--preset ctd16"},
+                          Case{"vesk-svp", "3815610", false, "family-A code"},
+                          Case{"ctd", "3815720", true, ""}, Case{"vesk-ctd", "3816530", true, ""}}) {
+        InstrumentRecipe recipe;
+        recipe.preset = c.preset;
+        recipe.code = c.code;
+        std::string error;
+        const auto built = BuildInstrument(recipe, error);
+        EXPECT_EQ(built.has_value(), c.built) << c.preset << " " << c.code;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -707,6 +707,69 @@ TEST(FamilyAUpload, TransferOwnsTheLineAndClearsItForTheCommandInterpreterAfterw
     EXPECT_EQ(u.state.Config.FileCount, 0);
 }
 
+// Between two files the line is closed with the CAN runs, and the settling delays after
+// them end at what they wait for (the run sent, the instrument's prompt back) instead of
+// running their 100 ms each: five whole delays would put 500 ms between the files.
+TEST(FamilyAUpload, ClosingTheLineBetweenFilesEndsAtTheInstrumentsPrompt) {
+    Upload u(Recipe("ctd", 2));
+    u.Connect();
+    const UploadResult result = u.Run({0, 1});
+    ASSERT_EQ(result.files.size(), 2u);
+    ASSERT_EQ(result.files[0].status, Status::Received);
+    const std::string cans(25, '\x18');
+    std::optional<std::int64_t> closing;
+    std::optional<std::int64_t> next;
+    for (const auto& w : u.link.Writes()) {
+        if (!closing && w.bytes == cans) {
+            closing = w.atMs;
+        }
+        if (w.bytes.rfind("#051;2;", 0) == 0) {
+            next = w.atMs;
+        }
+    }
+    ASSERT_TRUE(closing && next);
+    EXPECT_LT(*next - *closing, 200);
+    EXPECT_THAT(u.link.WrittenText(), HasSubstr(cans + "\r\n" + cans + "\r\n"));
+}
+
+// The read before an upload asks for what the upload uses and nothing else, and the
+// upload then has all it needs: the folder, the header files and the file table.
+TEST(UploadRead, AsksOnlyForIdentityLabelsMemoryAndFileTable) {
+    struct Case {
+        const char* preset;
+        std::set<std::string> commands;
+    };
+    for (const Case& c :
+         {Case{"ctd", {"#", "$CODE", "#032", "#062", "#019", "#021", "#023", "#034", "#058", "#090", "#047"}},
+          Case{"vesk-svp", {"#", "$CODE", "#032", "#034", "$FREE", "$DIR"}}}) {
+        SCOPED_TRACE(c.preset);
+        Upload u(Recipe(c.preset, 2));
+        const ConnectResult connected = u.session.ReadForUpload();
+        ASSERT_TRUE(connected.Connected());
+        EXPECT_TRUE(connected.read.failedSteps.empty());
+        std::set<std::string> sent;
+        for (const std::string& command : u.link.WrittenCommands()) {
+            sent.insert(command.substr(0, command.find(';')));
+        }
+        EXPECT_EQ(sent, c.commands);
+        EXPECT_EQ(u.state.Config.FileCount, 2);
+        EXPECT_GT(u.state.Config.MemoryTotal, 0);
+        EXPECT_EQ(u.state.Link.ReadScope, 1);
+        EXPECT_EQ(u.state.Config.EraseMemory, 0);
+
+        u.rows = BuildUploadList(u.state.Config);
+        const UploadResult result = u.Run({0});
+        ASSERT_EQ(result.files.at(0).status, Status::Received);
+        EXPECT_EQ(result.folder.parent_path().filename(), u.state.Config.SerialNo);
+        if (std::string(c.preset) == "ctd") {
+            const std::string header = ReadFileBytes(result.files[0].header);
+            EXPECT_THAT(header, HasSubstr("KORVA CTD"));
+            EXPECT_THAT(header, HasSubstr("CONDUCTIVITY"));
+            EXPECT_THAT(header, HasSubstr("MS/CM"));
+        }
+    }
+}
+
 // --- compact series -----------------------------------------------------------------
 
 TEST(CompactUpload, AsksForTheFileByNameOneCharacterAt100msAndWritesNoHeader) {
