@@ -21,6 +21,17 @@ ScrollGridView::ScrollGridView(ScrollTableModel& model, QWidget* parent) : QTabl
     setModel(&model);
 }
 
+void ScrollGridView::ShowRowsShifted(int count) {
+    // Rows all have the header's fixed size, so a shift by rows is a shift by pixels.
+    const int dy = count * verticalHeader()->defaultSectionSize();
+    if (count <= 0 || dy >= viewport()->height() ||
+        verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, dy);
+}
+
 const QStaticText& ScrollGridView::Layout(const QString& text) {
     auto layout = layouts_.constFind(text);
     if (layout == layouts_.constEnd()) {

@@ -19,6 +19,9 @@ public:
 
     // Forgets every text layout, after a change of font.
     void ForgetLayouts() { layouts_.clear(); }
+    // Every row of a full table moved down by `count` rows: what is drawn moves down with
+    // them and only the rows that came in at the top are painted.
+    void ShowRowsShifted(int count);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
