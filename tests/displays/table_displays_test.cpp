@@ -137,6 +137,29 @@ TEST_F(TableDisplays, ScrollRowsWaitUntilShownAndAFullTablePaintsOnlyItsNewRows)
     EXPECT_TRUE(painted.Painted.isEmpty());
 }
 
+// Every reading is a new text: the layouts the grid keeps between paints stay within a
+// few times the cells in view however long data arrive, instead of piling up.
+TEST_F(TableDisplays, ScrollGridKeepsTextLayoutsOnlyForWhatIsInView) {
+    auto scroll = Open<gui::TMDIScroll>();
+    scroll->ChooseChannel(0);
+    scroll->ChooseChannel(1);
+    scroll->resize(400, 300);
+    scroll->show();
+    QCoreApplication::processEvents();
+    gui::ScrollGridView& grid = *scroll->Grid();
+    const qsizetype bound = 2 * grid.LayoutLimit();
+    qsizetype most = 0;
+    for (int i = 0; i < 1500; ++i) {
+        AddSample({std::to_string(1000 + i) + ".5", std::to_string(2000 + i) + ".25", "c"}, i);
+        scroll->DataUpdate();
+        QCoreApplication::processEvents(); // painted
+        most = std::max(most, grid.KeptLayouts());
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, bound);
+    EXPECT_EQ(grid.LayoutLimit() * 2, bound); // the window's size did not change
+}
+
 TEST_F(TableDisplays, ScrollColumnWidthsAreSharedThroughTheColumnSizesFile) {
     auto first = Open<gui::TMDIScroll>();
     first->ChooseChannel(0);
