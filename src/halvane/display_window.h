@@ -21,8 +21,15 @@ public:
     // The channel mask, colour and font a user display stores for the window (the main
     // window adds the geometry).
     virtual app::DisplayRestoreBuffer StoredValues() const = 0;
-    // Shows the newest sample of the store.
+    // Takes the newest sample of the store and shows it at once.
     virtual void DataUpdate() = 0;
+    // The main window's fan-out after each sample: takes the newest sample without
+    // showing it yet, cheaply, since it runs inside the data line's handling. The main
+    // window then shows what its windows took at a paced rate (ShowTaken). A window that
+    // does not split the two shows the sample at once.
+    virtual void TakeSample() { DataUpdate(); }
+    // Shows what was taken since the last showing; nothing when nothing was.
+    virtual void ShowTaken() {}
     // Marks the values as not current with `notice` ("No data since 10:02:03"), or shows
     // them as current again when it is empty. (A window without values to mark ignores it.)
     virtual void ShowStale(const QString& notice) { (void)notice; }

@@ -62,11 +62,9 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     RealTimeChain& chain = operations_->Chain();
     displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
     chain.FanOut().AddDisplay(displayFanOut_.get());
-    chain.FanOut().SetMessagePump([this] {
-        RefreshCommands();
-        QCoreApplication::processEvents();
-    });
-    chain.Recording().SetMessagePump([] { QCoreApplication::processEvents(); });
+    // The data line's handling runs no event loop of its own: a menu command or a dialog
+    // never starts inside it, and the windows are painted once it has returned.
+    chain.FanOut().SetMessagePump([this] { RefreshCommands(); });
     settings_ = std::make_unique<app::ProgramSettings>(options_.Folders.SettingsFile(), state_.Window,
                                                        state_.Instrument.Config, [this] {
                                                            const DateTime now = clock_.Now();
@@ -92,8 +90,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     RefreshCommands();
     operations_->Gate().SetObserver([this](app::Operation) { RefreshCommands(); });
 
-    // The reused dialogs exist from the start and are only shown and hidden.
-    aboutBox_ = new TAboutBox(this);
+    // The reused dialogs exist from the start and are only shown and hidden; the About box
+    // is made when first asked for, as the first frame does not need it.
     scaleDlg_ = new TChartScaleDlg(this);
     for (auto& [kind, factory] : MakeDisplayFactories({state_.Instrument.Store, state_.Instrument.Config,
                                                        state_.Window, scaleDlg_, options_.Folders.Setup()})) {
@@ -111,6 +109,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] { ClockTick(); });
     timer1_.start();
+    repaintTimer_.setSingleShot(true);
+    connect(&repaintTimer_, &QTimer::timeout, this, [this] { ShowDisplayChanges(); });
     timer5_.setSingleShot(true);
     connect(&timer5_, &QTimer::timeout, this, [this] { StartUp(); });
     ClockTick();
@@ -119,6 +119,7 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 TMainForm::~TMainForm() {
     timer1_.stop();
     timer5_.stop();
+    repaintTimer_.stop();
     // Children go before the engines they may use.
     delete commsMonitor_;
     commsMonitor_ = nullptr;
@@ -256,17 +257,28 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (group.size() == 1 && group.at(0).unicode() < 0x80) {
         state_.Format.ThousandSeparator = static_cast<char>(group.at(0).unicode());
     }
+    // Looking at every serial device takes a while: it waits until the window has been
+    // painted, and the start-up dialogue (Timer5) makes sure it has been done.
+    mdi_->AfterFirstPaint([this] { ScanPortsOnce(); });
+    timer5_.start(options_.StartDelayMs);
+}
+
+void TMainForm::ScanPortsOnce() {
+    if (portsScanned_) {
+        return;
+    }
+    portsScanned_ = true;
     if (options_.ScanPorts) {
         state_.Window.AvailablePorts = ScanComPorts(options_.NamedPorts);
     } else {
         state_.Window.AvailablePorts = options_.NamedPorts;
     }
     state_.Instrument.Link.AvailablePorts = state_.Window.AvailablePorts;
-    timer5_.start(options_.StartDelayMs);
 }
 
 void TMainForm::StartUp() {
     timer5_.stop();
+    ScanPortsOnce();
     const app::IniReadResult read = settings_->ReadIniFile(*this);
     if (!read.Error.empty()) {
         dialogs_.ShowError(QString::fromStdString(read.Error));
@@ -474,8 +486,15 @@ void TMainForm::OpenManual(std::size_t entry) {
     }
 }
 
+TAboutBox& TMainForm::AboutBox() {
+    if (aboutBox_ == nullptr) {
+        aboutBox_ = new TAboutBox(this);
+    }
+    return *aboutBox_;
+}
+
 void TMainForm::ShowAboutBox() {
-    aboutBox_->ShowInstrument(state_.Instrument.Config);
+    AboutBox().ShowInstrument(state_.Instrument.Config);
     dialogs_.RunModal(*aboutBox_);
 }
 

@@ -23,6 +23,7 @@
 #include "app/link_monitor.h"
 #include "app/program_settings.h"
 #include "app/program_state.h"
+#include "app/repaint_pacer.h"
 #include "app/user_display.h"
 #include "halvane/dialogs.h"
 #include "halvane/display_window.h"
@@ -127,8 +128,11 @@ public:
     void ShowAboutBox();
     // OpenedFromMenu set: the "Display Type" items.
     void OpenDisplayFromMenu(app::DisplayKind kind);
-    // The fan-out after each counted sample reaches display windows back to front.
+    // The fan-out after each counted sample reaches display windows back to front; they
+    // take the sample and are shown at the pace of RepaintPacer.
     void UpdateDisplays();
+    // Shows what the display windows took since they were last shown (the paced repaint).
+    void ShowDisplayChanges();
     // Sets the enabled state of the file and display commands from the state (after a
     // configuration read or anything else that changes it outside the menu).
     void RefreshCommands();
@@ -138,7 +142,7 @@ public:
 
     // True once the start-up dialogue (settings, notice, start page) has run.
     bool StartUpDone() const { return startUpDone_; }
-    TAboutBox& AboutBox() { return *aboutBox_; }
+    TAboutBox& AboutBox();
     TDisplayNameDlg& DisplayNameDialog() { return *displayNameDlg_; }
     TSelection3& ReadyNotice() { return *readyNotice_; }
     TCommsMonitor& CommsMonitor() { return *commsMonitor_; }
@@ -164,7 +168,8 @@ private:
     void BuildMenus();
     QAction* MakeAction(const char* name, const QString& text, const QString& hint,
                         std::function<void()> onTrigger);
-    void StartUp();   // Timer5
+    void StartUp(); // Timer5
+    void ScanPortsOnce();
     void ClockTick(); // Timer1
     void OpenFileCommand();
     void SaveFileCommand();
@@ -214,7 +219,10 @@ private:
     bool hintShown_ = false;
     QTimer timer1_;
     QTimer timer5_;
+    QTimer repaintTimer_;
+    app::RepaintPacer repaintPacer_;
     bool shownOnce_ = false;
+    bool portsScanned_ = false;
     bool startUpDone_ = false;
     bool closing_ = false;
 

@@ -149,17 +149,27 @@ std::vector<app::ChildWindowInfo> TMainForm::ChildWindowsBackToFront() const {
 }
 
 void TMainForm::UpdateDisplays() {
-    // A window may close while an earlier one lets messages run.
-    std::vector<QPointer<QMdiSubWindow>> children;
+    bool taken = false;
     for (QMdiSubWindow* child : Children()) {
-        children.emplace_back(child);
-    }
-    for (const QPointer<QMdiSubWindow>& child : children) {
-        if (child == nullptr) {
-            continue;
-        }
         if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
-            display->DataUpdate();
+            display->TakeSample();
+            taken = true;
+        }
+    }
+    if (taken) {
+        if (const auto delay = repaintPacer_.SampleTaken(pump_.TickMs())) {
+            repaintTimer_.start(static_cast<int>(*delay));
+        }
+    }
+}
+
+void TMainForm::ShowDisplayChanges() {
+    repaintTimer_.stop();
+    repaintPacer_.Shown(pump_.TickMs());
+    // Windows that took nothing since their last showing do nothing.
+    for (QMdiSubWindow* child : Children()) {
+        if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
+            display->ShowTaken();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "halvane/sea_chart.h"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -128,40 +129,88 @@ QPixmap DrawSeaChart(const QSize& size) {
     return pixmap;
 }
 
-QIcon ProgramIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
+namespace {
+
+void DrawIcon(QPainter& p, double s) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sea(0, 0, 0, s);
+    sea.setColorAt(0, QColor(0x2a, 0x6f, 0x97));
+    sea.setColorAt(1, QColor(0x0b, 0x27, 0x40));
+    p.setBrush(sea);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
+    QPainterPath wave;
+    wave.moveTo(s * 0.16, s * 0.58);
+    wave.cubicTo(s * 0.32, s * 0.44, s * 0.44, s * 0.72, s * 0.6, s * 0.56);
+    wave.cubicTo(s * 0.7, s * 0.46, s * 0.78, s * 0.56, s * 0.86, s * 0.5);
+    p.setPen(QPen(Qt::white, std::max(1.0, s / 12.0), Qt::SolidLine, Qt::RoundCap));
+    p.drawPath(wave);
+    p.setPen(QPen(QColor(200, 235, 255), std::max(1.0, s / 24.0)));
+    p.drawLine(QPointF(s * 0.5, s * 0.16), QPointF(s * 0.5, s * 0.4));
+}
+
+class ProgramIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        painter->save();
+        painter->translate(rect.topLeft());
+        DrawIcon(*painter, std::min(rect.width(), rect.height()));
+        painter->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pixmap(size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = size;
-        QLinearGradient sea(0, 0, 0, s);
-        sea.setColorAt(0, QColor(0x2a, 0x6f, 0x97));
-        sea.setColorAt(1, QColor(0x0b, 0x27, 0x40));
-        p.setBrush(sea);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRectF(s * 0.04, s * 0.04, s * 0.92, s * 0.92));
-        QPainterPath wave;
-        wave.moveTo(s * 0.16, s * 0.58);
-        wave.cubicTo(s * 0.32, s * 0.44, s * 0.44, s * 0.72, s * 0.6, s * 0.56);
-        wave.cubicTo(s * 0.7, s * 0.46, s * 0.78, s * 0.56, s * 0.86, s * 0.5);
-        p.setPen(QPen(Qt::white, std::max(1.0, s / 12.0), Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(wave);
-        p.setPen(QPen(QColor(200, 235, 255), std::max(1.0, s / 24.0)));
-        p.drawLine(QPointF(s * 0.5, s * 0.16), QPointF(s * 0.5, s * 0.4));
-        icon.addPixmap(pixmap);
+        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
     }
-    return icon;
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+    }
+};
+
+// The sea's middle colour, shown until the chart is drawn.
+const QColor kSea(0x17, 0x4a, 0x6e);
+
+} // namespace
+
+QIcon ProgramIcon() {
+    return QIcon(new ProgramIconEngine);
 }
 
 SeaChartArea::SeaChartArea(QWidget* parent) : QMdiArea(parent) {
-    setBackground(QBrush(DrawSeaChart(QSize(800, 600))));
+    setBackground(kSea);
+    redraw_.setSingleShot(true);
+    connect(&redraw_, &QTimer::timeout, this, [this] { DrawChart(); });
+}
+
+void SeaChartArea::DrawChart() {
+    drawnSize_ = viewport()->size();
+    setBackground(QBrush(DrawSeaChart(drawnSize_)));
 }
 
 void SeaChartArea::resizeEvent(QResizeEvent* event) {
-    setBackground(QBrush(DrawSeaChart(event->size())));
     QMdiArea::resizeEvent(event);
+    if (painted_) {
+        redraw_.start(40); // a drag resizes many times: draw when it rests
+    }
+}
+
+bool SeaChartArea::viewportEvent(QEvent* event) {
+    const bool handled = QMdiArea::viewportEvent(event);
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        QTimer::singleShot(0, this, [this] {
+            DrawChart();
+            if (afterFirstPaint_) {
+                const auto work = std::move(afterFirstPaint_);
+                afterFirstPaint_ = nullptr;
+                work();
+            }
+        });
+    }
+    return handled;
 }
 
 } // namespace halvane::gui

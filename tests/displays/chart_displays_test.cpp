@@ -77,6 +77,31 @@ TEST_F(ChartDisplays, GraphSeriesHoldAtMost1441PointsAndPlotUnreadableValuesAsZe
     EXPECT_DOUBLE_EQ(pressure->data()->at(1440)->value, 1449.0);
 }
 
+// Points are appended as samples come, without a rebuild; the chart is drawn again once per
+// showing, however many samples it took, and not at all when it took none.
+TEST_F(ChartDisplays, ChartsAppendEachSampleAndDrawOncePerShowing) {
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(0);
+    QCoreApplication::processEvents(); // whatever the opening left queued
+    int replots = 0;
+    QObject::connect(graph->Chart(), &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    auto* series = graph->Series(0);
+    for (int i = 0; i < 5; ++i) {
+        AddSample({std::to_string(i), "1", "0", "0"}, i);
+        graph->TakeSample();
+    }
+    EXPECT_EQ(graph->Series(0), series); // the same series, not rebuilt
+    EXPECT_EQ(graph->PointCount(0), 5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots, 0);
+    graph->ShowTaken();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots, 1);
+    graph->ShowTaken();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replots, 1);
+}
+
 // A sensor that hardly moves (0.30 dbar at the surface, 17.96 to 17.97 C) still gets an axis
 // with distinct labels to read the line against.
 TEST_F(ChartDisplays, QuietSensorsKeepDistinctAxisLabels) {

@@ -1,4 +1,5 @@
 #include <QHeaderView>
+#include <QPaintEvent>
 
 #include "app/column_widths_file.h"
 #include "display_fixture.h"
@@ -89,6 +90,74 @@ TEST_F(TableDisplays, ScrollTableRefillsOnAChoiceAndKeepsAtMost1439RowsNewestOnT
     scroll->ChooseChannel(1);
     EXPECT_EQ(scroll->Model().rowCount(), 1439);
     EXPECT_EQ(Cell(scroll->Model(), 0, 2), "1444");
+}
+
+// Samples are taken as they come and shown together; once the table is full, showing them
+// moves what is drawn down and paints only the rows that came in at the top.
+TEST_F(TableDisplays, ScrollRowsWaitUntilShownAndAFullTablePaintsOnlyItsNewRows) {
+    auto scroll = Open<gui::TMDIScroll>();
+    scroll->ChooseChannel(0);
+    for (int i = 0; i < 1445; ++i) {
+        AddSample({std::to_string(i), "t", "c"}, i);
+        scroll->DataUpdate();
+    }
+    scroll->resize(400, 300);
+    scroll->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scroll->Grid()->viewport()->isVisible());
+
+    struct PaintedArea : QObject {
+        QRegion Painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                Painted += static_cast<QPaintEvent*>(event)->region();
+            }
+            return false;
+        }
+    } painted;
+    scroll->Grid()->viewport()->installEventFilter(&painted);
+    for (int i = 1445; i < 1448; ++i) {
+        AddSample({std::to_string(i), "t", "c"}, i);
+        scroll->TakeSample();
+    }
+    EXPECT_EQ(Cell(scroll->Model(), 0, 2), "1444"); // not shown yet
+    scroll->ShowTaken();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(scroll->Model().rowCount(), 1439);
+    EXPECT_EQ(Cell(scroll->Model(), 0, 2), "1447");
+    EXPECT_EQ(Cell(scroll->Model(), 2, 2), "1445");
+    EXPECT_EQ(Cell(scroll->Model(), 1438, 2), "9");
+    const int rowHeight = scroll->Grid()->rowHeight(0);
+    EXPECT_FALSE(painted.Painted.isEmpty());
+    EXPECT_LE(painted.Painted.boundingRect().bottom(), 3 * rowHeight);
+
+    painted.Painted = {};
+    scroll->ShowTaken(); // nothing taken since: nothing to paint
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.Painted.isEmpty());
+}
+
+// Every reading is a new text: the layouts the grid keeps between paints stay within a
+// few times the cells in view however long data arrive, instead of piling up.
+TEST_F(TableDisplays, ScrollGridKeepsTextLayoutsOnlyForWhatIsInView) {
+    auto scroll = Open<gui::TMDIScroll>();
+    scroll->ChooseChannel(0);
+    scroll->ChooseChannel(1);
+    scroll->resize(400, 300);
+    scroll->show();
+    QCoreApplication::processEvents();
+    gui::ScrollGridView& grid = *scroll->Grid();
+    const qsizetype bound = 2 * grid.LayoutLimit();
+    qsizetype most = 0;
+    for (int i = 0; i < 1500; ++i) {
+        AddSample({std::to_string(1000 + i) + ".5", std::to_string(2000 + i) + ".25", "c"}, i);
+        scroll->DataUpdate();
+        QCoreApplication::processEvents(); // painted
+        most = std::max(most, grid.KeptLayouts());
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, bound);
+    EXPECT_EQ(grid.LayoutLimit() * 2, bound); // the window's size did not change
 }
 
 TEST_F(TableDisplays, ScrollColumnWidthsAreSharedThroughTheColumnSizesFile) {

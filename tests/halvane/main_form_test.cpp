@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/manuals.h"
+#include "find_display.h"
 #include "halvane/comms_monitor.h"
 #include "halvane/main_form.h"
 #include "halvane/message_bar.h"
@@ -574,6 +575,28 @@ private slots:
         form_->MdiArea()->setActiveSubWindow(Children().at(0)); // MDIGraph to the front
         form_->Operations().Chain().FanOut().UpdateData(form_->State().Instrument.Store);
         QCOMPARE(updates_, (std::vector<QString>{"MDIFont", "MDIGraph_1", "MDIGraph"}));
+    }
+
+    // Lines at 16 Hz: each reaches every window at once, but the handling of a line runs no
+    // event loop (a menu command or a dialog cannot start inside it) and the windows are
+    // shown together once the loop runs again, not once per line.
+    void dataLinesRunNoEventsAndWindowsAreShownTogether() {
+        Start();
+        Action("GraphDisplay")->trigger();
+        Action("SimpleDisplay")->trigger();
+        form_->State().Instrument.Store.DefineChannel("PRESSURE", "DBAR");
+        form_->State().Instrument.Config.CompactFamily = 1;
+        bool commandRan = false;
+        QTimer::singleShot(0, form_.get(), [&commandRan] { commandRan = true; });
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(form_->Operations().Chain().OnDataLine("10." + std::to_string(i)),
+                     DataLineOutcome::Sample);
+        }
+        QVERIFY(!commandRan);
+        QCOMPARE(updates_.size(), std::size_t{10});
+        auto* graph = test::FindDisplay<test::TestDisplay>(form_->MdiArea());
+        QCOMPARE(graph->Showings(), 0);
+        QTRY_VERIFY(commandRan && graph->Showings() == 1);
     }
 
     void modifyFileAsksForAFileAndHandsItOn() {

@@ -25,10 +25,23 @@ public:
     app::DisplayKind Kind() const override { return kind_; }
     app::DisplayRestoreBuffer StoredValues() const override { return values_; }
     void DataUpdate() override {
+        TakeSample();
+        ShowTaken();
+    }
+    void TakeSample() override {
         if (updates_ != nullptr) {
             updates_->push_back(objectName());
         }
+        ++taken_;
     }
+    void ShowTaken() override {
+        if (taken_ > 0) {
+            ++showings_;
+        }
+        taken_ = 0;
+    }
+    // How often the window was shown something new.
+    int Showings() const { return showings_; }
     int ScreenNumber() const { return screenNumber_; }
 
 private:
@@ -36,6 +49,8 @@ private:
     app::DisplayRestoreBuffer values_;
     std::vector<QString>* updates_;
     int screenNumber_ = 0;
+    int taken_ = 0;
+    int showings_ = 0;
 };
 
 inline gui::DisplayFactory TestDisplayFactory(app::DisplayKind kind, std::vector<QString>* updates) {

@@ -268,20 +268,28 @@ void ChartWindow::RebuildView() {
         AddSamples(0, Context().Store.SampleCount() - 1);
     }
     RescaleAutomaticAxes();
+    unshown_ = false;
     chart_->replot();
 }
 
-void ChartWindow::DataUpdate() {
+void ChartWindow::TakeSample() {
     if (dataUpdateFlag_ == 1 && TakesPoints()) {
         const int newest = Context().Store.SampleCount() - 1;
         if (newest >= 0) {
             AddSamples(newest, newest);
-            RescaleAutomaticAxes();
-            // One replot however many samples arrive before the next pass of the event loop.
-            chart_->replot(QCustomPlot::rpQueuedReplot);
+            unshown_ = true;
         }
     }
-    LetMessagesRun();
+}
+
+void ChartWindow::ShowTaken() {
+    if (!unshown_) {
+        return;
+    }
+    unshown_ = false;
+    RescaleAutomaticAxes();
+    // One replot however many samples were taken since the last one.
+    chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 int ChartWindow::PointCount(int index) const {

@@ -21,7 +21,10 @@ constexpr double kValueLabelStep = 0.1;
 
 class ChartWindow : public DisplayWindowBase {
 public:
-    void DataUpdate() override;
+    // Appends the newest sample's points to the series; the chart is drawn again only
+    // when shown.
+    void TakeSample() override;
+    void ShowTaken() override;
     // After a change of the chosen channels: series and axes anew, then the whole store.
     void RebuildView();
 
@@ -90,6 +93,7 @@ private:
     void Drag(QMouseEvent* event);
 
     int dataUpdateFlag_ = 0;
+    bool unshown_ = false; // points appended since the chart was last drawn
     TChartScaleDlg* scaleDialog_ = nullptr;
     bool dragging_ = false;
     QPoint dragStart_;

@@ -22,6 +22,12 @@ inline constexpr const char* kViewHint = "Right Click for sensor list.";
 class DisplayWindowBase : public DisplayWindow {
 public:
     app::DisplayKind Kind() const override { return kind_; }
+    void DataUpdate() final {
+        TakeSample();
+        ShowTaken();
+    }
+    void TakeSample() override = 0;
+    void ShowTaken() override = 0;
     app::DisplayRestoreBuffer StoredValues() const override;
 
     int ScreenNumber() const { return screenNumber_; }

@@ -84,8 +84,15 @@ void TMDILast::RebuildView() {
     LetMessagesRun();
 }
 
-void TMDILast::DataUpdate() {
-    if (dataUpdateFlag_ == 1) {
+void TMDILast::TakeSample() {
+    unshown_ = dataUpdateFlag_ == 1;
+}
+
+// The rows show the newest sample however many came since they were last shown; a cell
+// whose text is unchanged is not repainted.
+void TMDILast::ShowTaken() {
+    if (unshown_) {
+        unshown_ = false;
         for (std::size_t row = 0; row < slots_.size(); ++row) {
             const std::vector<std::string> values =
                 app::LastDataValues(Context().Store, slots_[row], standardDeviation_);
@@ -98,7 +105,6 @@ void TMDILast::DataUpdate() {
             resizeFlag_ = 1;
         }
     }
-    LetMessagesRun();
 }
 
 void TMDILast::ShowColourAndFont() {

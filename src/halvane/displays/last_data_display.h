@@ -12,7 +12,8 @@ class TMDILast : public DisplayWindowBase {
 public:
     explicit TMDILast(const DisplayContext& context, QWidget* parent = nullptr);
 
-    void DataUpdate() override;
+    void TakeSample() override;
+    void ShowTaken() override;
     void RebuildView();
     void ApplyColour(const QColor& colour) override;
     void ApplyFont(const QFont& font) override;
@@ -38,6 +39,7 @@ private:
     bool standardDeviation_ = false;
     int dataUpdateFlag_ = 0;
     int resizeFlag_ = 0;
+    bool unshown_ = false;
 };
 
 } // namespace halvane::gui

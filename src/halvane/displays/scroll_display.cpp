@@ -24,6 +24,7 @@ TMDIScroll::TMDIScroll(const DisplayContext& context, QWidget* parent)
     model_ = new ScrollTableModel(this);
     grid_ = new ScrollGridView(*model_, this);
     grid_->setObjectName(QStringLiteral("AdvStringGrid1"));
+    model_->SetShiftListener([this](int count) { grid_->ShowRowsShifted(count); });
     SetUpGrid(*grid_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,6 +54,7 @@ void TMDIScroll::RebuildView() {
     dataUpdateFlag_ = ChannelMask() > 0 ? 1 : 0;
     layout_ = app::ScrollLayout(Context().Config, ChannelMask());
     model_->Reset(app::ScrollHeaders(Context().Store, layout_));
+    pending_.clear(); // the refill shows them
     InitialUpdate();
     LoadColumnWidths();
     LetMessagesRun();
@@ -73,15 +75,25 @@ void TMDIScroll::InitialUpdate() {
     model_->Refill(rows);
 }
 
-void TMDIScroll::DataUpdate() {
+void TMDIScroll::TakeSample() {
     if (dataUpdateFlag_ != 1) {
         return;
     }
     const ChannelStore& store = Context().Store;
     if (store.SampleCount() > 0) {
-        model_->Write(app::ScrollRow(store, store.SampleCount() - 1, layout_));
+        pending_.push_back(app::ScrollRow(store, store.SampleCount() - 1, layout_));
+        if (pending_.size() > static_cast<std::size_t>(app::ScrollRows::kMaxRows)) {
+            pending_.erase(pending_.begin()); // would be pushed out at once
+        }
     }
-    LetMessagesRun();
+}
+
+void TMDIScroll::ShowTaken() {
+    if (pending_.empty()) {
+        return;
+    }
+    model_->WriteRows(pending_);
+    pending_.clear();
 }
 
 void TMDIScroll::LoadColumnWidths() {

@@ -12,7 +12,9 @@ class TMDIScroll : public DisplayWindowBase {
 public:
     explicit TMDIScroll(const DisplayContext& context, QWidget* parent = nullptr);
 
-    void DataUpdate() override;
+    // Rows are kept until shown, then written to the table together.
+    void TakeSample() override;
+    void ShowTaken() override;
     void RebuildView();
     void ApplyColour(const QColor& colour) override;
     void ApplyFont(const QFont& font) override;
@@ -36,6 +38,7 @@ private:
     app::TableLayout layout_;
     int dataUpdateFlag_ = 0;
     bool settingWidths_ = false;
+    std::vector<std::vector<std::string>> pending_; // taken, not yet shown; oldest first
 };
 
 } // namespace halvane::gui

@@ -12,8 +12,10 @@
 namespace halvane::gui {
 
 namespace {
-// Readings repeat often; beyond this many distinct texts the cache starts again.
-constexpr qsizetype kMaxLayouts = 40000;
+// A generation of layouts holds this many times the cells in view, and never fewer than
+// the least.
+constexpr qsizetype kLayoutsPerCellInView = 2;
+constexpr qsizetype kLeastLayouts = 256;
 constexpr int kCellPadding = 3;
 } // namespace
 
@@ -21,18 +23,41 @@ ScrollGridView::ScrollGridView(ScrollTableModel& model, QWidget* parent) : QTabl
     setModel(&model);
 }
 
+void ScrollGridView::ShowRowsShifted(int count) {
+    // Rows all have the header's fixed size, so a shift by rows is a shift by pixels.
+    const int dy = count * verticalHeader()->defaultSectionSize();
+    if (count <= 0 || dy >= viewport()->height() ||
+        verticalHeader()->sectionResizeMode(0) != QHeaderView::Fixed) {
+        viewport()->update();
+        return;
+    }
+    viewport()->scroll(0, dy);
+}
+
+qsizetype ScrollGridView::LayoutLimit() const {
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const qsizetype cells =
+        static_cast<qsizetype>(viewport()->height() / rowHeight + 2) * std::max(1, model_.columnCount());
+    return std::max(kLeastLayouts, kLayoutsPerCellInView * cells);
+}
+
 const QStaticText& ScrollGridView::Layout(const QString& text) {
-    auto layout = layouts_.constFind(text);
-    if (layout == layouts_.constEnd()) {
-        if (layouts_.size() >= kMaxLayouts) {
-            layouts_.clear();
-        }
-        QStaticText prepared(text);
+    if (const auto kept = layouts_.constFind(text); kept != layouts_.constEnd()) {
+        return *kept;
+    }
+    QStaticText prepared;
+    if (const auto older = olderLayouts_.constFind(text); older != olderLayouts_.constEnd()) {
+        prepared = *older;
+    } else {
+        prepared.setText(text);
         prepared.setTextFormat(Qt::PlainText);
         prepared.prepare(QTransform(), font());
-        layout = layouts_.insert(text, prepared);
     }
-    return *layout;
+    if (layouts_.size() >= LayoutLimit()) {
+        olderLayouts_ = std::move(layouts_);
+        layouts_ = {};
+    }
+    return *layouts_.insert(text, prepared);
 }
 
 void ScrollGridView::paintEvent(QPaintEvent* event) {

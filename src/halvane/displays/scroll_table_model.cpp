@@ -1,5 +1,7 @@
 #include "halvane/displays/scroll_table_model.h"
 
+#include <algorithm>
+
 namespace halvane::gui {
 
 namespace {
@@ -25,23 +27,42 @@ void ScrollTableModel::Reset(const std::vector<std::string>& headers) {
 }
 
 void ScrollTableModel::Write(const std::vector<std::string>& row) {
+    WriteRows({row});
+}
+
+void ScrollTableModel::WriteRows(const std::vector<std::vector<std::string>>& oldestFirst) {
+    auto next = oldestFirst.begin();
+    if (next == oldestFirst.end()) {
+        return;
+    }
     if (rows_.FirstDataUpdate()) {
-        rows_.Write(Texts(row));
+        rows_.Write(Texts(*next++));
         emit dataChanged(index(0, 0), index(0, columnCount() - 1));
-        return;
     }
-    if (rows_.NextWriteDropsOldest()) {
-        // A full table keeps its row count: every row takes the text of the row above, which
-        // views take as changed cells (one repaint) rather than a removal and an insertion
-        // that would lay the view out again twice.
+    // Rows that grow the table are inserted together.
+    const auto remaining = static_cast<int>(oldestFirst.end() - next);
+    const int growth = std::min(remaining, std::max(0, Rows::kMaxRows - rows_.RowCount()));
+    if (growth > 0) {
+        beginInsertRows({}, 0, growth - 1);
+        for (int i = 0; i < growth; ++i) {
+            rows_.Write(Texts(*next++));
+        }
+        endInsertRows();
+    }
+    // The rest push the oldest rows out of a full table, which keeps its row count.
+    int shift = 0;
+    for (; next != oldestFirst.end(); ++next, ++shift) {
         rows_.DropOldest();
-        rows_.Write(Texts(row));
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        rows_.Write(Texts(*next));
+    }
+    if (shift == 0) {
         return;
     }
-    beginInsertRows({}, 0, 0);
-    rows_.Write(Texts(row));
-    endInsertRows();
+    if (shifted_) {
+        shifted_(shift);
+    } else {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
 }
 
 void ScrollTableModel::Refill(const std::vector<std::vector<std::string>>& oldestFirst) {

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ public:
     // New columns and one empty row.
     void Reset(const std::vector<std::string>& headers);
     void Write(const std::vector<std::string>& row);
+    // Writes several rows at once, oldest first, as one change of the table.
+    void WriteRows(const std::vector<std::vector<std::string>>& oldestFirst);
+    // A full table keeps its row count while new rows push the oldest out: every row then
+    // shows what the row `count` above it showed. Told to the listener instead of as
+    // changed cells, so a view can move what it has drawn and paint only the new rows.
+    void SetShiftListener(std::function<void(int count)> listener) { shifted_ = std::move(listener); }
     // Replaces every row at once (a refill from the store).
     void Refill(const std::vector<std::vector<std::string>>& oldestFirst);
 
@@ -36,6 +43,7 @@ private:
 
     std::vector<QString> headers_;
     Rows rows_;
+    std::function<void(int)> shifted_;
 };
 
 } // namespace halvane::gui

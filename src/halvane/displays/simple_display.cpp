@@ -48,10 +48,16 @@ void TMDIFont::ChannelActionRun(int slot) {
     }
 }
 
-void TMDIFont::DataUpdate() {
-    if (dataNumber_ >= app::kNoChannel) {
+void TMDIFont::TakeSample() {
+    unshown_ = dataNumber_ < app::kNoChannel;
+}
+
+// The label shows the newest value however many samples came since it was last shown.
+void TMDIFont::ShowTaken() {
+    if (!unshown_) {
         return;
     }
+    unshown_ = false;
     const ChannelStore& store = Context().Store;
     const int newest = store.SampleCount() - 1;
     if (newest < 0 || dataNumber_ >= store.ChannelCount()) {
@@ -59,7 +65,6 @@ void TMDIFont::DataUpdate() {
     } else {
         label_->setText(QString::fromStdString(store.Value(dataNumber_, newest)));
     }
-    LetMessagesRun();
 }
 
 void TMDIFont::ApplyColour(const QColor& colour) {

@@ -12,7 +12,8 @@ class TMDIFont : public DisplayWindowBase {
 public:
     explicit TMDIFont(const DisplayContext& context, QWidget* parent = nullptr);
 
-    void DataUpdate() override;
+    void TakeSample() override;
+    void ShowTaken() override;
     void ApplyColour(const QColor& colour) override;
     void ApplyFont(const QFont& font) override;
 
@@ -28,6 +29,7 @@ private:
 
     QLabel* label_ = nullptr;
     int dataNumber_ = app::kNoChannel;
+    bool unshown_ = false;
 };
 
 } // namespace halvane::gui
