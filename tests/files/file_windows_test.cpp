@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(stored->options.cast, CastDirection::Up);
         QCOMPARE(stored->options.castStart, 1.5);
         QCOMPARE(stored->options.message, std::string("FTP NEW 2"));
-        QCOMPARE(stored->options.vessel, std::string("LOMMEN P559"));
+        QCOMPARE(stored->options.vessel, std::string()); // no sample survey name unless typed
         QCOMPARE(stored->latitude, -12.25);
         QCOMPARE(form_->State().Instrument.Config.LocalLatitude, -12.25);
         QCOMPARE(form_->State().Instrument.Config.CompactFamily, 0);
