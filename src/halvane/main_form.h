@@ -31,6 +31,7 @@
 #include "platform/qt_serial_link.h"
 #include "settings/program_folders.h"
 
+class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -119,6 +120,10 @@ public:
     void ShowAboutBox();
     // OpenedFromMenu set: the "Display Type" items.
     void OpenDisplayFromMenu(app::DisplayKind kind);
+    // The first entry into the display screens finds no saved user display: a last-data
+    // window, a scroll window and a graph of pressure and temperature, tiled. Returns the
+    // number of windows opened.
+    int OpenDefaultLayout();
     // The fan-out after each counted sample reaches display windows back to front.
     void UpdateDisplays();
     // Sets the enabled state of the file and display commands from the state (after a
@@ -134,6 +139,7 @@ public:
     TDisplayNameDlg& DisplayNameDialog() { return *displayNameDlg_; }
     TSelection3& ReadyNotice() { return *readyNotice_; }
     TCommsMonitor& CommsMonitor() { return *commsMonitor_; }
+    QDockWidget* CommsMonitorDock() const { return commsDock_; }
     app::MonitoredLink& MonitoredPort() { return *monitoredPort_; }
 
     // --- DisplayHost ----------------------------------------------------------------
@@ -150,6 +156,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens a display window of the kind (a restore or a menu item, by OpenedFromMenu) and
+    // returns its frame; nullptr when the kind cannot be opened.
+    QMdiSubWindow* OpenDisplayChild(app::DisplayKind kind);
+
     class DisplayFanOut;
 
     void BuildStatusBar();
@@ -218,6 +228,7 @@ private:
     TDisplayNameDlg* displayNameDlg_ = nullptr;
     TSelection3* readyNotice_ = nullptr;
     TCommsMonitor* commsMonitor_ = nullptr;
+    QDockWidget* commsDock_ = nullptr;
 };
 
 } // namespace halvane::gui
