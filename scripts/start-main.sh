@@ -26,8 +26,22 @@ port_link=${HALVANE_SIM_PORT:-${TMPDIR:-/tmp}/halvane-sim-port}
 if [ -e "$port_link" ] || [ -L "$port_link" ]; then
   port_link=$(mktemp -u "${TMPDIR:-/tmp}/halvane-sim-port.XXXXXX")
 fi
+# The simulator runs at the rate the settings file remembers (115200 when the program folder
+# is fresh), so "Setup Com Port" preselects a rate that answers; --port preselects the port.
+home_dir=${HALVANE_HOME:-$HOME/Ostrevan Software/Halvane}
+settings_file="$home_dir/Setup/HALVANE.INI"
+baud=115200
+if [ -f "$settings_file" ]; then
+  stored=$(awk -F= '
+    { sub(/\r$/, "") }
+    /^\[/ { section = $0; next }
+    section == "[Instrument]" && $1 == "BaudRate" { print $2; exit }' "$settings_file")
+  case "$stored" in
+    2400|4800|9600|19200|38400|57600|115200) baud=$stored ;;
+  esac
+fi
 sim_log=$(mktemp "${TMPDIR:-/tmp}/halvane-sim-log.XXXXXX")
-"$sim" --preset ctd --logger-files 3 --link "$port_link" >"$sim_log" 2>&1 &
+"$sim" --preset ctd --baud "$baud" --logger-files 3 --link "$port_link" >"$sim_log" 2>&1 &
 sim_pid=$!
 stop_simulator() {
   kill "$sim_pid" 2>/dev/null || true
@@ -50,10 +64,10 @@ if [ ! -e "$port_link" ]; then
   echo "start-main: the simulator's port did not appear within 10 s" >&2
   exit 1
 fi
-echo "Simulated CTD on $port_link (19200 baud, RS232, 3 files in its memory)"
+echo "Simulated CTD on $port_link ($baud baud, RS232, 3 files in its memory)"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "Starting Halvane: choose $port_link in the Comms Wizard"
+  echo "Starting Halvane: the Comms Wizard preselects $port_link at $baud baud"
   status=0
   "$halvane" --port "$port_link" "$@" || status=$?
   exit "$status"
@@ -61,10 +75,10 @@ fi
 
 echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the same job headless"
 echo "through halvane-cli. With a display, ./run.sh starts the Halvane program instead."
-data_dir="${HALVANE_HOME:-$HOME/Ostrevan Software/Halvane}/Data"
+data_dir="$home_dir/Data"
 mkdir -p "$data_dir"
 recording="$data_dir/$(date +%Y%m%d_%H%M%S)_simulator.000"
-connection=(--port "$port_link" --baud 19200 --link RS232)
+connection=(--port "$port_link" --baud "$baud" --link RS232)
 echo
 echo "== Identify"
 "$cli" identify "${connection[@]}"

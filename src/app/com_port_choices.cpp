@@ -156,4 +156,26 @@ std::string ChoosePort(const std::optional<std::string>& portOption, const std::
     return {};
 }
 
+int PortItemToPreselect(const std::vector<std::string>& listed, const std::vector<std::string>& namedPorts,
+                        const std::string& storedPortName, int storedComPort) {
+    if (listed.empty()) {
+        return -1;
+    }
+    std::vector<std::string> wanted;
+    if (!namedPorts.empty()) {
+        wanted.push_back(namedPorts.front());
+    }
+    if (!storedPortName.empty()) {
+        wanted.push_back(storedPortName);
+    }
+    wanted.push_back("COM" + std::to_string(storedComPort));
+    for (const std::string& name : wanted) {
+        const auto found = std::find(listed.begin(), listed.end(), name);
+        if (found != listed.end()) {
+            return static_cast<int>(found - listed.begin());
+        }
+    }
+    return 0;
+}
+
 } // namespace halvane::app

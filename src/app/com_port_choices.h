@@ -41,4 +41,10 @@ std::optional<int> ComPortNumber(std::string_view portName);
 std::string ChoosePort(const std::optional<std::string>& portOption, const std::vector<std::string>& envPorts,
                        const std::string& storedPortName, int storedComPort);
 
+// The "Com Port" item preselected among the listed ports: the first port named on the
+// command line (--port, then HALVANE_PORTS) wins over the stored device path, then the
+// stored COM number, then the first item. -1 when nothing is listed.
+int PortItemToPreselect(const std::vector<std::string>& listed, const std::vector<std::string>& namedPorts,
+                        const std::string& storedPortName, int storedComPort);
+
 } // namespace halvane::app

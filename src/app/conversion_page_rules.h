@@ -47,9 +47,11 @@ struct ConversionPageValues {
     SurveyFormat format = SurveyFormat::ResonSvp;
     CastDirection cast = CastDirection::Down;
     std::string castStart = "0.5";
-    std::string vessel = "LOMMEN P559";
-    std::string location = "5504N 1522.7E";
-    std::string message = "DANEX 99 SERIAL 1719 TIME 1230B";
+    // The header fields start empty for the operator to fill (the engine's own defaults
+    // are sample survey names, not this survey's).
+    std::string vessel;
+    std::string location;
+    std::string message;
     std::string latitude = "50.432";
     std::string longitude = "3.684";
 };

@@ -51,13 +51,54 @@ MonitoredLink::~MonitoredLink() {
     }
 }
 
+std::int64_t MonitoredLink::Now() const {
+    return clockMs_ ? clockMs_()
+                    : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            start_)
+                          .count();
+}
+
 void MonitoredLink::Note(LineDirection direction, std::string text) {
+    FlushPending();
+    Note(direction, std::move(text), Now());
+}
+
+void MonitoredLink::Gather(LineDirection direction, std::string_view bytes) {
+    if (!pending_.empty() && pendingDirection_ != direction) {
+        FlushPending();
+    }
+    const std::int64_t now = Now();
+    for (const char c : bytes) {
+        if (pending_.empty()) {
+            pendingDirection_ = direction;
+            pendingMs_ = now;
+        }
+        pending_ += c;
+        if (c == '\n' || pending_.size() >= kLongestLine) {
+            FlushPending();
+        }
+    }
+    lastByteMs_ = now;
+}
+
+void MonitoredLink::FlushPending() {
+    if (pending_.empty()) {
+        return;
+    }
+    std::string text = ReadableBytes(pending_);
+    pending_.clear();
+    Note(pendingDirection_, std::move(text), pendingMs_);
+}
+
+void MonitoredLink::FlushIdle(std::int64_t idleMs) {
+    if (!pending_.empty() && Now() - lastByteMs_ >= idleMs) {
+        FlushPending();
+    }
+}
+
+void MonitoredLink::Note(LineDirection direction, std::string text, std::int64_t ms) {
     LineTraffic traffic;
-    traffic.Ms =
-        clockMs_
-            ? clockMs_()
-            : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_)
-                  .count();
+    traffic.Ms = ms;
     traffic.Direction = direction;
     traffic.Text = std::move(text);
     notes_.push_back(traffic);
@@ -88,12 +129,12 @@ bool MonitoredLink::SetBaudRate(int baud) {
 }
 
 bool MonitoredLink::Send(std::string_view bytes) {
-    Note(LineDirection::Sent, ReadableBytes(bytes));
+    Gather(LineDirection::Sent, bytes);
     return line_.Send(bytes);
 }
 
 bool MonitoredLink::SendChar(char c) {
-    Note(LineDirection::Sent, ReadableBytes(std::string_view(&c, 1)));
+    Gather(LineDirection::Sent, std::string_view(&c, 1));
     return line_.SendChar(c);
 }
 
@@ -106,12 +147,12 @@ void MonitoredLink::FlushOutput() {
 }
 
 void MonitoredLink::OnBytes(std::string_view bytes) {
-    Note(LineDirection::Received, ReadableBytes(bytes));
+    Gather(LineDirection::Received, bytes);
     Deliver(bytes);
 }
 
 void MonitoredLink::OnBytesArrived(std::string_view bytes, DateTime arrivedAt) {
-    Note(LineDirection::Received, ReadableBytes(bytes));
+    Gather(LineDirection::Received, bytes);
     Deliver(bytes, arrivedAt);
 }
 

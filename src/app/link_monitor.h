@@ -1,6 +1,9 @@
 #pragma once
 // A look at the serial line for the operator: a Link that passes everything through to
-// the real one and notes, with the time, what was sent and what came back. The
+// the real one and notes, with the time, what was sent and what came back. Bytes are
+// gathered into lines (up to and with a line feed) before they are noted, however the
+// port hands them over; a line is noted unfinished when the other side starts, when
+// something else is noted, or when the line has been quiet a while (FlushIdle). The
 // communications monitor window shows the notes; control characters are made readable.
 
 #include <chrono>
@@ -37,6 +40,11 @@ public:
     void SetListener(std::function<void(const LineTraffic&)> listener) { listener_ = std::move(listener); }
     const std::deque<LineTraffic>& Notes() const { return notes_; }
     static constexpr std::size_t kKeptNotes = 2000;
+    // A line longer than this is noted in parts.
+    static constexpr std::size_t kLongestLine = 240;
+
+    // Notes the unfinished line when nothing has come for `idleMs`.
+    void FlushIdle(std::int64_t idleMs);
 
     bool Open() override;
     void Close() override;
@@ -55,12 +63,21 @@ private:
     void OnBytesArrived(std::string_view bytes, DateTime arrivedAt) override;
     void OnInputFlushed() override;
     void Note(LineDirection direction, std::string text);
+    void Note(LineDirection direction, std::string text, std::int64_t ms);
+    std::int64_t Now() const;
+    // Gathers bytes going one way into lines.
+    void Gather(LineDirection direction, std::string_view bytes);
+    void FlushPending();
 
     Link& line_;
     std::function<std::int64_t()> clockMs_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::function<void(const LineTraffic&)> listener_;
     std::deque<LineTraffic> notes_;
+    std::string pending_; // raw bytes of the unfinished line
+    LineDirection pendingDirection_ = LineDirection::Received;
+    std::int64_t pendingMs_ = 0; // when its first byte went or came
+    std::int64_t lastByteMs_ = 0;
 };
 
 } // namespace halvane::app

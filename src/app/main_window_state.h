@@ -35,6 +35,8 @@ struct MainWindowState {
     int BurstChosen = 0;
     DisplayRestoreBuffer RestoreBuffer;
     std::vector<std::string> AvailablePorts;
+    // Ports named with --port, then HALVANE_PORTS: "Setup Com Port" preselects the first.
+    std::vector<std::string> NamedPorts;
     // Device path of the chosen port when it has no COM number ("/dev/ttyUSB0").
     std::string PortName;
     // Channel mask of every display window opened in this run, by ScreenNumber - 1. It

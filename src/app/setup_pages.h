@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/setup_flow.h"
+#include "app/summary_lines.h"
 #include "core/channel_store.h"
 #include "core/date_time.h"
 #include "core/instrument_config.h"
@@ -249,7 +250,7 @@ public:
     // Without a pressure channel the page says only "No Pressure Fitted".
     bool PressureFitted() const { return fitted_; }
     // "Current Tare Value : " and the tare.
-    std::string CurrentTareText() const { return "Current Tare Value : " + tare_; }
+    std::string CurrentTareText() const { return "Current Tare Value : " + TareValueText(tare_); }
     bool SetTare() const { return set_; }
     bool ZeroTare() const { return zero_; }
 

@@ -66,12 +66,31 @@ std::string MemoryLineText(const TInstrumentConfig& config, char thousandSeparat
         return "Memory Free : " + FormatThousands(static_cast<double>(freePercent), 8, thousandSeparator) +
                " %";
     }
-    const char* size = config.MemoryTotal <= 15999999   ? " bytes of 8Mb"
+    std::string size = config.MemoryTotal <= 15999999   ? " bytes of 8Mb"
                        : config.MemoryTotal <= 31999999 ? " bytes of 16Mb"
                        : config.MemoryTotal <= 63999999 ? " bytes of 32Mb"
                                                         : " bytes of 64Mb";
+    // Larger memories than the four sizes above name their own size, in megabytes.
+    constexpr std::int64_t kLargestNamedSize = 127999999;
+    constexpr std::int64_t kMegabyte = 1024 * 1024;
+    if (config.MemoryTotal > kLargestNamedSize) {
+        size = " bytes of " + std::to_string((config.MemoryTotal + kMegabyte / 2) / kMegabyte) + " MB";
+    }
     return "Memory Free : " + FormatThousands(static_cast<double>(config.MemoryFree), 8, thousandSeparator) +
            size;
+}
+
+std::string TareValueText(const std::string& tare) {
+    std::string number = tare;
+    while (!number.empty() && (number.back() == ';' || number.back() == ' ')) {
+        number.pop_back();
+    }
+    const std::size_t first = number.find_first_not_of(' ');
+    number = first == std::string::npos ? std::string() : number.substr(first);
+    if (number.empty() || !ParseNumber(number)) {
+        return tare;
+    }
+    return number + " dBar";
 }
 
 std::string InstrumentErrorLabel(std::int32_t errors) {
@@ -110,8 +129,8 @@ SummaryView BuildSummaryView(const TInstrumentConfig& c, int pressureIndex, char
     add("averaging", "Average Mode : " + c.AverageMode, burst);
     add("movingAverage", "Moving Average Length : " + c.SamplingRegimeTail + " samples",
         burst && c.AverageMode == "MOVING");
-    add("tare",
-        pressureIndex >= 30 ? std::string("No Pressure Fitted") : "Pressure Tare : " + c.PressureTare);
+    add("tare", pressureIndex >= 30 ? std::string("No Pressure Fitted")
+                                    : "Pressure Tare : " + TareValueText(c.PressureTare));
     add("supply", (vesk ? "Battery Volts : " : "PSU Volts : ") + c.PsuVolts + " V", !directOnly);
     add("backupBattery", "Lithium Volts : " + ThreeDecimalsAtMost(c.LithiumVolts) + " V",
         !vesk && !directOnly);

@@ -33,6 +33,11 @@ SummaryView BuildSummaryView(const TInstrumentConfig& config, int pressureIndex,
 // "Memory Free : ..." for either family.
 std::string MemoryLineText(const TInstrumentConfig& config, char thousandSeparator = ',');
 
+// The stored pressure tare as the pages show it: the instrument's reply keeps a ";" after
+// the number ("0.000;"); shown as the number with its unit ("0.000 dBar"). Text that is no
+// number is shown as it came.
+std::string TareValueText(const std::string& tare);
+
 // The text of the "Instrument Error!" page: the texts of the set bits in bit order.
 std::string InstrumentErrorLabel(std::int32_t errors);
 

@@ -66,6 +66,7 @@ UserDisplay UserDisplayFromChildren(const std::string& formName,
                                     const std::vector<ChildWindowInfo>& children) {
     UserDisplay display;
     display.FormName = formName;
+    display.Stored = true;         // saved, even when no window is open
     DisplayRestoreBuffer previous; // what a first entry that is no display repeats
     for (const ChildWindowInfo& child : children) {
         const DisplayRestoreBuffer& v = child.Kind ? child.Values : previous;
@@ -97,6 +98,7 @@ RestoreResult RestoreUserDisplay(MainWindowState& state, const HalvaneSettings& 
     host.SetUserDisplayCaption(2, settings.Displays[1].FormName);
     const int index = state.UserDisplayIndex == 2 ? 2 : 1;
     const UserDisplay& display = settings.Displays[index - 1];
+    result.NeverSaved = !display.Stored;
     int entryNumber = 0;
     for (const UserDisplayEntry& entry : display.Entries) {
         if (++entryNumber > kMaxRestoredWindows) {

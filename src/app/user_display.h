@@ -55,6 +55,8 @@ struct RestoreResult {
     int WindowsOpened = 0;
     int EntriesSkipped = 0; // entries naming no display kind
     int EntriesIgnored = 0; // entries beyond kMaxRestoredWindows
+    // The current user display has never been saved (no "Form Screens" in the file).
+    bool NeverSaved = false;
 };
 
 // Closes the display windows, sets both menu captions from the stored names, then fills

@@ -1,6 +1,7 @@
 #include "brinewise/about_box.h"
 
 #include "brinewise/program_icon.h"
+#include "halvane_build_info.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,11 +18,19 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindo
     icon->setObjectName(QStringLiteral("ProgramIcon"));
     icon->setPixmap(ProgramIcon().pixmap(32, 32));
 
-    auto* texts = new QVBoxLayout;
-    for (const char* text :
-         {"Product Name: Brinewise", "Version: 3815/7470/B2 05/11/2007", "Comments", "Build 1"}) {
-        texts->addWidget(new QLabel(QString::fromLatin1(text), this));
+    // The version is the build's: the project's version and the commit it was built from.
+    QString version = QStringLiteral("Version: %1").arg(QStringLiteral(HALVANE_BUILD_VERSION));
+    if (!QStringLiteral(HALVANE_BUILD_COMMIT).isEmpty()) {
+        version += QStringLiteral(" (commit %1, %2)")
+                       .arg(QStringLiteral(HALVANE_BUILD_COMMIT), QStringLiteral(HALVANE_BUILD_COMMIT_DATE));
     }
+    auto* texts = new QVBoxLayout;
+    auto* product = new QLabel(QStringLiteral("Product Name: Brinewise"), this);
+    product->setObjectName(QStringLiteral("ProductName"));
+    auto* versionLabel = new QLabel(version, this);
+    versionLabel->setObjectName(QStringLiteral("Version"));
+    texts->addWidget(product);
+    texts->addWidget(versionLabel);
 
     auto* details = new QHBoxLayout;
     details->addWidget(icon, 0, Qt::AlignTop);

@@ -37,12 +37,11 @@ QLabel* MakeCaption(const QString& text, const QString& name, QWidget* parent) {
     return label;
 }
 
-// A raised caption panel such as "Pressure" beside its entry.
+// The caption "Pressure" or "Latitude" beside its entry: a plain label, in line with the
+// drop-down lists that name the other two entries, so it is not taken for a button.
 QLabel* MakeCaptionPanel(const QString& text, const QString& name, QWidget* parent) {
     auto* label = MakeCaption(text, name, parent);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Raised);
-    label->setAlignment(Qt::AlignCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(60);
     return label;
 }
@@ -213,6 +212,12 @@ QWidget* TMainForm::buildResults() {
             changingHeading_ = heading;
         }
     }
+    warning_ = new QLabel(box);
+    warning_->setObjectName(QStringLiteral("WarningLabel"));
+    warning_->setWordWrap(true);
+    warning_->setStyleSheet(QStringLiteral("color: #a00000"));
+    warning_->hide();
+    layout->addWidget(warning_);
     layout->addStretch();
     return box;
 }
@@ -283,6 +288,11 @@ void TMainForm::reportError(const QString& message) {
     if (errorReporter_) {
         errorReporter_(message);
     }
+}
+
+void TMainForm::showWarning(const QString& text) {
+    warning_->setText(text);
+    warning_->setVisible(!text.isEmpty());
 }
 
 bool TMainForm::event(QEvent* event) {

@@ -48,6 +48,7 @@ public:
     void setInputCaptions(const QString& resultHeading, const QString& entryUnit) override;
     void showResult(ResultPanel panel, const QString& text) override;
     void reportError(const QString& message) override;
+    void showWarning(const QString& text) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -70,6 +71,7 @@ private:
     QLabel* firstEntryUnit_ = nullptr;
     QLabel* changingHeading_ = nullptr;
     std::array<QLabel*, 4> resultPanels_{};
+    QLabel* warning_ = nullptr;
     std::array<QLabel*, 3> statusPanels_{};
     QAction* aboutAction_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;

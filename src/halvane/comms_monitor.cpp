@@ -6,8 +6,7 @@
 
 namespace halvane::gui {
 
-TCommsMonitor::TCommsMonitor(app::MonitoredLink& link, QWidget* parent)
-    : QWidget(parent, Qt::Tool), link_(link) {
+TCommsMonitor::TCommsMonitor(app::MonitoredLink& link, QWidget* parent) : QWidget(parent), link_(link) {
     setObjectName(QStringLiteral("CommsMonitor"));
     setWindowTitle(QStringLiteral("Communications Monitor"));
     auto* layout = new QVBoxLayout(this);
@@ -31,7 +30,11 @@ TCommsMonitor::TCommsMonitor(app::MonitoredLink& link, QWidget* parent)
     buttons->addWidget(clear);
     buttons->addStretch();
     layout->addLayout(buttons);
-    resize(640, 360);
+    layout->setContentsMargins(4, 2, 4, 2);
+    setMinimumHeight(120);
+    idle_.setInterval(250);
+    connect(&idle_, &QTimer::timeout, this, [this] { link_.FlushIdle(200); });
+    idle_.start();
     link_.SetListener([this](const app::LineTraffic& traffic) {
         if (isVisible() && !Paused()) {
             Append(traffic);

@@ -1,10 +1,12 @@
 #pragma once
 // The communications monitor: what the PC sent and what came back on the serial line,
-// with times and readable control characters, and a pause button. A tool window of its
-// own (not a child window, so user displays never store it); closed by default.
+// line by line with times, direction and readable control characters, and a pause
+// button. The main window docks it at its bottom (not a child window, so user displays
+// never store it); closed by default.
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/link_monitor.h"
@@ -29,6 +31,8 @@ private:
     app::MonitoredLink& link_;
     QPlainTextEdit* view_;
     QPushButton* pause_;
+    // A line left unfinished (a prompt, a reply cut short) is shown once the line is quiet.
+    QTimer idle_;
 };
 
 } // namespace halvane::gui

@@ -1,16 +1,16 @@
 #include "halvane/dialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFont>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/about_texts.h"
 #include "halvane/sea_chart.h"
 
-#ifndef HALVANE_VERSION
-#define HALVANE_VERSION "0.1"
-#endif
+#include "halvane_build_info.h"
 
 namespace halvane::gui {
 namespace {
@@ -25,7 +25,13 @@ QLabel* Centred(const QString& text, QWidget* parent) {
 } // namespace
 
 QString ProgramVersionText() {
-    return QStringLiteral("Version %1 (%2)").arg(QStringLiteral(HALVANE_VERSION), QStringLiteral(__DATE__));
+    const QString commit = QStringLiteral(HALVANE_BUILD_COMMIT);
+    const QString version = QStringLiteral("Version %1").arg(QStringLiteral(HALVANE_BUILD_VERSION));
+    if (commit.isEmpty()) {
+        return version;
+    }
+    return QStringLiteral("%1 (commit %2, %3)")
+        .arg(version, commit, QStringLiteral(HALVANE_BUILD_COMMIT_DATE));
 }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
@@ -61,11 +67,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 void TAboutBox::ShowInstrument(const TInstrumentConfig& config) {
-    const std::string firmware = config.SoftwareCode + config.SoftwareRevision + config.SoftwareSubRevision;
-    firmware_->setText(firmware.empty() ? QStringLiteral("Not interrogated")
-                                        : QString::fromStdString(firmware));
-    loggerFirmware_->setText(config.LoggerVersion.empty() ? QStringLiteral("Not fitted")
-                                                          : QString::fromStdString(config.LoggerVersion));
+    const app::AboutInstrumentTexts texts = app::AboutInstrument(config);
+    firmware_->setText(QString::fromStdString(texts.Firmware));
+    loggerFirmware_->setText(QString::fromStdString(texts.LoggerFirmware));
 }
 
 TDisplayNameDlg::TDisplayNameDlg(QWidget* parent) : QDialog(parent) {
@@ -86,7 +90,7 @@ TDisplayNameDlg::TDisplayNameDlg(QWidget* parent) : QDialog(parent) {
     setMinimumWidth(320);
 }
 
-TSelection3::TSelection3(QWidget* parent) : QDialog(parent) {
+TSelection3::TSelection3(const QString& setupFolder, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Selection3"));
     setWindowTitle(QStringLiteral("Halvane Ready?"));
     auto* layout = new QVBoxLayout(this);
@@ -98,8 +102,9 @@ TSelection3::TSelection3(QWidget* parent) : QDialog(parent) {
     layout->addWidget(question);
     layout->addWidget(
         Centred(QStringLiteral("If it is not, or you are not sure then run Halvane Setup."), this));
-    layout->addWidget(
-        Centred(QStringLiteral("Halvane Setup can be found in C:\\Program Files\\Halvane\\Setup."), this));
+    layout->addWidget(Centred(
+        QStringLiteral("Halvane Setup can be found in %1.").arg(QDir::toNativeSeparators(setupFolder)),
+        this));
     layout->addSpacing(8);
     layout->addWidget(Centred(QStringLiteral("For support contact Ostrevan Software."), this));
     showNextTime_ = new QCheckBox(QStringLiteral("Show Next Time?"), this);

@@ -14,7 +14,8 @@ namespace halvane::gui {
 class TAboutBox final : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent);
-    // "Not interrogated" / "Not fitted" until an instrument has been read.
+    // "Not interrogated" / "Not fitted" until an instrument has been read; then what
+    // that instrument reports (app::AboutInstrument).
     void ShowInstrument(const TInstrumentConfig& config);
 
 private:
@@ -33,7 +34,8 @@ private:
 
 class TSelection3 final : public QDialog {
 public:
-    explicit TSelection3(QWidget* parent);
+    // `setupFolder`: where this platform keeps Halvane Setup, named in the notice.
+    TSelection3(const QString& setupFolder, QWidget* parent);
     QCheckBox* ShowNextTime() const { return showNextTime_; }
 
 private:

@@ -33,6 +33,9 @@ public:
     // Marks the values as not current with `notice` ("No data since 10:02:03"), or shows
     // them as current again when it is empty. (A window without values to mark ignores it.)
     virtual void ShowStale(const QString& notice) { (void)notice; }
+    // The size the window's content needs to be read whole (without the frame the main
+    // window puts around it); an empty size when the standard size does.
+    virtual QSize ContentSize() const { return {}; }
 };
 
 // Makes a window of one kind, ready to be shown: it takes its colour and font from the

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -93,16 +94,30 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     // The reused dialogs exist from the start and are only shown and hidden; the About box
     // is made when first asked for, as the first frame does not need it.
     scaleDlg_ = new TChartScaleDlg(this);
-    for (auto& [kind, factory] : MakeDisplayFactories({state_.Instrument.Store, state_.Instrument.Config,
-                                                       state_.Window, scaleDlg_, options_.Folders.Setup()})) {
+    for (auto& [kind, factory] :
+         MakeDisplayFactories({state_.Instrument.Store, state_.Instrument.Config, state_.Window, scaleDlg_,
+                               options_.Folders.Setup(), options_.Folders.Data()})) {
         RegisterDisplay(kind, std::move(factory));
     }
     displayNameDlg_ = new TDisplayNameDlg(this);
     connect(displayNameDlg_, &QDialog::accepted, this, [this] {
         SetUserDisplayCaption(state_.Window.UserDisplayIndex, displayNameDlg_->Edit1()->text().toStdString());
     });
-    readyNotice_ = new TSelection3(this);
+#ifdef _WIN32
+    const QString setupFolder = QStringLiteral("C:\\Program Files\\Halvane\\Setup");
+#else
+    // Elsewhere Halvane Setup belongs in the program folder's own "Setup" folder.
+    const QString setupFolder = FromPath(options_.Folders.Setup());
+#endif
+    readyNotice_ = new TSelection3(setupFolder, this);
     commsMonitor_ = new TCommsMonitor(*monitoredPort_, this);
+    // Docked below the child windows, so it never covers the menu bar or a display.
+    commsDock_ = new QDockWidget(QStringLiteral("Communications Monitor"), this);
+    commsDock_->setObjectName(QStringLiteral("CommsMonitorDock"));
+    commsDock_->setWidget(commsMonitor_);
+    commsDock_->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::TopDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, commsDock_);
+    commsDock_->hide();
     connect(readyNotice_->ShowNextTime(), &QCheckBox::toggled, this,
             [this](bool checked) { state_.Window.HalvaneReady = checked ? 1 : 0; });
 
@@ -274,6 +289,7 @@ void TMainForm::ScanPortsOnce() {
         state_.Window.AvailablePorts = options_.NamedPorts;
     }
     state_.Instrument.Link.AvailablePorts = state_.Window.AvailablePorts;
+    state_.Window.NamedPorts = options_.NamedPorts;
 }
 
 void TMainForm::StartUp() {
@@ -370,6 +386,10 @@ void TMainForm::OpenFileNamed(const QString& path) {
         SetPanelText(0, QString::fromStdString(result.Restore.Error));
     }
     if (!result.Refused && state_.Acquisition.FileDisplayMode == 1) {
+        // As the first entry into the display screens from a run: a layout to start from.
+        if (result.Restore.Restore.NeverSaved && result.Restore.Restore.WindowsOpened == 0) {
+            OpenDefaultLayout();
+        }
         panelTexts_[1] = QString::fromStdString(
             app::FileViewText(state_.Acquisition.OpenedFileName, state_.Instrument.Store.SampleCount()));
         panels_[1]->setText(panelTexts_[1]);

@@ -32,6 +32,7 @@
 #include "platform/qt_serial_link.h"
 #include "settings/program_folders.h"
 
+class QDockWidget;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -128,6 +129,10 @@ public:
     void ShowAboutBox();
     // OpenedFromMenu set: the "Display Type" items.
     void OpenDisplayFromMenu(app::DisplayKind kind);
+    // The first entry into the display screens finds no saved user display: a last-data
+    // window, a scroll window and a graph of pressure and temperature, tiled. Returns the
+    // number of windows opened.
+    int OpenDefaultLayout();
     // The fan-out after each counted sample reaches display windows back to front; they
     // take the sample and are shown at the pace of RepaintPacer.
     void UpdateDisplays();
@@ -146,6 +151,7 @@ public:
     TDisplayNameDlg& DisplayNameDialog() { return *displayNameDlg_; }
     TSelection3& ReadyNotice() { return *readyNotice_; }
     TCommsMonitor& CommsMonitor() { return *commsMonitor_; }
+    QDockWidget* CommsMonitorDock() const { return commsDock_; }
     app::MonitoredLink& MonitoredPort() { return *monitoredPort_; }
 
     // --- DisplayHost ----------------------------------------------------------------
@@ -162,6 +168,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens a display window of the kind (a restore or a menu item, by OpenedFromMenu) and
+    // returns its frame; nullptr when the kind cannot be opened.
+    QMdiSubWindow* OpenDisplayChild(app::DisplayKind kind);
+
     class DisplayFanOut;
 
     void BuildStatusBar();
@@ -239,6 +249,7 @@ private:
     TDisplayNameDlg* displayNameDlg_ = nullptr;
     TSelection3* readyNotice_ = nullptr;
     TCommsMonitor* commsMonitor_ = nullptr;
+    QDockWidget* commsDock_ = nullptr;
 };
 
 } // namespace halvane::gui

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/display_opening.h"
+#include "app/window_placement.h"
 #include "halvane/comms_monitor.h"
 #include "halvane/menu_texts.h"
 #include "halvane/sea_chart.h"
@@ -97,25 +98,98 @@ void TMainForm::OpenDisplayFromMenu(DisplayKind kind) {
 }
 
 void TMainForm::OpenDisplayWindow(DisplayKind kind) {
+    OpenDisplayChild(kind);
+}
+
+namespace {
+
+// What the frame of a child window adds to its content: title bar and borders.
+QSize FrameExtra(const QMdiSubWindow* child, const QWidget* content) {
+    const QSize extra = child->sizeHint() - content->sizeHint();
+    return extra.isValid() && content->sizeHint().isValid() ? extra : QSize(8, 30);
+}
+
+app::WindowGeometry GeometryOf(const QRect& r) {
+    return {r.top(), r.left(), r.width(), r.height()};
+}
+
+} // namespace
+
+QMdiSubWindow* TMainForm::OpenDisplayChild(DisplayKind kind) {
     const auto factory = factories_.find(kind);
     if (factory == factories_.end() || mdi_ == nullptr) {
-        return;
+        return nullptr;
     }
     DisplayWindow* window = factory->second(*this);
     if (window == nullptr) {
-        return;
+        return nullptr;
     }
     window->setObjectName(UniqueFormName(
         QString::fromLatin1(app::FormName(kind).data(), static_cast<qsizetype>(app::FormName(kind).size()))));
+    std::vector<app::WindowGeometry> open;
+    for (QMdiSubWindow* other : Children()) {
+        if (other->isVisible() && !other->isMinimized()) {
+            open.push_back(GeometryOf(NormalGeometry(other)));
+        }
+    }
     QMdiSubWindow* child = WrapChild(window);
     const QSize area = mdi_->viewport()->size();
-    const app::WindowGeometry g =
-        app::FitIntoArea(app::GeometryForOpening(state_.Window, kind), area.width(), area.height());
+    app::WindowGeometry g;
+    if (state_.Window.OpenedFromMenu != 0) {
+        // Below the windows already open, at a size that shows what the window holds.
+        const QSize content = window->ContentSize();
+        const QSize frame = content.isEmpty() ? QSize() : content + FrameExtra(child, window);
+        const app::WindowSize size =
+            app::OpeningSize(kind, {frame.width(), frame.height()}, area.width(), area.height());
+        g = app::CascadePlacement(open, size, area.width(), area.height());
+    } else {
+        g = app::FitIntoArea(app::GeometryForOpening(state_.Window, kind), area.width(), area.height());
+    }
     child->setGeometry(g.Left, g.Top, g.Width, g.Height);
     child->show();
     mdi_->setActiveSubWindow(child);
     app::FinishOpening(state_.Window);
     window->ShowStale(staleNotice_);
+    return child;
+}
+
+int TMainForm::OpenDefaultLayout() {
+    if (mdi_ == nullptr) {
+        return 0;
+    }
+    const QSize area = mdi_->viewport()->size();
+    const ChannelStore& store = state_.Instrument.Store;
+    std::vector<app::LayoutWindow> layout = app::DefaultLayout(store, {}, area.width(), area.height());
+    if (layout.empty()) {
+        return 0;
+    }
+    const int openedFromMenu = state_.Window.OpenedFromMenu;
+    state_.Window.OpenedFromMenu = 0;
+    const auto open = [this](const app::LayoutWindow& entry) {
+        app::DisplayRestoreBuffer buffer; // the standard colour and font
+        buffer.ChannelMask = entry.ChannelMask;
+        buffer.Top = entry.Geometry.Top;
+        buffer.Left = entry.Geometry.Left;
+        buffer.Width = entry.Geometry.Width;
+        buffer.Height = entry.Geometry.Height;
+        state_.Window.RestoreBuffer = buffer;
+        return OpenDisplayChild(entry.Kind);
+    };
+    // The last-data window first: the layout gives it the width of its columns.
+    QMdiSubWindow* last = open(layout.front());
+    int opened = last != nullptr ? 1 : 0;
+    if (last != nullptr) {
+        const QSize content = static_cast<DisplayWindow*>(last->widget())->ContentSize();
+        const QSize frame = content + FrameExtra(last, last->widget());
+        layout = app::DefaultLayout(store, {frame.width(), frame.height()}, area.width(), area.height());
+        const app::WindowGeometry& g = layout.front().Geometry;
+        last->setGeometry(g.Left, g.Top, g.Width, g.Height);
+    }
+    for (std::size_t i = 1; i < layout.size(); ++i) {
+        opened += open(layout[i]) != nullptr ? 1 : 0;
+    }
+    state_.Window.OpenedFromMenu = openedFromMenu;
+    return opened;
 }
 
 void TMainForm::CloseDisplayWindows() {

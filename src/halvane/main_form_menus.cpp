@@ -1,6 +1,7 @@
 // The main window's menus, the enabled state of their commands, and the Window commands.
 #include "halvane/main_form.h"
 
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -128,9 +129,8 @@ void TMainForm::BuildMenus() {
         "CommsMonitor", QStringLiteral("Communications Monitor"),
         QStringLiteral("Communications Monitor|Shows what is sent to and received from the instrument"),
         [this] {
-            commsMonitor_->show();
-            commsMonitor_->raise();
-            commsMonitor_->activateWindow();
+            commsDock_->show();
+            commsDock_->raise();
         }));
 
     QMenu* manuals = menuBar()->addMenu(QStringLiteral("&Manuals"));

@@ -87,6 +87,7 @@ SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool comp
         UserDisplay& display = s.Displays[d];
         display.FormName =
             ReadText(ini, section.c_str(), "Form Name", d == 0 ? "User Display 1" : "User Display 2");
+        display.Stored = ini.GetValue(section.c_str(), "Form Screens", nullptr) != nullptr;
         const int screens = std::clamp(ReadInt(ini, section.c_str(), "Form Screens", 0), 0, 1000);
         for (int k = 1; k <= screens; ++k) {
             UserDisplayEntry entry;
@@ -128,7 +129,7 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     for (int d = 0; d < 2; ++d) {
         const std::string section = DisplaySection(d + 1);
         const UserDisplay& display = s.Displays[d];
-        if (display.Entries.empty() && ini.GetSection(section.c_str()) == nullptr) {
+        if (!display.Stored && display.Entries.empty() && ini.GetSection(section.c_str()) == nullptr) {
             continue;
         }
         ini.SetValue(section.c_str(), "Form Name", display.FormName.c_str());

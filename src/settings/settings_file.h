@@ -16,6 +16,8 @@ using UserDisplayEntry = std::map<std::string, std::string>;
 struct UserDisplay {
     std::string FormName;
     std::vector<UserDisplayEntry> Entries; // "Form Screens" entries, 1 .. n
+    // The file holds "Form Screens" for it: it has been saved once, even if empty.
+    bool Stored = false;
 };
 
 struct HalvaneSettings {

@@ -94,6 +94,27 @@ TEST(ChoosePort, PrefersTheOptionThenTheEnvironmentThenTheStoredPort) {
 #endif
 }
 
+TEST(PortItemToPreselect, TheCommandLinePortWinsOverTheStoredOne) {
+    const std::vector<std::string> listed{"/dev/ttyS0", "/tmp/sim-port", "/dev/ttyUSB0", "COM3"};
+    struct Case {
+        std::vector<std::string> named;
+        std::string storedName;
+        int storedCom;
+        int item;
+    };
+    const Case cases[] = {
+        {{"/tmp/sim-port"}, "/dev/ttyUSB0", 1, 1}, // --port beats the stored device path
+        {{}, "/dev/ttyUSB0", 3, 2},                // no --port: the stored device path
+        {{}, "", 3, 3},                            // then the stored COM number
+        {{"/dev/gone"}, "", 7, 0},                 // nothing listed matches: the first item
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PortItemToPreselect(listed, c.named, c.storedName, c.storedCom), c.item)
+            << (c.named.empty() ? c.storedName : c.named.front());
+    }
+    EXPECT_EQ(PortItemToPreselect({}, {"/tmp/sim-port"}, "", 1), -1);
+}
+
 TEST(ComPortNumber, ReadsTheNumberAfterCom) {
     EXPECT_EQ(ComPortNumber("COM3"), 3);
     EXPECT_EQ(ComPortNumber("com12"), 12);

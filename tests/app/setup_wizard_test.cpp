@@ -434,7 +434,7 @@ TEST(SiteAndTarePageRules, FillingCountsAsAChangeAndTheTareBoxesExcludeEachOther
 
     TarePage tare(state.Config, state.Store);
     EXPECT_TRUE(tare.PressureFitted());
-    EXPECT_EQ(tare.CurrentTareText(), "Current Tare Value : 0");
+    EXPECT_EQ(tare.CurrentTareText(), "Current Tare Value : 0 dBar");
     tare.CheckSetTare(true, state.Config);
     tare.CheckZeroTare(true, state.Config);
     EXPECT_FALSE(tare.SetTare());

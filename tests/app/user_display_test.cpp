@@ -163,6 +163,28 @@ TEST_F(UserDisplays, MissingSectionOpensNothingAndKeepsDefaultNames) {
     EXPECT_EQ(host.captions[1], "User Display 2");
 }
 
+TEST_F(UserDisplays, AUserDisplayIsNeverSavedUntilASaveOrAnEmptyOneIsSavedOnPurpose) {
+    Load(1);
+    EXPECT_TRUE(host.children.empty());
+    state.LoadUserDisplayPending = 1;
+    EXPECT_TRUE(settings.ReadIniFile(host).Restore.NeverSaved) << "no file yet";
+
+    // Closing the program with no display window keeps it unsaved.
+    ASSERT_EQ(settings.WriteIniFile(host, UserDisplayWrite::AtClose), "");
+    state.LoadUserDisplayPending = 1;
+    EXPECT_TRUE(settings.ReadIniFile(host).Restore.NeverSaved);
+
+    // "Save" with no window open stores an empty user display, which stays empty.
+    ASSERT_EQ(settings.WriteIniFile(host), "");
+    state.LoadUserDisplayPending = 1;
+    const IniReadResult saved = settings.ReadIniFile(host);
+    EXPECT_FALSE(saved.Restore.NeverSaved);
+    EXPECT_EQ(saved.Restore.WindowsOpened, 0);
+    state.UserDisplayIndex = 2;
+    state.LoadUserDisplayPending = 1;
+    EXPECT_TRUE(settings.ReadIniFile(host).Restore.NeverSaved) << "the other one is still unsaved";
+}
+
 TEST_F(UserDisplays, AbsurdEntriesGiveDefaultsAndABoundedNumberOfWindows) {
     halvane::test::WriteFileBytes(
         file, "[Display 1]\nForm Screens=100000\nForm Style 1=MDIGraph\nForm Height 1=-50\n"

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -165,6 +166,26 @@ private slots:
                               QLocale()));
         QCOMPARE(child<QLabel>("SalinityHeading")->text(), QStringLiteral("Salinity [PSU]"));
         QCOMPARE(edit("ConductivityEdit")->text(), QStringLiteral("42.914")); // conductivity is not clamped
+        // ... but the salinity is warned of, beside the results.
+        const QLabel* warning = child<QLabel>("WarningLabel");
+        QVERIFY(warning->isVisibleTo(form_.get()));
+        QVERIFY2(warning->text().startsWith(QStringLiteral("Salinity 5")), qPrintable(warning->text()));
+        QVERIFY(warning->text().contains(QStringLiteral("outside 2 to 42 PSU")));
+        // Entries within range: the warning goes.
+        enter("Conductivity", "42.914", "0", "15", "0");
+        calculate();
+        QVERIFY(!warning->isVisibleTo(form_.get()));
+    }
+
+    void warnsOfEachEntryOutsideTheEquationsRange() {
+        enter("Salinity", "35", "12000", "15", "95");
+        calculate();
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QVERIFY(!panel("DepthPanel").isEmpty()); // computed all the same
+        const QStringList lines = child<QLabel>("WarningLabel")->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("Pressure 12")), qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Latitude 95")), qPrintable(lines[1]));
     }
 
     void salinityThirtyFiveAtFifteenIpts68GivesStandardConductivity() {
@@ -287,13 +308,19 @@ private slots:
         calculate();
         QCOMPARE(errors_.size(), 1);
         QVERIFY2(errors_[0].contains(QStringLiteral("'1O'")), qPrintable(errors_[0]));
-        QCOMPARE(allPanels(), before);
+        // The message names the entry; no result of the earlier entries stays.
+        const QString field = entry == "ConductivityEdit"
+                                  ? QStringLiteral("Salinity")
+                                  : QString::fromLatin1(entry).remove(QStringLiteral("Edit"));
+        QVERIFY2(errors_[0].startsWith(field + QStringLiteral(": ")), qPrintable(errors_[0]));
+        QVERIFY(before != QStringList(4, QString()));
+        QCOMPARE(allPanels(), QStringList(4, QString()));
         if (entry != "TemperatureEdit") {
             QCOMPARE(edit("TemperatureEdit")->text(), QStringLiteral("40")); // stopped before clamping
         }
     }
 
-    void panelsFilledBeforeAFailureKeepTheirNewValues() {
+    void panelsFilledBeforeAFailureKeepTheirNewValuesTheOthersAreEmptied() {
         enter("Conductivity", "35", "1000", "10", "45");
         calculate();
         const QStringList before = allPanels();
@@ -305,7 +332,7 @@ private slots:
         QCOMPARE(after[1], FormatResult(halvane::PracticalSalinity(10, 1e82, 35), QLocale()));
         QVERIFY(after[0] != before[0]);
         QVERIFY(after[2] != before[2]);
-        QCOMPARE(after[3], before[3]);
+        QCOMPARE(after[3], QString()); // emptied, not left from the earlier entries
     }
 
     void followsTheSystemLocaleForNumbers() {
@@ -361,10 +388,13 @@ private slots:
         for (QLabel* label : box->findChildren<QLabel*>()) {
             texts << label->text();
         }
-        for (const char* text :
-             {"Product Name: Brinewise", "Version: 3815/7470/B2 05/11/2007", "Comments", "Build 1"}) {
-            QVERIFY2(texts.contains(QString::fromLatin1(text)), text);
-        }
+        QVERIFY(texts.contains(QStringLiteral("Product Name: Brinewise")));
+        // The version of this build, not a design-time placeholder.
+        const QString version = box->findChild<QLabel*>(QStringLiteral("Version"))->text();
+        QVERIFY2(QRegularExpression(QStringLiteral("^Version: \\d+\\.\\d+")).match(version).hasMatch(),
+                 qPrintable(version));
+        QVERIFY(!texts.contains(QStringLiteral("Comments")));
+        QVERIFY(!texts.contains(QStringLiteral("Build 1")));
         QVERIFY(box->findChild<QPushButton*>(QStringLiteral("OkButton"))->isDefault());
     }
 };

@@ -1,3 +1,4 @@
+#include "app/chart_legibility.h"
 #include "display_fixture.h"
 #include "halvane/displays/graph_display.h"
 #include "halvane/displays/profile_display.h"
@@ -27,7 +28,10 @@ TEST_F(ChartDisplays, GraphStacksOneValueAxisPerSeriesSixtyPixelsApart) {
     EXPECT_EQ(LeftMargin(*graph), 120);
     EXPECT_EQ(graph->SeriesAxis(1)->label(), "Calc. SOUND VELOCITY;M/S");
     EXPECT_EQ(graph->Series(0)->pen().color(), QColor(0, 255, 0));
-    EXPECT_EQ(graph->Series(1)->pen().color(), QColor(128, 128, 128));
+    // The grey of a calculated sound velocity, lightened to stand out from the navy plot.
+    const QColor grey = graph->Series(1)->pen().color();
+    EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey.red() > 128) << grey.red();
+    EXPECT_GE(app::ContrastRatio({grey.red(), grey.green(), grey.blue()}, {0, 0, 64}), app::kDottedLineContrast);
     EXPECT_EQ(graph->Series(1)->pen().style(), Qt::DotLine);
     EXPECT_EQ(graph->SeriesAxis(0)->tickLabelColor(), QColor(255, 255, 0));
     EXPECT_EQ(graph->Chart()->xAxis->label(), "DATE / TIME");
@@ -223,7 +227,7 @@ TEST_F(ChartDisplays, ProfileWithoutPressureShowsSeriesButNoPoints) {
     bare.SetStagingValue(0, "1");
     bare.CommitSample();
     state.OpenedFromMenu = 1;
-    gui::TMDIBathyGraph profile({bare, config, state, &scale, home.Path()});
+    gui::TMDIBathyGraph profile({bare, config, state, &scale, home.Path(), home.Path()});
     app::FinishOpening(state);
     profile.ChooseChannel(0);
     profile.ChooseChannel(1);

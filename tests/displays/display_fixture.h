@@ -30,7 +30,7 @@ protected:
         config.CompactFamily = 0; // family A unless a test says otherwise
     }
 
-    gui::DisplayContext Context() { return {store, config, state, &scale, home.Path()}; }
+    gui::DisplayContext Context() { return {store, config, state, &scale, home.Path(), home.Path()}; }
 
     void Define(const std::vector<ChannelSpec>& channels) {
         for (const ChannelSpec& c : channels) {

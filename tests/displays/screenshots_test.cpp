@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "app/chart_legibility.h"
 #include "display_fixture.h"
 #include "halvane/displays/graph_display.h"
 #include "halvane/displays/last_data_display.h"
@@ -117,6 +118,115 @@ TEST_F(Screenshots, EveryKindDrawsACast) {
         profile->ChooseChannel(slot);
     }
     SaveDrawn(*profile, empty, "profile_display");
+}
+
+// Where the labels of an axis stand along it: [from, to] in pixels, in tick order.
+std::vector<std::pair<double, double>> LabelSpans(const QCPAxis& axis) {
+    const QFontMetrics metrics(axis.tickLabelFont());
+    std::vector<std::pair<double, double>> spans;
+    const QVector<double> ticks = axis.tickVector();
+    const QVector<QString> labels = axis.tickVectorLabels();
+    for (int i = 0; i < ticks.size() && i < labels.size(); ++i) {
+        const QStringList lines = labels[i].split(QLatin1Char('\n'));
+        double extent = metrics.height() * lines.size();
+        if (axis.orientation() == Qt::Horizontal) {
+            extent = 0;
+            for (const QString& line : lines) {
+                extent = std::max<double>(extent, metrics.horizontalAdvance(line));
+            }
+        }
+        const double centre = axis.coordToPixel(ticks[i]);
+        spans.emplace_back(centre - extent / 2, centre + extent / 2);
+    }
+    std::sort(spans.begin(), spans.end());
+    return spans;
+}
+
+// Labels of every visible axis stand apart; stacked value axes leave room for the labels
+// of the one inside them.
+void ExpectReadableLabels(gui::ChartWindow& window, const std::string& name) {
+    QCustomPlot* chart = window.Chart();
+    for (QCPAxis* axis : chart->axisRect()->axes()) {
+        if (!axis->visible()) {
+            continue;
+        }
+        const auto spans = LabelSpans(*axis);
+        EXPECT_FALSE(spans.empty()) << name << ": axis " << axis->label().toStdString() << " has no label";
+        for (std::size_t i = 1; i < spans.size(); ++i) {
+            EXPECT_GT(spans[i].first, spans[i - 1].second)
+                << name << ": labels of " << axis->label().toStdString() << " run together";
+        }
+    }
+    for (int q = 0; q + 1 < window.SeriesCount(); ++q) {
+        QCPAxis* inner = window.SeriesAxis(q);
+        QCPAxis* outer = window.SeriesAxis(q + 1);
+        const QFontMetrics metrics(inner->tickLabelFont());
+        int widest = metrics.height();
+        if (inner->orientation() == Qt::Vertical) {
+            for (const QString& label : inner->tickVectorLabels()) {
+                widest = std::max(widest, metrics.horizontalAdvance(label));
+            }
+        }
+        EXPECT_GE(outer->offset() - inner->offset(), widest + inner->tickLabelPadding())
+            << name << ": axis " << q + 1 << " crowds axis " << q;
+    }
+}
+
+TEST_F(Screenshots, ChartLabelsNeverRunTogetherFromTheSmallestWindowUp) {
+    for (const QSize size : {QSize(320, 240), QSize(480, 360), QSize(900, 600)}) {
+        const std::string suffix = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        auto graph = Open<gui::TMDIGraph>();
+        QImage empty = ShowEmpty(*graph, size.width(), size.height());
+        for (int slot : {0, 3}) {
+            graph->ChooseChannel(slot);
+        }
+        SaveDrawn(*graph, empty, ("graph_" + suffix).c_str());
+        ExpectReadableLabels(*graph, "graph " + suffix);
+
+        auto profile = Open<gui::TMDIBathyGraph>();
+        empty = ShowEmpty(*profile, size.width(), size.height());
+        for (int slot : {3, 1}) {
+            profile->ChooseChannel(slot);
+        }
+        SaveDrawn(*profile, empty, ("profile_" + suffix).c_str());
+        ExpectReadableLabels(*profile, "profile " + suffix);
+    }
+}
+
+TEST_F(Screenshots, DimSeriesAreDrawnBrightEnoughOnTheNavyPlot) {
+    Define({{"Calc. SOUND VELOCITY", "M/SEC"}, {"Calc. DENSITY", "KG/M3"}}); // slots 5 and 6
+    auto graph = Open<gui::TMDIGraph>();
+    graph->resize(480, 320);
+    graph->ChooseChannel(5);
+    graph->ChooseChannel(6);
+    for (int i = 0; i < graph->SeriesCount(); ++i) {
+        const QColor c = graph->Series(i)->pen().color();
+        const double ratio = app::ContrastRatio({c.red(), c.green(), c.blue()}, {0, 0, 64});
+        EXPECT_GE(ratio, app::kDottedLineContrast) << graph->Series(i)->name().toStdString();
+        EXPECT_EQ(graph->Series(i)->pen().style(), Qt::DotLine);
+    }
+}
+
+TEST_F(Screenshots, ALongSeriesNameIsCutShortInTheLegendAndShownWholeOnHover) {
+    Define({{"Calc. SOUND VELOCITY FROM THE CHEN AND MILLERO EQUATION", "M/SEC"}}); // slot 5
+    auto graph = Open<gui::TMDIGraph>();
+    graph->resize(320, 240);
+    graph->show();
+    graph->ChooseChannel(5);
+    graph->ChooseChannel(1);
+    Grab(*graph);
+    // Series follow the slots: TEMPERATURE first, the long name second.
+    const QString full = graph->Series(1)->name();
+    const QString shown = graph->LegendText(1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(shown.size(), full.size());
+    EXPECT_EQ(graph->LegendText(0), graph->Series(0)->name()) << "a short name stays whole";
+    // Hovering over the cut entry names the series in full.
+    QCPAbstractLegendItem* entry = graph->Chart()->legend->itemWithPlottable(graph->Series(1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(graph->LegendToolTipAt(entry->outerRect().center()), full);
+    EXPECT_TRUE(entry->outerRect().right() <= graph->width()) << "the entry fits the window";
+    EXPECT_TRUE(Grab(*graph).save(QStringLiteral(HALVANE_ARTEFACT_DIR "/graph_long_legend.png")));
 }
 
 } // namespace

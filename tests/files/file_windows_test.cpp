@@ -458,7 +458,7 @@ private slots:
         QCOMPARE(stored->options.cast, CastDirection::Up);
         QCOMPARE(stored->options.castStart, 1.5);
         QCOMPARE(stored->options.message, std::string("FTP NEW 2"));
-        QCOMPARE(stored->options.vessel, std::string("LOMMEN P559"));
+        QCOMPARE(stored->options.vessel, std::string()); // no sample survey name unless typed
         QCOMPARE(stored->latitude, -12.25);
         QCOMPARE(form_->State().Instrument.Config.LocalLatitude, -12.25);
         QCOMPARE(form_->State().Instrument.Config.CompactFamily, 0);
@@ -494,8 +494,8 @@ private slots:
         QCOMPARE(saveFolders_, QStringList{Qs(Data())});
         QCOMPARE(test::ReadFileBytes(Data() / "CAST.log"), std::string("kept"));
         const std::string reson =
-            CliOutput({"convert", translated.string(), "--format", "reson", "--vessel", "RV Tern",
-                       "--latitude", "50.432", "--out", (Data() / "cli.log").string()});
+            CliOutput({"convert", translated.string(), "--format", "reson", "--vessel", "RV Tern", "--location",
+                       "", "--message", "", "--latitude", "50.432", "--out", (Data() / "cli.log").string()});
         QVERIFY2(reson.find("written to") != std::string::npos, reson.c_str());
         QCOMPARE(test::ReadFileBytes(elsewhere), test::ReadFileBytes(Data() / "cli.log"));
         QCOMPARE(complete.SavedIn()->text(), QStringLiteral("Data Saved in ") + Qs(elsewhere.parent_path()));

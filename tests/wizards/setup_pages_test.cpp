@@ -139,7 +139,7 @@ private slots:
 
         auto* tare = Shown<TSetup4>("Pressure Tare Setup");
         QVERIFY(!tare->NoPressureLine()->isVisibleTo(tare));
-        QCOMPARE(tare->CurrentTareLine()->text(), QStringLiteral("Current Tare Value : 10.132"));
+        QCOMPARE(tare->CurrentTareLine()->text(), QStringLiteral("Current Tare Value : 10.132 dBar"));
         QCOMPARE(tare->NextButton()->text(), QStringLiteral("&Finish Setup")); // with its Alt key
         tare->SetTareBox()->click();
         tare->ZeroTareBox()->click();

@@ -50,7 +50,7 @@ TEST(SummaryLines, FamilyAContinuousShowsNoBurstLines) {
     EXPECT_EQ(view.Line("link").Text, "RS232 @ 115200 baud.");
     EXPECT_EQ(view.Line("rate").Text, "Sampling Rate : 4 Hz");
     EXPECT_EQ(view.Line("mode").Text, "Sampling Mode : CONT");
-    EXPECT_EQ(view.Line("tare").Text, "Pressure Tare : 10.123");
+    EXPECT_EQ(view.Line("tare").Text, "Pressure Tare : 10.123 dBar");
     EXPECT_EQ(view.Line("supply").Text, "PSU Volts : 12.34 V");
     EXPECT_EQ(view.Line("backupBattery").Text, "Lithium Volts : 3.612 V");
     EXPECT_EQ(view.Line("memory").Text, "Memory Free : 1,234,567 bytes of 8Mb");
@@ -132,6 +132,19 @@ TEST(SummaryLines, ProfileModeReusesTheBurstLinesAndVeskHidesTheStart) {
     EXPECT_FALSE(view.Line("backupBattery").Visible);
 }
 
+TEST(SummaryLines, TareShowsTheNumberWithItsUnitWithoutTheReplysSemicolon) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0.000;", "0.000 dBar"},
+        {"10.123", "10.123 dBar"},
+        {" -0.250 ;", "-0.250 dBar"},
+        {"NOTARE", "NOTARE"},
+        {"", ""},
+    };
+    for (const auto& [stored, shown] : cases) {
+        EXPECT_EQ(TareValueText(stored), shown) << stored;
+    }
+}
+
 TEST(SummaryLines, MemoryLineBySizeAndVeskPercentage) {
     struct Case {
         int family;
@@ -144,6 +157,9 @@ TEST(SummaryLines, MemoryLineBySizeAndVeskPercentage) {
         {0, 32000000, 0, 1000, "Memory Free :    1,000 bytes of 32Mb"},
         {0, 63999999, 0, 1000, "Memory Free :    1,000 bytes of 32Mb"},
         {0, 64000000, 0, 1000, "Memory Free :    1,000 bytes of 64Mb"},
+        {0, 127999999, 0, 1000, "Memory Free :    1,000 bytes of 64Mb"},
+        // A larger memory names its own size rather than a size it exceeds.
+        {0, 268435456, 8598, 268426858, "Memory Free : 268,426,858 bytes of 256 MB"},
         {1, 4000, 1000, 0, "Memory Free :       75 %"},
         {1, 4000, 0, 0, "Memory Free : 100%"},
         {1, 4000, 5000, 0, "Memory Free :        0 %"}, // more used than there is: none free

@@ -4,6 +4,13 @@
 // a baud change, and a port that goes away while the instrument runs.
 #include <QtTest>
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <map>
+
+#include "halvane/displays/chart_window.h"
+#include "halvane/displays/last_data_display.h"
 #include "halvane/message_bar.h"
 #include "halvane/wizards/change_baud_page.h"
 #include "halvane/wizards/com_port_page.h"
@@ -228,6 +235,58 @@ private slots:
         f_.Current<TCommunicate2>()->NextButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Established!")},
                                   60000);
+    }
+
+    // A fresh program folder and the simulator named first (as "--port" names it): the
+    // preselected port, type and rate answer, so Next, Next, Run, Next reaches live data,
+    // shown in the default layout.
+    void firstRunWithTheDefaultsReachesLiveDataInTheDefaultLayout() {
+        sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
+        QVERIFY(!sim.PortPath().empty());
+        f_.Start({sim.PortPath(), "/dev/ttyHALVANE-none"});
+        f_.Current<TSelection1>()->CommunicateButton()->click();
+        auto* setup = f_.Current<TCommunicate1>();
+        QCOMPARE(setup->SelectedPort(), QString::fromStdString(sim.PortPath()));
+        QCOMPARE(setup->SelectedBaud(), QStringLiteral("115200"));
+        setup->NextButton()->click();
+        f_.Current<TCommunicate2>()->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.Current<TSelection2>() != nullptr, 30000);
+        f_.Current<TSelection2>()->RunButton()->click();
+        f_.Current<TRun1>()->NextButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 3, 20000);
+
+        // Last data, scroll and graph, tiled: side by side above, the graph below, no overlap.
+        std::map<app::DisplayKind, QMdiSubWindow*> windows;
+        for (QMdiSubWindow* child : f_.form->MdiArea()->subWindowList()) {
+            if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
+                windows[display->Kind()] = child;
+            }
+        }
+        QCOMPARE(windows.size(), std::size_t{3});
+        QMdiSubWindow* last = windows.at(app::DisplayKind::LastData);
+        QMdiSubWindow* scroll = windows.at(app::DisplayKind::Scroll);
+        QMdiSubWindow* graph = windows.at(app::DisplayKind::Graph);
+        QVERIFY(!last->geometry().intersects(scroll->geometry()));
+        QVERIFY(!last->geometry().intersects(graph->geometry()));
+        QVERIFY(!scroll->geometry().intersects(graph->geometry()));
+        const QRect area(QPoint(0, 0), f_.form->MdiArea()->viewport()->size());
+        for (const QMdiSubWindow* w : {last, scroll, graph}) {
+            QVERIFY2(area.contains(w->geometry()), qPrintable(w->widget()->objectName()));
+        }
+        auto* graphWindow = dynamic_cast<ChartWindow*>(graph->widget());
+        QCOMPARE(graphWindow->SeriesCount(), 2);
+        QCOMPARE(graphWindow->Series(0)->name(), QStringLiteral("PRESSURE;DBAR"));
+        QVERIFY(graphWindow->Series(1)->name().startsWith(QStringLiteral("TEMPERATURE")));
+
+        // The last-data window shows every column whole, "Reading" with the values.
+        auto* lastData = dynamic_cast<TMDILast*>(last->widget());
+        QTRY_VERIFY(!lastData->Cell(0, 3).isEmpty());
+        QTableWidget* grid = lastData->Grid();
+        const int readingRight = grid->columnViewportPosition(3) + grid->columnWidth(3);
+        QVERIFY2(readingRight <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(readingRight).arg(grid->viewport()->width())));
+        QTest::qWait(300); // the charts settle their labels
+        test::WizardFixture::SaveScreenshot(f_.form.get(), QStringLiteral("first-run-default-layout"));
     }
 
     void aNewBaudRateThenAPortLostDuringDirectReading() {

@@ -22,6 +22,9 @@ TChartScaleDlg::TChartScaleDlg(QWidget* parent) : QDialog(parent) {
         edit->setAlignment(Qt::AlignRight);
         edit->setMaxLength(6);
     }
+    axis_ = new QLabel(this);
+    axis_->setObjectName(QStringLiteral("AxisName"));
+    axis_->setWordWrap(true);
     message_ = new QLabel(this);
     message_->setStyleSheet(QStringLiteral("color: #b00000"));
     message_->setWordWrap(true);
@@ -41,6 +44,7 @@ TChartScaleDlg::TChartScaleDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(okButton_);
     buttons->addWidget(autoButton_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(axis_);
     layout->addLayout(form);
     layout->addWidget(message_);
     layout->addLayout(buttons);
@@ -51,7 +55,9 @@ TChartScaleDlg::TChartScaleDlg(QWidget* parent) : QDialog(parent) {
     connect(this, &QDialog::rejected, this, [this] { automatic_ = true; });
 }
 
-void TChartScaleDlg::Ask() {
+void TChartScaleDlg::Ask(const QString& axisTitle) {
+    axis_->setText(axisTitle.isEmpty() ? QString() : QStringLiteral("Axis: %1").arg(axisTitle));
+    axis_->setVisible(!axisTitle.isEmpty());
     minimumEdit_->setText(QStringLiteral("0"));
     message_->hide();
     minimumEdit_->setFocus();

@@ -14,8 +14,10 @@ class TChartScaleDlg : public QDialog {
 public:
     explicit TChartScaleDlg(QWidget* parent = nullptr);
 
-    // Shows the dialog modally with 0 as the minimum and the last maximum entered.
-    void Ask();
+    // Shows the dialog modally with 0 as the minimum and the last maximum entered, naming
+    // the axis it sets.
+    void Ask(const QString& axisTitle = QString());
+    QLabel* AxisLabel() const { return axis_; }
 
     int Minimum() const { return minimum_; }
     int Maximum() const { return maximum_; }
@@ -35,6 +37,7 @@ private:
     QPushButton* okButton_ = nullptr;
     QPushButton* autoButton_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* axis_ = nullptr;
     int minimum_ = 0;
     int maximum_ = 25;
     bool automatic_ = true;

@@ -2,36 +2,27 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "app/chart_legibility.h"
 #include "app/table_view_rules.h"
 #include "halvane/displays/chart_scale_dialog.h"
+#include "halvane/displays/spaced_tickers.h"
 
 namespace halvane::gui {
 
 namespace {
 
-// The chart library's own tick steps, never finer than a least step.
-class LeastStepTicker : public QCPAxisTicker {
-public:
-    explicit LeastStepTicker(double leastStep) : leastStep_(leastStep) {}
-    double LeastStep() const { return leastStep_; }
-
-protected:
-    double getTickStep(const QCPRange& range) override {
-        return std::max(QCPAxisTicker::getTickStep(range), leastStep_);
-    }
-
-private:
-    double leastStep_;
-};
-
 const QColor kYellow(255, 255, 0);
 const QColor kSilver(192, 192, 192);
+// What the series are drawn on.
+const app::Rgb kPlotBackground{0, 0, 64};
 
 // Colours for series whose title names no known channel, bright on the dark chart.
 const QColor kAutomaticColours[] = {
@@ -40,11 +31,21 @@ const QColor kAutomaticColours[] = {
     QColor(160, 160, 255), QColor(192, 192, 192),
 };
 
-// A legend entry with a check box in front: checked while its series is shown.
+// A legend entry with a check box in front: checked while its series is shown. A name
+// longer than the room the window gives an entry is cut short with "…"; hovering over the
+// entry shows it whole.
 class CheckableLegendItem : public QCPPlottableLegendItem {
 public:
     CheckableLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable)
         : QCPPlottableLegendItem(legend, plottable) {}
+
+    void SetMaxTextWidth(int width) { maxTextWidth_ = width; }
+    QString FullText() const { return mPlottable->name(); }
+    QString ShownText() const {
+        return maxTextWidth_ > 0
+                   ? QFontMetrics(getFont()).elidedText(mPlottable->name(), Qt::ElideRight, maxTextWidth_)
+                   : mPlottable->name();
+    }
 
 protected:
     void draw(QCPPainter* painter) override {
@@ -60,14 +61,30 @@ protected:
                                  QPointF(boxRect.right() - 1.5, boxRect.top() + 2)};
             painter->drawPolyline(tick);
         }
-        const QRect saved = mRect;
-        mRect.adjust(box + 4, 0, 0, 0);
-        QCPPlottableLegendItem::draw(painter);
-        mRect = saved;
+        // The line's sample, then the name.
+        const QSize icon = mParentLegend->iconSize();
+        const int iconLeft = mRect.left() + box + 4;
+        const int middle = mRect.top() + mRect.height() / 2;
+        QPen line = mPlottable->pen();
+        painter->setPen(line);
+        painter->drawLine(QLineF(iconLeft, middle, iconLeft + icon.width(), middle));
+        painter->setFont(getFont());
+        painter->setPen(QPen(getTextColor()));
+        const int textLeft = iconLeft + icon.width() + mParentLegend->iconTextPadding();
+        painter->drawText(
+            QRect(textLeft, mRect.top(), std::max(0, mRect.right() - textLeft + 1), mRect.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, ShownText());
     }
     QSize minimumOuterSizeHint() const override {
-        return QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(15, 0);
+        QSize size = QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(15, 0);
+        const QFontMetrics metrics(getFont());
+        size.rwidth() -=
+            metrics.horizontalAdvance(mPlottable->name()) - metrics.horizontalAdvance(ShownText());
+        return size;
     }
+
+private:
+    int maxTextWidth_ = 0;
 };
 
 } // namespace
@@ -124,7 +141,26 @@ ChartWindow::ChartWindow(const DisplayContext& context, app::DisplayKind kind, Q
     connect(chart_, &QCustomPlot::axisClick, this,
             [this](QCPAxis* axis, QCPAxis::SelectablePart, QMouseEvent*) { AxisClicked(axis); });
     connect(chart_, &QCustomPlot::mousePress, this, [this](QMouseEvent* e) { StartDrag(e); });
-    connect(chart_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { Drag(e); });
+    connect(chart_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
+        Drag(e);
+        const QString full = LegendToolTipAt(e->pos());
+        if (full.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(e->globalPosition().toPoint(), full, chart_);
+        }
+    });
+    // Label steps follow the axes' lengths and stacked axes the width of their labels:
+    // once a replot has shown either to be out of date, one more puts them right.
+    connect(chart_, &QCustomPlot::afterReplot, this, [this] {
+        if (FitAxesToLabels()) {
+            if (++fitPasses_ <= 3) {
+                chart_->replot(QCustomPlot::rpQueuedReplot);
+            }
+        } else {
+            fitPasses_ = 0;
+        }
+    });
     connect(chart_, &QCustomPlot::mouseRelease, this, [this](QMouseEvent*) { dragging_ = false; });
     connect(chart_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) {
         // A double click gives every axis back its automatic scaling.
@@ -140,6 +176,10 @@ ChartWindow::ChartWindow(const DisplayContext& context, app::DisplayKind kind, Q
     chart_->setInteraction(QCP::iRangeZoom, true);
 }
 
+QSize ChartWindow::ContentSize() const {
+    return Kind() == app::DisplayKind::Profile ? QSize(400, 440) : QSize(520, 320);
+}
+
 void ChartWindow::AddViewMenus(QMenu& popup) {
     QMenu* chart = popup.addMenu(QStringLiteral("Chart"));
     QAction* copy = chart->addAction(QStringLiteral("&Copy"));
@@ -149,7 +189,7 @@ void ChartWindow::AddViewMenus(QMenu& popup) {
     save->setStatusTip(QStringLiteral("Save Chart"));
     connect(save, &QAction::triggered, this, [this] {
         const QString name = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save Chart"), QString(),
+            this, QStringLiteral("Save Chart"), SaveChartStart(),
             QStringLiteral(
                 "PNG image (*.png);;JPEG image (*.jpg *.jpeg);;Bitmap (*.bmp);;PDF document (*.pdf)"));
         if (!name.isEmpty()) {
@@ -159,11 +199,11 @@ void ChartWindow::AddViewMenus(QMenu& popup) {
 }
 
 void ChartWindow::SetLeastLabelStep(QCPAxis& axis, double step) {
-    axis.setTicker(QSharedPointer<LeastStepTicker>::create(step));
+    axis.setTicker(QSharedPointer<SpacedValueTicker>::create(&axis, step));
 }
 
 void ChartWindow::KeepLabelsInRange(QCPAxis& axis) {
-    const auto* ticker = dynamic_cast<const LeastStepTicker*>(axis.ticker().data());
+    const auto* ticker = dynamic_cast<const SpacedValueTicker*>(axis.ticker().data());
     if (ticker == nullptr) {
         return;
     }
@@ -208,9 +248,16 @@ void ChartWindow::PaintAxisYellow(QCPAxis& axis) {
 
 QPen ChartWindow::SeriesPen(const std::string& title, int index) const {
     const app::SeriesStyle style = app::StyleForTitle(title);
-    QPen pen(style.Colour ? QColor(style.Colour->Red, style.Colour->Green, style.Colour->Blue)
-                          : kAutomaticColours[index % std::size(kAutomaticColours)]);
+    const QColor automatic = kAutomaticColours[index % std::size(kAutomaticColours)];
+    const app::Rgb chosen =
+        style.Colour ? *style.Colour : app::Rgb{automatic.red(), automatic.green(), automatic.blue()};
+    // A dim line on the navy plot is lightened until it can be told from it; a dotted
+    // line shows half its length, so it is drawn wider and brighter.
+    const app::Rgb shown = app::WithContrast(
+        chosen, kPlotBackground, style.Dotted ? app::kDottedLineContrast : app::kSolidLineContrast);
+    QPen pen(QColor(shown.Red, shown.Green, shown.Blue));
     pen.setStyle(style.Dotted ? Qt::DotLine : Qt::SolidLine);
+    pen.setWidthF(style.Dotted ? 2.0 : 1.0);
     return pen;
 }
 
@@ -226,6 +273,14 @@ void ChartWindow::AddLegendEntry(QCPAbstractPlottable* plottable) {
 
 void ChartWindow::FixLegendWrap() {
     QCPLegend* legend = chart_->legend;
+    // An entry never wider than the window: its check box, line sample and margins first.
+    const int room =
+        std::max(40, width() - 20 - 15 - legend->iconSize().width() - legend->iconTextPadding() - 30);
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        if (auto* entry = dynamic_cast<CheckableLegendItem*>(legend->item(i))) {
+            entry->SetMaxTextWidth(room);
+        }
+    }
     int widest = 1;
     for (int i = 0; i < legend->itemCount(); ++i) {
         // A wrapped legend's grid has empty cells.
@@ -234,6 +289,83 @@ void ChartWindow::FixLegendWrap() {
         }
     }
     legend->setWrap(std::max(1, (width() - 20) / (widest + legend->columnSpacing())));
+}
+
+QString ChartWindow::LegendToolTipAt(const QPoint& position) const {
+    const QCPLegend* legend = chart_->legend;
+    if (!legend->visible()) {
+        return {};
+    }
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        const auto* entry = dynamic_cast<const CheckableLegendItem*>(legend->item(i));
+        if (entry != nullptr && entry->outerRect().contains(position) &&
+            entry->ShownText() != entry->FullText()) {
+            return entry->FullText();
+        }
+    }
+    return {};
+}
+
+QString ChartWindow::LegendText(int index) const {
+    const auto* entry =
+        dynamic_cast<const CheckableLegendItem*>(chart_->legend->itemWithPlottable(Series(index)));
+    return entry != nullptr ? entry->ShownText() : QString();
+}
+
+QString ChartWindow::SaveChartStart() const {
+    const QString folder = QString::fromStdString(Context().DataFolder.string());
+    const QString name = windowTitle() + QStringLiteral(".png");
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+bool ChartWindow::FitAxesToLabels() {
+    bool again = false;
+    for (QCPAxis* axis : chart_->axisRect()->axes()) {
+        if (const auto* value = dynamic_cast<const SpacedValueTicker*>(axis->ticker().data())) {
+            again |= axis->visible() && value->Stale();
+        } else if (const auto* time = dynamic_cast<const SpacedDateTimeTicker*>(axis->ticker().data())) {
+            again |= axis->visible() && time->Stale();
+        }
+    }
+    if (series_.empty()) {
+        return again;
+    }
+    // Each stacked value axis as wide (or, below the profile, as high) as its labels and
+    // title need, and never closer than the standard spacing.
+    const bool vertical = series_.front().Axis->orientation() == Qt::Vertical;
+    std::vector<int> room;
+    for (const SeriesEntry& s : series_) {
+        const QCPAxis& axis = *s.Axis;
+        const QFontMetrics labels(axis.tickLabelFont());
+        int extent = labels.height();
+        if (vertical) {
+            extent = 0;
+            for (const QString& text : axis.tickVectorLabels()) {
+                extent = std::max(extent, labels.horizontalAdvance(text));
+            }
+        }
+        room.push_back(axis.tickLengthOut() + axis.tickLabelPadding() + extent + axis.labelPadding() +
+                       QFontMetrics(axis.labelFont()).height() + 4);
+    }
+    const std::vector<int> offsets =
+        app::StackedAxisOffsets(room, vertical ? app::kGraphAxisSpacing : app::kProfileAxisSpacing);
+    for (std::size_t q = 0; q < series_.size(); ++q) {
+        if (series_[q].Axis->offset() != offsets[q]) {
+            series_[q].Axis->setOffset(offsets[q]);
+            again = true;
+        }
+    }
+    QMargins margins = chart_->axisRect()->margins();
+    if ((vertical ? margins.left() : margins.bottom()) != offsets.back()) {
+        if (vertical) {
+            margins.setLeft(offsets.back());
+        } else {
+            margins.setBottom(offsets.back());
+        }
+        chart_->axisRect()->setMargins(margins);
+        again = true;
+    }
+    return again;
 }
 
 void ChartWindow::resizeEvent(QResizeEvent* event) {
@@ -313,7 +445,7 @@ void ChartWindow::AxisClicked(QCPAxis* axis) {
     if (axis == nullptr || IsDateTimeAxis(axis) || scaleDialog_ == nullptr) {
         return;
     }
-    scaleDialog_->Ask();
+    scaleDialog_->Ask(axis->label());
     if (scaleDialog_->Automatic()) {
         fixedAxes_.erase(axis);
         RescaleAutomaticAxes();

@@ -25,6 +25,8 @@ public:
     // when shown.
     void TakeSample() override;
     void ShowTaken() override;
+    // Room for the legend, two value axes and date-time labels that do not crowd.
+    QSize ContentSize() const override;
     // After a change of the chosen channels: series and axes anew, then the whole store.
     void RebuildView();
 
@@ -42,6 +44,12 @@ public:
     // Shows or hides a series as its legend check box does.
     void ToggleSeries(int index);
     void CopyToClipboard() const;
+    // The full series name when the legend entry under `position` shows it cut short.
+    QString LegendToolTipAt(const QPoint& position) const;
+    // The text the legend entry of a series shows.
+    QString LegendText(int index) const;
+    // Where "Save..." starts: the window's name in the data folder.
+    QString SaveChartStart() const;
     // Saves by the name's extension: .png, .jpg/.jpeg, .bmp or .pdf.
     bool SaveTo(const QString& fileName) const;
 
@@ -83,6 +91,9 @@ protected:
     void AddLegendEntry(QCPAbstractPlottable* plottable);
     void RemoveSeries();
     void FixLegendWrap();
+    // Places stacked value axes by the width of their labels; true when something moved
+    // or a label step was chosen for another axis length, so another replot is due.
+    bool FitAxesToLabels();
 
     QCustomPlot* chart_ = nullptr;
     std::vector<SeriesEntry> series_;
@@ -94,6 +105,7 @@ private:
 
     int dataUpdateFlag_ = 0;
     bool unshown_ = false; // points appended since the chart was last drawn
+    int fitPasses_ = 0;
     TChartScaleDlg* scaleDialog_ = nullptr;
     bool dragging_ = false;
     QPoint dragStart_;

@@ -21,6 +21,8 @@ struct DisplayContext {
     TChartScaleDlg* ScaleDialog = nullptr;
     // Where "colsizes.ini" lives (the program's Setup folder).
     std::filesystem::path SetupFolder;
+    // Where "Save Chart" starts (the program's Data folder).
+    std::filesystem::path DataFolder;
 };
 
 } // namespace halvane::gui

@@ -159,10 +159,9 @@ void DisplayWindowBase::AddColourAndFontMenus(QMenu& popup) {
     fontEdit->setObjectName(QStringLiteral("FontEdit1"));
     fontEdit->setStatusTip(QStringLiteral("Font Select"));
     connect(fontEdit, &QAction::triggered, this, [this] {
-        QFont initial(QStringLiteral("MS Sans Serif"));
-        initial.setPixelSize(11);
+        // The dialog starts from the font the window shows, at its size.
         bool accepted = false;
-        const QFont chosen = QFontDialog::getFont(&accepted, initial, this);
+        const QFont chosen = QFontDialog::getFont(&accepted, viewFont_, this);
         if (accepted) {
             ApplyFont(chosen);
         }

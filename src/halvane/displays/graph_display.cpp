@@ -1,6 +1,7 @@
 #include "halvane/displays/graph_display.h"
 
 #include "app/table_view_rules.h"
+#include "halvane/displays/spaced_tickers.h"
 
 namespace halvane::gui {
 
@@ -11,10 +12,10 @@ TMDIGraph::TMDIGraph(const DisplayContext& context, QWidget* parent)
     time->setVisible(true);
     PaintAxisYellow(*time);
     time->setLabel(QStringLiteral("DATE / TIME"));
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    // Labels spaced by their own width: never "17/12/2617/12/26" however narrow the window.
+    auto ticker = QSharedPointer<SpacedDateTimeTicker>::create(time);
     ticker->setDateTimeFormat(QStringLiteral("dd/MM/yy\nhh:mm:ss"));
     ticker->setDateTimeSpec(Qt::UTC);
-    ticker->setTickCount(4);
     time->setTicker(ticker);
     time->grid()->setVisible(true);
     time->grid()->setPen(QPen(QColor(64, 64, 128), 0, Qt::DotLine));

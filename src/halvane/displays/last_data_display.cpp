@@ -1,7 +1,10 @@
 #include "halvane/displays/last_data_display.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/table_view_rules.h"
 #include "halvane/displays/table_look.h"
@@ -60,6 +63,39 @@ QString TMDILast::Cell(int row, int column) const {
 
 void TMDILast::FitColumns() {
     grid_->resizeColumnsToContents();
+}
+
+QSize TMDILast::ContentSize() const {
+    const QFontMetrics cells(grid_->font());
+    const QFontMetrics header(grid_->horizontalHeader()->font());
+    const ChannelStore& store = Context().Store;
+    int widestTitle = 0;
+    for (int slot = 0; slot < store.ChannelCount(); ++slot) {
+        widestTitle = std::max(
+            widestTitle, cells.horizontalAdvance(QString::fromStdString(app::ChannelTitle(store, slot))));
+    }
+    // What the columns hold once data arrive: a date, a time and readings of this width.
+    const int sample[] = {widestTitle, cells.horizontalAdvance(QStringLiteral("00/00/0000")),
+                          cells.horizontalAdvance(QStringLiteral("00:00:00")),
+                          cells.horizontalAdvance(QStringLiteral("-00000.000")),
+                          cells.horizontalAdvance(QStringLiteral("-00000.000"))};
+    constexpr int kCellPadding = 14;
+    int width = 2 * grid_->frameWidth();
+    for (int column = 0; column < grid_->columnCount(); ++column) {
+        const QTableWidgetItem* head = grid_->horizontalHeaderItem(column);
+        int needed =
+            std::max(grid_->columnWidth(column),
+                     header.horizontalAdvance(head != nullptr ? head->text() : QString()) + kCellPadding);
+        if (column < static_cast<int>(std::size(sample))) {
+            needed = std::max(needed, sample[column] + kCellPadding);
+        }
+        width += needed;
+    }
+    const int rows =
+        slots_.empty() ? std::clamp(store.ChannelCount(), 1, 8) : static_cast<int>(slots_.size());
+    const int height = 2 * grid_->frameWidth() + grid_->horizontalHeader()->minimumHeight() +
+                       rows * grid_->verticalHeader()->defaultSectionSize();
+    return {width, height};
 }
 
 void TMDILast::ChannelActionRun(int) {

@@ -17,6 +17,9 @@ public:
     void RebuildView();
     void ApplyColour(const QColor& colour) override;
     void ApplyFont(const QFont& font) override;
+    // Every column whole, the "Reading" column included, for the chosen rows (or for up to
+    // eight of the defined channels while none is chosen), whatever channel is chosen later.
+    QSize ContentSize() const override;
 
     QTableWidget* Grid() const { return grid_; }
     int DataUpdateFlag() const { return dataUpdateFlag_; }

@@ -18,6 +18,8 @@ public:
     void RebuildView();
     void ApplyColour(const QColor& colour) override;
     void ApplyFont(const QFont& font) override;
+    // Date, time and a few readings side by side, and a dozen rows.
+    QSize ContentSize() const override { return {480, 280}; }
 
     ScrollGridView* Grid() const { return grid_; }
     const ScrollTableModel& Model() const { return *model_; }

@@ -109,6 +109,9 @@ TSetup9::TSetup9(const std::filesystem::path& file, ConvertHandler onConvert, QW
     vessel_ = TextEdit(this, "Vessel", defaults.vessel);
     location_ = TextEdit(this, "Location", defaults.location);
     message_ = TextEdit(this, "Message", defaults.message);
+    vessel_->setPlaceholderText(QStringLiteral("vessel name"));
+    location_->setPlaceholderText(QStringLiteral("position or area"));
+    message_->setPlaceholderText(QStringLiteral("header message"));
     latitude_ = NumericEdit(this, "Latitude", app::kLatitudeField);
     longitude_ = NumericEdit(this, "Longitude", app::kLongitudeField);
     convert_ = new QPushButton(QStringLiteral("Convert"), this);

@@ -145,17 +145,13 @@ void TCommunicate1::FillAndPreselect() {
         button->setText(Text(name));
         button->setVisible(listed);
     }
-    if (!available.empty() && !portButtons_[0]->isHidden()) {
-        portButtons_[0]->setChecked(true);
-    }
-    const std::string storedCom = "COM" + std::to_string(config.ComPort);
+    std::vector<std::string> listed;
     for (std::size_t i = 0; i < available.size() && i < portButtons_.size(); ++i) {
-        const std::string& name = available[i];
-        if (!portButtons_[i]->isHidden() &&
-            ((!window.PortName.empty() && name == window.PortName) || name == storedCom)) {
-            portButtons_[i]->setChecked(true);
-            break;
-        }
+        listed.push_back(portButtons_[i]->isHidden() ? std::string() : available[i]);
+    }
+    const int portItem = app::PortItemToPreselect(listed, window.NamedPorts, window.PortName, config.ComPort);
+    if (portItem >= 0 && !portButtons_[static_cast<std::size_t>(portItem)]->isHidden()) {
+        portButtons_[static_cast<std::size_t>(portItem)]->setChecked(true);
     }
 
     // A stored type other than the first item is chosen as the operator's click would.

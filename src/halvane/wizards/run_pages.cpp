@@ -46,6 +46,10 @@ void TRun1::Next() {
     if (!read.Error.empty()) {
         form.SetPanelText(0, QString::fromStdString(read.Error));
     }
+    // A first run has no saved user display: a layout to start from rather than nothing.
+    if (read.Restore.NeverSaved && read.Restore.WindowsOpened == 0) {
+        form.OpenDefaultLayout();
+    }
     state.Window.FileDisplayMode = 0;
     state.Acquisition.FileDisplayMode = 0;
     app::RunStartOutcome run;
