@@ -158,6 +158,7 @@ std::optional<Notice> InstrumentOperations::LoadLinkSettings() {
     config.SerialNo = settings_.SerialNo;
     config.ComPort = settings_.ComPort;
     config.BaudRate = settings_.BaudRate;
+    engine_.SetVerifyReadings(settings_.VerifyReadings);
     if (read.Error.empty()) {
         return std::nullopt;
     }
@@ -199,6 +200,7 @@ std::string InstrumentOperations::SaveLinkSettings() {
     settings_.SerialNo = config.SerialNo;
     settings_.BaudRate = config.BaudRate;
     settings_.CommsMode = config.CommsMode;
+    settings_.VerifyReadings = engine_.VerifyReadings();
     if (comPort_) {
         settings_.ComPort = *comPort_;
         settings_.PortName.clear();

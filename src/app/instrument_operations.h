@@ -90,7 +90,12 @@ public:
                  bool typeChanged, const std::string& baudItem);
     const std::string& PortName() const { return portName_; }
     bool SearchingBaud() const { return searchingBaud_; }
-    // Stores SerialNo, BaudRate, CommsMode and the port, keeping the rest of the file.
+    // "Verify readings": readings whose damage their form cannot show are asked until two
+    // replies agree (for noisy links). Taken from the settings file, off by default.
+    void SetVerifyReadings(bool on) { engine_.SetVerifyReadings(on); }
+    bool VerifyReadings() const { return engine_.VerifyReadings(); }
+    // Stores SerialNo, BaudRate, CommsMode, the port and "Verify readings", keeping the
+    // rest of the file.
     // Empty, or why it failed.
     std::string SaveLinkSettings();
 

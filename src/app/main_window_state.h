@@ -39,6 +39,8 @@ struct MainWindowState {
     std::vector<std::string> NamedPorts;
     // Device path of the chosen port when it has no COM number ("/dev/ttyUSB0").
     std::string PortName;
+    // "Verify readings" on "Setup Com Port" (kept in the settings file).
+    bool VerifyReadings = false;
     // Channel mask of every display window opened in this run, by ScreenNumber - 1. It
     // never shrinks: a closed window's entry stays as it was.
     std::vector<std::uint32_t> WindowChannelMasks;

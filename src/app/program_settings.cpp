@@ -24,6 +24,8 @@ IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
         config_.CommsMode = s.CommsMode;
         state_.HalvaneReady = s.HalvaneReady;
         state_.PortName = s.PortName;
+        // Turned on from the command line stays on.
+        state_.VerifyReadings = state_.VerifyReadings || s.VerifyReadings;
     }
     if (state_.LoadUserDisplayPending == 1) {
         result.Restore = RestoreUserDisplay(state_, s, host);
@@ -48,6 +50,7 @@ std::string ProgramSettings::WriteIniFile(const DisplayHost& host, UserDisplayWr
     s.CommsMode = config_.CommsMode;
     s.HalvaneReady = state_.HalvaneReady;
     s.PortName = state_.PortName;
+    s.VerifyReadings = state_.VerifyReadings;
     if (what == UserDisplayWrite::AtClose) {
         if (std::optional<UserDisplay> layout =
                 UserDisplayAtClose(host.UserDisplayCaption(index), host.ChildWindowsBackToFront())) {

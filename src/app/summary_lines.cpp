@@ -101,7 +101,8 @@ std::string InstrumentErrorLabel(std::int32_t errors) {
     return text;
 }
 
-SummaryView BuildSummaryView(const TInstrumentConfig& c, int pressureIndex, char thousandSeparator) {
+SummaryView BuildSummaryView(const TInstrumentConfig& c, int pressureIndex, char thousandSeparator,
+                             bool readingsVerified) {
     const bool vesk = c.CompactFamily == 1;
     const bool profile = IsProfileMode(c.SamplingMode);
     const bool burst = c.SamplingMode == "BURST";
@@ -113,7 +114,8 @@ SummaryView BuildSummaryView(const TInstrumentConfig& c, int pressureIndex, char
         view.Lines.push_back({name, std::move(text), visible});
     };
     add("instrument", c.InstrumentName + " S/N " + c.SerialNo + ".");
-    add("link", c.CommsMode + " @ " + std::to_string(c.BaudRate) + " baud.");
+    add("link", c.CommsMode + " @ " + std::to_string(c.BaudRate) +
+                    (readingsVerified ? " baud, readings verified." : " baud."));
     add("rate", "Sampling Rate : " + c.SampleRate + " Hz");
     add("mode", "Sampling Mode : " + (profile ? std::string("PROFILE") : c.SamplingMode));
     if (profile) {

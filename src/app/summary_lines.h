@@ -26,9 +26,10 @@ struct SummaryView {
     SummaryLine Line(const std::string& name) const;
 };
 
-// `pressureIndex`: the store's PressureIndex (30 or more: no pressure channel).
-SummaryView BuildSummaryView(const TInstrumentConfig& config, int pressureIndex,
-                             char thousandSeparator = ',');
+// `pressureIndex`: the store's PressureIndex (30 or more: no pressure channel);
+// `readingsVerified`: the read asked its readings twice alike ("Verify readings").
+SummaryView BuildSummaryView(const TInstrumentConfig& config, int pressureIndex, char thousandSeparator = ',',
+                             bool readingsVerified = false);
 
 // "Memory Free : ..." for either family.
 std::string MemoryLineText(const TInstrumentConfig& config, char thousandSeparator = ',');

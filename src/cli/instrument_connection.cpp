@@ -19,6 +19,10 @@ void AddConnectionOptions(CLI::App& command, ConnectionOptions& options) {
                     "Baud rate, or \"auto\" to search for it; default: the rate used last")
         ->type_name("RATE|auto");
     command.add_flag("--verbose", options.verbose, "Show what is being done");
+    command.add_flag("--verify-reads,!--no-verify-reads", options.verifyReads,
+                     "Ask each reading whose damage cannot otherwise be seen (serial number, names, "
+                     "labels, memory, file table) until two replies agree, for noisy links; default: as "
+                     "stored by Setup Com Port (off)");
     const auto addBound = [&command](const app::BoundSecondsRange& range, std::optional<double>& value,
                                      const std::string& help) {
         command.add_option(range.option, value, help)
@@ -75,6 +79,9 @@ bool InstrumentConnection::Prepare() {
         return false;
     }
     port_.SetPortName(portName);
+    if (options_.verifyReads) {
+        operations_.SetVerifyReadings(*options_.verifyReads);
+    }
     if (!operations_.UseLink(portName, app::ComPortNumber(portName), choice.linkType, choice.typeChanged,
                              choice.baudItem)) {
         context_.err << "Error: baud rate \"" << choice.baudItem << "\" cannot be used\n";
@@ -101,6 +108,10 @@ bool InstrumentConnection::Connect(ConnectScope scope) {
     }
     for (const app::Notice& notice : outcome.notices) {
         ReportNotice(notice);
+    }
+    if (outcome.detail.read.readingsVerified) {
+        context_.err << "Note: readings verified: each reading that cannot be checked otherwise was asked "
+                        "until two replies agreed\n";
     }
     return true;
 }

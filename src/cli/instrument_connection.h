@@ -33,6 +33,9 @@ struct ConnectionOptions {
     std::optional<std::string> link; // --link RS232|Bluetooth|RS485|RS422|FSK
     std::optional<std::string> baud; // --baud RATE|auto
     bool verbose = false;            // --verbose: show the engine's progress texts
+    // --verify-reads / --no-verify-reads: readings asked until two replies agree; unset
+    // keeps the choice stored by "Setup Com Port" (off unless turned on).
+    std::optional<bool> verifyReads;
     // --reply-timeout, --interrupt-time, --silence-limit (seconds): the protocol's waits.
     app::BoundSeconds bounds;
 };

@@ -44,6 +44,11 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<std
         QStringLiteral("How long the instrument may send nothing, while being read or while sampling "
                        "continuously, before the link counts as lost (default 60)."),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption verifyReads(
+        QStringLiteral("verify-reads"),
+        QStringLiteral("Start with \"Verify readings\" on: readings are asked until two replies agree "
+                       "(for noisy links)."));
+    parser.addOption(verifyReads);
     parser.addOption(replyTimeout);
     parser.addOption(interruptTime);
     parser.addOption(silenceLimit);
@@ -60,6 +65,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const std::vector<std
     }
     result.ShowHelp = parser.isSet(help);
     result.ShowVersion = parser.isSet(version);
+    result.VerifyReadings = parser.isSet(verifyReads);
     for (const QString& name : parser.values(port)) {
         if (!name.isEmpty()) {
             result.Ports.push_back(name.toStdString());

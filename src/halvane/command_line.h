@@ -19,6 +19,8 @@ struct CommandLine {
     std::optional<int> QuitAfterMs; // closes the window as the operator would (tests)
     // --reply-timeout, --interrupt-time, --silence-limit: the protocol's waits.
     ProtocolBounds Bounds;
+    // --verify-reads: readings asked until two replies agree ("Verify readings" on).
+    bool VerifyReadings = false;
     bool ShowHelp = false;
     bool ShowVersion = false;
     QString HelpText;

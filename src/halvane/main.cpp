@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     options.Folders = halvane::ProgramFolders::Locate();
     options.NamedPorts = commandLine.Ports;
     options.Bounds = commandLine.Bounds;
+    options.VerifyReadings = commandLine.VerifyReadings;
     if (!commandLine.FileToOpen.isEmpty()) {
         options.FileToOpen = QDir::current().absoluteFilePath(commandLine.FileToOpen);
     }

@@ -60,6 +60,8 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     operations_ = std::make_unique<app::InstrumentOperations>(
         state_, app::InstrumentSeams{*monitoredPort_, pump_, pump_, clock_, *ui_}, options_.Folders,
         options_.Bounds);
+    state_.Window.VerifyReadings = options_.VerifyReadings;
+    operations_->SetVerifyReadings(options_.VerifyReadings);
     RealTimeChain& chain = operations_->Chain();
     displayFanOut_ = std::make_unique<DisplayFanOut>(*this);
     chain.FanOut().AddDisplay(displayFanOut_.get());

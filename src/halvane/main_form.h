@@ -53,6 +53,8 @@ struct MainFormOptions {
     QString FileToOpen;
     // The protocol's waits (the command line's --reply-timeout and the like).
     ProtocolBounds Bounds;
+    // --verify-reads: "Verify readings" starts on, whatever the settings file says.
+    bool VerifyReadings = false;
 };
 
 // What later parts of the program plug in. An unset hook leaves a status text.

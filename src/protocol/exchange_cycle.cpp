@@ -103,6 +103,7 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
         ~RunningScope() { flag = false; }
     } runningScope{running_};
     result.ran = true;
+    result.readingsVerified = ctx_.verifyReadings && sequence.Kind() == SequenceKind::Read;
     refused_.clear();
     lost_ = false;
     startTickMs_ = ctx_.pump.TickMs();

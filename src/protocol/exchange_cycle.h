@@ -64,6 +64,8 @@ struct SequenceResult {
     // Replies that came damaged from the line and were asked again. Free texts cannot be
     // checked that way: when there were any, such texts may hold damage that got through.
     int damagedReplies = 0;
+    // A read that asked for its readings twice alike ("Verify readings" was on).
+    bool readingsVerified = false;
     // The last step the instrument answered (0: none), with its status text and command.
     int lastAnsweredStep = 0;
     std::string lastAnsweredStatus;

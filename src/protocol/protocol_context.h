@@ -32,6 +32,9 @@ struct ProtocolContext {
     Timer& keepAlive;            // Timer3
     Timer& interruptTick;        // Timer4
     ProtocolBounds bounds;       // the waits the timers and the silence watch use
+    // Every reading whose damage its shape cannot show (free texts, serial numbers, file
+    // tables) is asked until two replies agree: for noisy links, on the operator's word.
+    bool verifyReadings = false;
 
     TInstrumentConfig& Config() { return state.Config; }
     const TInstrumentConfig& Config() const { return state.Config; }

@@ -66,6 +66,11 @@ public:
         linkLostHandler_ = std::move(handler);
     }
     bool PortLost() const { return state_.Link.PortLost == 1; }
+
+    // "Verify readings": readings whose damage their shape cannot show are asked until two
+    // replies agree. Off unless the operator turns it on: each such step is sent again.
+    void SetVerifyReadings(bool on) { ctx_.verifyReadings = on; }
+    bool VerifyReadings() const { return ctx_.verifyReadings; }
     LinkPhase Phase() const { return state_.Link.Phase; }
 
     // --- operations -------------------------------------------------------------------

@@ -62,7 +62,7 @@ bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, 
             throw ReplyMisfit(std::string("reply to ") + s->command + " does not fit");
         }
         theInstrumentsOwn = true;
-    } else if (s->confirm) {
+    } else if (s->confirm && ctx.verifyReadings) {
         if (!seenBefore(link.ConfirmCandidates)) {
             // A second reply unlike the first: at least one of them was damaged.
             if (link.ConfirmCandidates.size() > 1) {

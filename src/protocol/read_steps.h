@@ -26,8 +26,8 @@ struct ReadStep {
     // What a reply that may be stored looks like; a free-text step is kept without its
     // control characters.
     ReplyShape shape;
-    // The reply must come twice alike before it is taken (a byte lost on the line keeps
-    // the shape of a serial number, but not the same one twice).
+    // With verified readings, the reply must come twice alike before it is taken (a byte
+    // lost on the line keeps the shape of a serial number, but not the same one twice).
     bool confirm;
     // The configuration fields the reply sets ("Channels": the channel list), blank-separated.
     const char* fields;
@@ -40,9 +40,9 @@ const ReadStep* FindDueReadStep(std::span<const ReadStep> steps, int step, const
 const ReadStep* FindReadStep(std::span<const ReadStep> steps, int step);
 
 // Checks the reply against the step's shape (throwing ReplyMisfit when it does not fit or
-// still waits for its confirmation), then shows the step's received status and hands the
-// reply to its handler; false when the table has no such step. The handler's
-// ReplyFormatError passes through.
+// still waits for the confirmation verified readings ask for), then shows the step's received status and
+// hands the reply to its handler; false when the table has no such step. The handler's ReplyFormatError
+// passes through.
 bool HandleReadStepReply(std::span<const ReadStep> steps, ProtocolContext& ctx, int step,
                          const std::string& reply);
 

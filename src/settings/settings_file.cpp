@@ -82,6 +82,7 @@ SettingsReadResult ReadSettingsFile(const std::filesystem::path& path, bool comp
     s.CommsMode = ReadText(ini, kInstrument, "CommsMode", "RS232");
     s.HalvaneReady = ReadInt(ini, kInstrument, "HalvaneReady", 1);
     s.PortName = ReadText(ini, kInstrument, "PortName", "");
+    s.VerifyReadings = ReadInt(ini, kInstrument, "VerifyReadings", 0) == 1;
     for (int d = 0; d < 2; ++d) {
         const std::string section = DisplaySection(d + 1);
         UserDisplay& display = s.Displays[d];
@@ -126,6 +127,7 @@ std::string WriteSettingsFile(const std::filesystem::path& path, const HalvaneSe
     } else {
         ini.Delete(kInstrument, "PortName");
     }
+    ini.SetLongValue(kInstrument, "VerifyReadings", s.VerifyReadings ? 1 : 0);
     for (int d = 0; d < 2; ++d) {
         const std::string section = DisplaySection(d + 1);
         const UserDisplay& display = s.Displays[d];

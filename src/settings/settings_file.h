@@ -29,6 +29,8 @@ struct HalvaneSettings {
     int HalvaneReady = 1;
     // Device path of a port without a COM number ("/dev/ttyUSB0"); empty otherwise.
     std::string PortName;
+    // "Verify readings": replies read twice alike before they are taken (noisy links).
+    bool VerifyReadings = false;
     UserDisplay Displays[2];
 };
 

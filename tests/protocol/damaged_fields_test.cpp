@@ -115,6 +115,8 @@ struct FieldCase {
     std::string whole;   // text of the true reply that damage replaces
     std::string damaged; // what arrives instead
     Check value;         // the field as stored, compared with a clean read
+    // Damage that keeps the field's form is caught only by verified readings.
+    bool verify = false;
 };
 
 std::string Restore(const InstrumentState& s) {
@@ -149,12 +151,12 @@ std::vector<FieldCase> Cases() {
         {"OperatingModeB", "vesk-ctd", "#029", "SamplingMode", ":M1", ":1",
          [](const InstrumentState& s) { return s.Config.SamplingMode + s.Config.SampleRate; }},
         // File names: a byte lost keeps the pattern ("FILE003"), one changed leaves it.
-        {"FileNameLostByteA", "ctd", "#047", "FileTable", "FILE0002", "FILE002", FileNames},
+        {"FileNameLostByteA", "ctd", "#047", "FileTable", "FILE0002", "FILE002", FileNames, true},
         {"FileNameChangedByteA", "ctd", "#047", "FileTable", "FILE0001",
          "FIM\xb6"
          "E0001",
          FileNames},
-        {"FileNameB", "vesk-ctd", "$DIR", "FileTable", "LOG00001.TXT", "LOG0001.TXT", FileNames},
+        {"FileNameB", "vesk-ctd", "$DIR", "FileTable", "LOG00001.TXT", "LOG0001.TXT", FileNames, true},
     };
 }
 
@@ -170,6 +172,7 @@ class DamagedField : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(DamagedField, IsAskedAgainAndTheTrueValueStored) {
     const FieldCase& c = GetParam();
     DamagedFixture f(c.preset, c.command, {{c.whole, c.damaged}});
+    f.engine.SetVerifyReadings(c.verify);
     const ConnectResult result = f.session.Communicate();
     ASSERT_TRUE(result.Connected());
     EXPECT_EQ(f.model.Damaged(), 1);
@@ -187,6 +190,7 @@ TEST_P(DamagedField, DamagedOnEverySendIsReportedAsNotRead) {
         damages.emplace_back(c.whole, c.damaged + std::string(send, '~'));
     }
     DamagedFixture f(c.preset, c.command, damages);
+    f.engine.SetVerifyReadings(c.verify);
     const ConnectResult result = f.session.Communicate();
     ASSERT_TRUE(result.Connected());
     EXPECT_EQ(f.model.Damaged(), 5);

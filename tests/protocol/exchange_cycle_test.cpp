@@ -64,6 +64,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, StepFailure,
                                            StepCase{"VeskRefused", true, "#004", "#008", 99, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Where the link may stay silent for long, an unanswered step of any sequence is sent
+// five times, given up as never answered, and the sequence goes on with the next step.
+TEST(ExchangeCycle, UnansweredStepIsSentFiveTimesThenGivenUp) {
+    struct Case {
+        const char* name;
+        bool vesk;
+        bool write;
+        const char* command;
+        const char* nextCommand; // the step after, which must still be sent
+    };
+    for (const Case& c : {Case{"family A read", false, false, "#006", "#017"},
+                          Case{"Vesk read", true, false, "#004", "#008"},
+                          Case{"family A write", false, true, "#060;Dock", nullptr},
+                          Case{"Vesk write", true, true, "#037;Dock", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        EngineFixture f;
+        ASSERT_NO_FATAL_FAILURE(Connect(f, c.vesk));
+        f.engine.Context().bounds.linkLostSilenceMs = 600'000;
+        f.instrument.Ignore(c.command);
+        f.instrument.AcknowledgeWrites(true);
+        SequenceResult result;
+        int step = 0;
+        if (c.write) {
+            f.state.Config.SetSiteInfo = 1;
+            f.state.Config.SiteInfo = "Dock";
+            result = f.engine.WriteConfig();
+            step = c.vesk ? 8 : 16;
+        } else {
+            result = f.engine.ReadConfig();
+            step = c.vesk ? 6 : 5;
+        }
+        EXPECT_EQ(f.instrument.Count(c.command), 5);
+        if (c.nextCommand != nullptr) {
+            EXPECT_EQ(f.instrument.Count(c.nextCommand), 1);
+        }
+        EXPECT_TRUE(result.completed);
+        EXPECT_EQ(result.skippedSteps, std::vector<int>{step});
+        EXPECT_EQ(result.failedSteps, std::vector<int>{step});
+    }
+}
+
 TEST(ExchangeCycle, UnansweredStepEndsTheReadAfterAMinuteOfSilence) {
     EngineFixture f;
     ASSERT_NO_FATAL_FAILURE(Connect(f, false));
@@ -90,8 +131,8 @@ TEST(ExchangeCycle, RefusedStepIsAnsweredOnALaterSend) {
     ASSERT_NO_FATAL_FAILURE(Connect(f, false));
     f.instrument.Refuse("#034", 2);
     const SequenceResult result = f.engine.ReadConfigA();
-    // Two refusals, then the serial number twice alike.
-    EXPECT_EQ(f.instrument.Count("#034"), 4);
+    // Two refusals, then the serial number.
+    EXPECT_EQ(f.instrument.Count("#034"), 3);
     EXPECT_EQ(f.state.Config.SerialNo, "12345");
     EXPECT_TRUE(result.skippedSteps.empty());
     EXPECT_TRUE(f.ui.Showed(1, "ERROR!"));
@@ -106,7 +147,7 @@ TEST(ExchangeCycle, ReplyThatFailsToConvertSetsUnknownErrorAndIsRetried) {
     EXPECT_EQ(result.instrumentErrors, kErrorUnknown);
     EXPECT_EQ(result.skippedSteps, std::vector<int>{13});
     EXPECT_EQ(FieldsNotRead(result, false).count("ProfileInterval"), 1u);
-    EXPECT_EQ(f.instrument.Count("#034"), 2); // confirmed by a second reply
+    EXPECT_EQ(f.instrument.Count("#034"), 1); // the other steps are asked once
 }
 
 TEST(ExchangeCycle, VeskReplyThatFailsToConvertSetsUnknownError) {

@@ -136,25 +136,29 @@ class DamagedReply : public ::testing::TestWithParam<GarbleCase> {};
 
 TEST_P(DamagedReply, IsSentForAgainAndNeverStored) {
     const GarbleCase& c = GetParam();
-    EngineFixture f;
-    if (c.compact) {
-        ScriptVeskSvp(f.instrument);
-    } else {
-        ScriptFamilyACtd(f.instrument);
+    for (const bool verify : {false, true}) {
+        SCOPED_TRACE(verify ? "verified readings" : "readings asked once");
+        EngineFixture f;
+        f.engine.SetVerifyReadings(verify);
+        if (c.compact) {
+            ScriptVeskSvp(f.instrument);
+        } else {
+            ScriptFamilyACtd(f.instrument);
+        }
+        f.instrument.AnswerFirst(c.command, {c.damaged});
+        const ConnectResult result = f.Communicate();
+        ASSERT_TRUE(result.Connected());
+        EXPECT_TRUE(result.read.skippedSteps.empty());
+        EXPECT_EQ(result.read.instrumentErrors, 0) << "a damaged reply is no instrument error";
+        EXPECT_EQ(c.field(f.state.Config), c.good);
+        // Verified readings ask once more for the replies that must come twice alike
+        // (serial number, name, labels, figures that raise error bits, file tables); the
+        // software version is asked by the identification too.
+        const std::set<std::string> twice = {"#034", "#090", "#019",  "#021", "#055",
+                                             "#058", "#079", "$FREE", "#047", "$DIR"};
+        const bool onceMore = c.command == std::string("#032") || (verify && twice.count(c.command) != 0);
+        EXPECT_EQ(f.instrument.Count(c.command), onceMore ? 3 : 2);
     }
-    f.instrument.AnswerFirst(c.command, {c.damaged});
-    const ConnectResult result = f.Communicate();
-    ASSERT_TRUE(result.Connected());
-    EXPECT_TRUE(result.read.skippedSteps.empty());
-    EXPECT_EQ(result.read.instrumentErrors, 0) << "a damaged reply is no instrument error";
-    EXPECT_EQ(c.field(f.state.Config), c.good);
-    // Once more for the replies that must come twice alike (serial number, name, labels,
-    // figures that raise error bits, file tables), and for the software version, which
-    // the identification asks too.
-    const std::set<std::string> twice = {"#034", "#090",  "#019", "#021", "#055", "#058",
-                                         "#079", "$FREE", "#032", "#047", "$DIR"};
-    const bool onceMore = twice.count(c.command) != 0;
-    EXPECT_EQ(f.instrument.Count(c.command), onceMore ? 3 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,15 +236,20 @@ TEST(DamagedReply, AStepThatNeverGetsAUsableReplyFailsAndKeepsNothing) {
     EXPECT_EQ(f.instrument.Count("#034"), 5);
 }
 
-TEST(DamagedReply, ASerialNumberMustComeTwiceAlike) {
-    // A lost byte keeps the shape of a serial number; the folder named after it must not
-    // be the wrong one.
-    EngineFixture f;
-    ScriptFamilyACtd(f.instrument);
-    f.instrument.AnswerFirst("#034", {"1245", "12345"});
-    ASSERT_TRUE(f.Communicate().Connected());
-    EXPECT_EQ(f.state.Config.SerialNo, "12345");
-    EXPECT_EQ(f.instrument.Count("#034"), 3);
+TEST(DamagedReply, WithVerifiedReadingsASerialNumberMustComeTwiceAlike) {
+    // A lost byte keeps the shape of a serial number: only a second reply alike shows it.
+    // Asked once, the damaged number is taken; verified, the true one.
+    for (const bool verify : {false, true}) {
+        EngineFixture f;
+        f.engine.SetVerifyReadings(verify);
+        ScriptFamilyACtd(f.instrument);
+        f.instrument.AnswerFirst("#034", {"1245", "12345"});
+        const ConnectResult result = f.Communicate();
+        ASSERT_TRUE(result.Connected());
+        EXPECT_EQ(result.read.readingsVerified, verify);
+        EXPECT_EQ(f.state.Config.SerialNo, verify ? "12345" : "1245");
+        EXPECT_EQ(f.instrument.Count("#034"), verify ? 3 : 1);
+    }
 }
 
 TEST(ReplyShapes, RecogniseDamageAndAcceptWhatInstrumentsSend) {

@@ -24,6 +24,7 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsWithBaudByFamily) {
     EXPECT_EQ(compact.Settings.CommsMode, "RS232");
     EXPECT_EQ(compact.Settings.SerialNo, "0");
     EXPECT_EQ(compact.Settings.HalvaneReady, 1);
+    EXPECT_FALSE(compact.Settings.VerifyReadings);
     EXPECT_EQ(ReadSettingsFile(path, false).Settings.BaudRate, 19200);
 }
 
@@ -36,6 +37,7 @@ TEST_F(SettingsFile, RoundTripKeepsWindowsStyleLayoutAndUnknownKeys) {
     EXPECT_EQ(s.SerialNo, "4711");
     s.CommsMode = "RS485";
     s.BaudRate = 38400;
+    s.VerifyReadings = true;
     s.Displays[0].FormName = "Deck";
     s.Displays[0].Entries.push_back(
         {{"Form Style ", "MDIGraph"}, {"Form Top ", "10"}, {"Action Flag ", "7"}});
@@ -43,6 +45,7 @@ TEST_F(SettingsFile, RoundTripKeepsWindowsStyleLayoutAndUnknownKeys) {
 
     const std::string text = test::ReadFileBytes(path);
     EXPECT_NE(text.find("CommsMode=RS485"), std::string::npos);
+    EXPECT_NE(text.find("VerifyReadings=1"), std::string::npos);
     EXPECT_NE(text.find("Form Top 1=10"), std::string::npos);
     EXPECT_NE(text.find("Custom Key=kept"), std::string::npos);
     EXPECT_EQ(text.find(" = "), std::string::npos);
@@ -50,6 +53,7 @@ TEST_F(SettingsFile, RoundTripKeepsWindowsStyleLayoutAndUnknownKeys) {
     const HalvaneSettings back = ReadSettingsFile(path).Settings;
     EXPECT_EQ(back.CommsMode, "RS485");
     EXPECT_EQ(back.BaudRate, 38400);
+    EXPECT_TRUE(back.VerifyReadings);
     ASSERT_EQ(back.Displays[0].Entries.size(), 1u);
     EXPECT_EQ(back.Displays[0].Entries[0].at("Form Style "), "MDIGraph");
     EXPECT_EQ(back.Displays[0].Entries[0].at("Action Flag "), "7");

@@ -197,7 +197,7 @@ private slots:
     }
 
     void instrumentFallingSilentInFinishSetupEndsOnCommunicationsFailed() {
-        // The connection takes 45 command lines or fewer (the file table is asked twice);
+        // The connection takes 45 command lines or fewer;
         // the write's third line meets silence.
         sim::testing::SimProcess sim(
             {HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200", "--silent-after", "47"});

@@ -48,6 +48,8 @@ TEST(SummaryLines, FamilyAContinuousShowsNoBurstLines) {
                                         "backupBattery", "memory", "units", "output", "clock"}));
     EXPECT_EQ(view.Line("instrument").Text, "KORVA CTD S/N 41237.");
     EXPECT_EQ(view.Line("link").Text, "RS232 @ 115200 baud.");
+    EXPECT_EQ(BuildSummaryView(FamilyA(), 0, ',', true).Line("link").Text,
+              "RS232 @ 115200 baud, readings verified.");
     EXPECT_EQ(view.Line("rate").Text, "Sampling Rate : 4 Hz");
     EXPECT_EQ(view.Line("mode").Text, "Sampling Mode : CONT");
     EXPECT_EQ(view.Line("tare").Text, "Pressure Tare : 10.123 dBar");

@@ -205,6 +205,30 @@ private slots:
         QCOMPARE(State().Instrument.Link.BaudSearchIndex, 0);
     }
 
+    void verifyReadingsIsOffUnlessChosenAndReachesTheOperations() {
+        f_.Start(kPorts);
+        f_.wizards->CloseAllPages();
+        f_.wizards->OpenSetupComPort();
+        auto* page = f_.Current<TCommunicate1>();
+        QVERIFY(!page->VerifyReadingsBox()->isChecked());
+        page->ClosePage();
+
+        State().Window.VerifyReadings = true; // as the settings file stored it
+        f_.wizards->OpenSetupComPort();
+        page = f_.Current<TCommunicate1>();
+        QVERIFY(page->VerifyReadingsBox()->isChecked());
+        page->NextButton()->click();
+        QVERIFY(f_.form->Operations().VerifyReadings());
+
+        f_.wizards->CloseAllPages();
+        f_.wizards->OpenSetupComPort();
+        page = f_.Current<TCommunicate1>();
+        page->VerifyReadingsBox()->click();
+        page->NextButton()->click();
+        QVERIFY(!State().Window.VerifyReadings);
+        QVERIFY(!f_.form->Operations().VerifyReadings());
+    }
+
     void withoutAPortNextSaysSoAndStays() {
         f_.Start({});
         f_.wizards->CloseAllPages();

@@ -109,6 +109,15 @@ TCommunicate1::TCommunicate1(TWizards& wizards)
     groups->addWidget(baudGroup_, 2);
     Body()->addLayout(groups, 1);
 
+    verifyReadings_ = new QCheckBox(QStringLiteral("Verify readings"), this);
+    verifyReadings_->setObjectName(QStringLiteral("VerifyReadings"));
+    const QString verifyHint = QStringLiteral(
+        "On a noisy link, ask for each reading whose damage cannot otherwise be seen (serial number, "
+        "names, labels, memory and file table) until two replies agree. Reading takes longer.");
+    verifyReadings_->setToolTip(verifyHint);
+    verifyReadings_->setStatusTip(verifyHint);
+    Body()->addWidget(verifyReadings_);
+
     back_ = AddButton(QStringLiteral("Back"), QStringLiteral("BitBtn2"), ButtonKind::Back);
     next_ = AddButton(QStringLiteral("Next"), QStringLiteral("BitBtn1"), ButtonKind::Next);
     connect(back_, &QPushButton::clicked, this, [this] { Wizards().OpenStartPage(this); });
@@ -162,6 +171,8 @@ void TCommunicate1::FillAndPreselect() {
         types_->button(typeItem)->setChecked(true);
         TypeChanged(typeItem);
     }
+
+    verifyReadings_->setChecked(window.VerifyReadings);
 
     // The first baud item, then the one of the stored rate if it is offered.
     baudButtons_[0]->setChecked(true);
@@ -246,6 +257,8 @@ void TCommunicate1::Next() {
         form.Port().Close();
     }
     form.Port().SetPortName(port);
+    form.State().Window.VerifyReadings = verifyReadings_->isChecked();
+    form.Operations().SetVerifyReadings(verifyReadings_->isChecked());
     if (!form.Operations().UseLink(port, app::ComPortNumber(port), SelectedType().toStdString(), typeClicked_,
                                    SelectedBaud().toStdString())) {
         form.Dialogs().ShowError(QStringLiteral("The baud rate %1 cannot be used.").arg(SelectedBaud()));

@@ -4,6 +4,7 @@
 // needs them and offers that link's baud rates.
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
 
@@ -29,6 +30,8 @@ public:
     void ClickPort(const QString& text);
     void ClickType(const QString& text);
     void ClickBaud(const QString& text);
+    // "Verify readings": readings asked until two replies agree (noisy links).
+    QCheckBox* VerifyReadingsBox() const { return verifyReadings_; }
     QPushButton* NextButton() const { return next_; }
     QPushButton* BackButton() const { return back_; }
 
@@ -50,6 +53,7 @@ private:
     QButtonGroup* bauds_;
     std::vector<QRadioButton*> portButtons_;
     std::vector<QRadioButton*> baudButtons_;
+    QCheckBox* verifyReadings_;
     QPushButton* next_;
     QPushButton* back_;
     bool filled_ = false;

@@ -148,7 +148,8 @@ void TSelection2::Fill() {
     TMainForm& form = Wizards().Form();
     const app::ProgramState& state = form.State();
     const app::SummaryView view = app::BuildSummaryView(
-        state.Instrument.Config, state.Instrument.Store.PressureIndex, state.Format.ThousandSeparator);
+        state.Instrument.Config, state.Instrument.Store.PressureIndex, state.Format.ThousandSeparator,
+        form.Operations().LastConnect().read.readingsVerified);
     for (const app::SummaryLine& line : view.Lines) {
         if (QLabel* label = Line(QString::fromStdString(line.Name))) {
             label->setText(QString::fromStdString(line.Text));
