@@ -521,10 +521,8 @@ StopOutcome InstrumentOperations::StopRun() {
     } else {
         outcome.interrupt = session_.Interrupt(AfterInterrupt::Nothing);
     }
+    // An acknowledged interrupt leaves the link idle at the instrument's prompt.
     outcome.status = PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
-    if (outcome.interrupt == InterruptOutcome::Acknowledged) {
-        state_.Instrument.Link.Phase = LinkPhase::Idle;
-    }
     gate_.End();
     return outcome;
 }
@@ -581,17 +579,10 @@ void InstrumentOperations::ClearAbort() {
 }
 
 void InstrumentOperations::Halt() {
-    engine_.RequestAbort();
     engine_.SetDataLineHandler(nullptr);
     runWatch_->Stop();
     deadline_->Stop();
-    TLinkState& link = state_.Instrument.Link;
-    link.ExchangeStep = kStepStopped; // no reply handler re-arms the reply matcher
-    link.Phase = LinkPhase::Stopped;
-    engine_.DisableMatchers();
-    engine_.KeepAlive().Stop();
-    engine_.ReplyGuard().Stop();
-    engine_.InterruptTick().Stop();
+    engine_.Halt(); // no reply handler re-arms the reply matcher
     if (running_) {
         running_ = false;
         gate_.End();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/baud_rates.h"
 #include "cli/config_report.h"
 #include "cli/instrument_connection.h"
 #include "cli/json_text.h"
@@ -86,7 +87,7 @@ void AddBaud(CLI::App& app, CliContext& context) {
     AddConnectionOptions(*command, options->connection);
     command->add_option("--to", options->to, "The new baud rate")
         ->required()
-        ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400, 57600, 115200}));
+        ->check(CLI::IsMember(app::InstrumentBaudRates()));
     command->callback([options, &context] {
         InstrumentConnection connection(context, options->connection);
         if (!connection.Prepare() || !connection.Connect(ConnectScope::Identify)) {

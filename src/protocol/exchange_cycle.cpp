@@ -48,13 +48,13 @@ void ExchangeCycle::CheckSilence() {
     }
 }
 
-void ExchangeCycle::WaitForReply() {
+ReplyVerdict ExchangeCycle::WaitForReply() {
     const int poll = ctx_.SlowLink() ? kSlowLinkReplyPollMs : kReplyPollMs;
-    while (ctx_.replyGuard.IsActive()) {
+    while (!verdict_ && ctx_.replyGuard.IsActive()) {
         if (Ended()) {
             ctx_.replyGuard.Stop();
             ctx_.replyMatcher.Disable();
-            return;
+            return lost_ ? ReplyVerdict::Lost : ReplyVerdict::Aborted;
         }
         ctx_.Status(1, "Waiting For Reply");
         if (ctx_.SlowLink()) {
@@ -67,6 +67,15 @@ void ExchangeCycle::WaitForReply() {
         }
         ctx_.pump.LetMessagesRun();
     }
+    return verdict_.value_or(ReplyVerdict::Silent);
+}
+
+bool ExchangeCycle::HandleStepReply(const std::string& reply) {
+    if (!running_ || sequence_ == nullptr || counter_ == nullptr) {
+        return false;
+    }
+    sequence_->HandleReply(*counter_, reply);
+    return true;
 }
 
 void ExchangeCycle::SendPerChannelCommand(const std::string& command, const std::string& status,
@@ -78,14 +87,17 @@ void ExchangeCycle::SendPerChannelCommand(const std::string& command, const std:
     link.PerChannelExchange = 1;
     ctx_.replyGuard.Start();
     ctx_.Status(0, status);
+    verdict_.reset();
     ctx_.replyMatcher.Enable();
     ctx_.Status(1, command);
+    // One channel's reply, whatever it is, leaves the step on its next channel.
     if (ctx_.Transmit(command)) {
         WaitForReply();
     } else {
         ctx_.replyGuard.Stop();
         ctx_.FlushBoth();
     }
+    verdict_.reset();
     link.PerChannelExchange = 0;
     const bool slow = ctx_.SlowLink();
     const int pause = kind == SequenceKind::Read ? (slow ? 1000 : 0) : (slow ? 2000 : 500);
@@ -98,17 +110,25 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
         return result;
     }
     running_ = true;
+    const bool read = sequence.Kind() == SequenceKind::Read;
+    TLinkState& link = ctx_.LinkState();
+    int& counter = read ? link.ExchangeStep : link.WriteStep;
+    sequence_ = &sequence;
+    counter_ = &counter;
     struct RunningScope {
-        bool& flag;
-        ~RunningScope() { flag = false; }
-    } runningScope{running_};
+        ExchangeCycle& cycle;
+        ~RunningScope() {
+            cycle.running_ = false;
+            cycle.sequence_ = nullptr;
+            cycle.counter_ = nullptr;
+            cycle.verdict_.reset();
+        }
+    } runningScope{*this};
     result.ran = true;
-    result.readingsVerified = ctx_.verifyReadings && sequence.Kind() == SequenceKind::Read;
-    refused_.clear();
+    result.readingsVerified = ctx_.verifyReadings && read;
     lost_ = false;
     startTickMs_ = ctx_.pump.TickMs();
 
-    TLinkState& link = ctx_.LinkState();
     LineBusyGuard busy(link);
     ctx_.ui.SetBusy(true);
     link.CandidatesStep = 0;
@@ -116,14 +136,12 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     link.MisfitCandidates.clear();
     const unsigned long long damagedBefore = link.DamagedReplies;
 
-    const bool read = sequence.Kind() == SequenceKind::Read;
     link.Phase = read ? LinkPhase::Reading : LinkPhase::Writing;
-    int& counter = read ? link.ExchangeStep : link.WriteStep;
     const int limit = sequence.Limit();
     if (read) {
         ctx_.Config().InstrumentErrors = 0;
     } else {
-        link.ExchangeStep = kStepWriting;
+        link.ExchangeStep = kStepWriting; // as observers know a write by
     }
     counter = link.AbortRequested ? limit : 1;
     bool stopped = link.AbortRequested != 0;
@@ -131,16 +149,16 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     int silentSteps = 0;
 
     while (counter < limit && !Ended()) {
-        if (!read && link.ExchangeStep == kStepStopped) {
-            stopped = true;
+        if (link.Phase == LinkPhase::Stopped) {
+            stopped = true; // the program is closing
             break;
         }
-        link.AttemptCount = 1;
         int attempted = -1;
         PreparedStep attemptedStep;
+        ReplyVerdict verdict = ReplyVerdict::Silent;
         const unsigned long long bytesBefore = link.BytesReceived;
-        do {
-            link.AttemptCount += 1;
+        for (int send = 1; send <= kSendsPerStep; ++send) {
+            link.AttemptCount = send + 1;
             ctx_.replyGuard.Start();
             try {
                 std::optional<PreparedStep> prepared;
@@ -157,53 +175,65 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
                 ctx_.Status(0, prepared->status);
                 // A per-channel step has used the guard for its own commands.
                 ctx_.replyGuard.Start();
+                verdict_.reset();
                 ctx_.replyMatcher.Enable();
                 ctx_.Status(1, link.PendingCommand);
                 if (!ctx_.Transmit(link.PendingCommand)) {
                     ctx_.replyGuard.Stop();
                     ctx_.FlushBoth();
+                    verdict = ReplyVerdict::Silent;
                     continue;
                 }
-                WaitForReply();
-                if (Ended()) {
+                verdict = WaitForReply();
+                if (verdict == ReplyVerdict::Aborted || verdict == ReplyVerdict::Lost) {
                     break;
                 }
                 ctx_.pump.WaitWithMessages(sequence.SettlingPauseMs(ctx_.SlowLink()));
+                // A reply that came late, within the pause, still counts.
+                verdict = verdict_.value_or(verdict);
             } catch (const std::exception&) {
                 // A command that cannot be built or sent: this attempt is over.
                 attempted = counter;
                 ctx_.replyGuard.Stop();
                 ctx_.FlushBoth();
+                verdict = ReplyVerdict::Silent;
+                continue;
             }
-        } while (link.AttemptCount < kStepFinished);
+            if (verdict == ReplyVerdict::Answered ||
+                (verdict == ReplyVerdict::Refused && send >= sequence.LastRefusedSend())) {
+                break;
+            }
+        }
+        if (attempted > 0) {
+            link.AttemptCount = kStepFinished; // as observers know a finished step by
+        }
 
-        const bool refused = std::find(refused_.begin(), refused_.end(), attempted) != refused_.end();
-        result.skippedSteps.insert(result.skippedSteps.end(), refused_.begin(), refused_.end());
-        refused_.clear();
         if (Ended()) {
             // The step that was waiting never got its answer.
             result.endedAtStep = attempted > 0 ? attempted : counter;
             break;
         }
-        if (attempted > 0 && counter > attempted && !refused) {
-            result.lastAnsweredStep = attempted;
-            result.lastAnsweredStatus = attemptedStep.status;
-            result.lastAnsweredCommand = attemptedStep.command;
-        }
-        // Still on the step that was sent, and no attempts left: give it up.
-        if (counter < limit && counter == attempted) {
-            result.skippedSteps.push_back(counter);
-            result.failedSteps.push_back(counter);
-            silentSteps = link.BytesReceived == bytesBefore ? silentSteps + 1 : 0;
+        if (attempted > 0 && counter == attempted) {
+            if (verdict == ReplyVerdict::Answered) {
+                result.lastAnsweredStep = attempted;
+                result.lastAnsweredStatus = attemptedStep.status;
+                result.lastAnsweredCommand = attemptedStep.command;
+                silentSteps = 0;
+            } else {
+                // Refused to the end, or never a usable reply: given up.
+                result.skippedSteps.push_back(counter);
+                if (verdict != ReplyVerdict::Refused) {
+                    result.failedSteps.push_back(counter);
+                }
+                silentSteps = link.BytesReceived == bytesBefore ? silentSteps + 1 : 0;
+                ctx_.replyMatcher.Disable();
+            }
             ++counter;
-            ctx_.replyMatcher.Disable();
             if (silentSteps >= kLinkLostSilentSteps) {
                 lost_ = true;
                 result.endedAtStep = counter;
                 break;
             }
-        } else if (attempted > 0) {
-            silentSteps = 0;
         }
         if (link.AbortRequested) {
             stopped = counter < limit;
@@ -211,7 +241,7 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
         }
     }
     ctx_.replyGuard.Stop();
-    if (link.ExchangeStep == kStepStopped) {
+    if (link.Phase == LinkPhase::Stopped) {
         stopped = true;
     }
     result.linkLost = lost_;
@@ -233,7 +263,9 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     ctx_.Status(1, "");
     ctx_.ui.SetBusy(false);
     result.completed = !stopped;
-    link.Phase = result.linkLost || result.cancelled ? LinkPhase::Stopped : LinkPhase::Idle;
+    if (link.Phase != LinkPhase::Stopped) {
+        link.Phase = result.linkLost || result.cancelled ? LinkPhase::Stopped : LinkPhase::Idle;
+    }
     result.instrumentErrors = ctx_.Config().InstrumentErrors;
     result.damagedReplies = static_cast<int>(link.DamagedReplies - damagedBefore);
     return result;

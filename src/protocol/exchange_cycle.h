@@ -1,9 +1,10 @@
 #pragma once
 // The command/reply cycle every read and write sequence runs on. A sequence is a table of
 // numbered steps, each with a condition and a command; the cycle sends each command whose
-// condition holds, waits for the reply under the reply guard (20 s unless set otherwise) and sends again
-// while attempts remain. The reply handler, not the cycle, moves the step on; a step that is still unfinished
-// after five sends is skipped.
+// condition holds, waits for the reply under the reply guard (20 s unless set otherwise)
+// and judges it by the wait's verdict: an answer moves the step on, anything else sends
+// the command again while sends remain. A step still unanswered after five sends, or
+// refused as often as its sequence allows, is skipped. Only the cycle moves a step on.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,19 @@
 namespace halvane {
 
 enum class SequenceKind { Read, Write };
+
+// How the wait for one command's reply ended.
+enum class ReplyVerdict {
+    Answered, // a reply the step's handler took
+    Refused,  // the instrument answered "ERROR"
+    Misfit,   // a reply came but could not be taken (damaged, unconvertible)
+    Silent,   // the reply guard ran out, or the command could not be sent
+    Aborted,  // the operator stopped the operation
+    Lost,     // the link is lost (the port went away, or the instrument fell silent)
+};
+
+// Sends of one step before it is given up.
+inline constexpr int kSendsPerStep = 5;
 
 struct PreparedStep {
     std::string status;  // panel 0 while the step runs
@@ -40,6 +54,11 @@ public:
     virtual std::optional<PreparedStep> Prepare(int step, ExchangeCycle& cycle) = 0;
     // Pause after each attempt, letting a slow adaptor settle.
     virtual int SettlingPauseMs(bool slowLink) const = 0;
+    // The send whose refusal gives the step up (a refusal before it is sent again).
+    virtual int LastRefusedSend() const = 0;
+    // Takes the reply to `step` (a per-channel reply included). Throws ReplyMisfit when
+    // the reply cannot be taken, another std::exception when it does not convert.
+    virtual void HandleReply(int step, const std::string& reply) = 0;
 };
 
 // A sequence that hears no byte from the instrument for the bounds' silence limit, or
@@ -92,16 +111,14 @@ public:
     // (UserCalChannel) and does not move the step on.
     void SendPerChannelCommand(const std::string& command, const std::string& status, SequenceKind kind);
 
-    // The reply handler gave up a step the instrument refused.
-    void NoteRefusedStep(int step) {
-        if (running_) {
-            refused_.push_back(step);
-        }
-    }
+    // The reply dispatch hands a sequence's reply to the step waiting for it (false when no
+    // sequence runs), and tells the wait how the reply was judged.
+    bool HandleStepReply(const std::string& reply);
+    void NoteVerdict(ReplyVerdict verdict) { verdict_ = verdict; }
 
-    // Waits while the reply guard runs, showing "Waiting For Reply"; ends early when the
-    // link is lost or the operation is cancelled.
-    void WaitForReply();
+    // Waits while the reply guard runs, showing "Waiting For Reply", and says how the wait
+    // ended; ends early when the link is lost or the operation is cancelled.
+    ReplyVerdict WaitForReply();
 
     // True once the link counts as lost, or the operator cancelled the operation.
     bool Ended();
@@ -111,7 +128,9 @@ private:
 
     ProtocolContext& ctx_;
     bool running_ = false;
-    std::vector<int> refused_;
+    StepSequence* sequence_ = nullptr;
+    int* counter_ = nullptr; // the running sequence's step counter
+    std::optional<ReplyVerdict> verdict_;
     bool lost_ = false;
     std::int64_t startTickMs_ = 0;
 };

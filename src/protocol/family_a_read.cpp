@@ -328,6 +328,10 @@ std::optional<PreparedStep> FamilyARead::Prepare(int step, ExchangeCycle& cycle)
     return CommandStep(s->sentStatus, s->command);
 }
 
+void FamilyARead::HandleReply(int step, const std::string& reply) {
+    HandleFamilyAReadReply(ctx_, step, reply);
+}
+
 bool HandleFamilyAReadReply(ProtocolContext& ctx, int step, const std::string& reply) {
     return HandleReadStepReply(kSteps, ctx, step, reply);
 }

@@ -21,6 +21,9 @@ public:
     int Limit() const override { return kFamilyAReadLimit; }
     std::optional<PreparedStep> Prepare(int step, ExchangeCycle& cycle) override;
     int SettlingPauseMs(bool slowLink) const override { return slowLink ? 1000 : 0; }
+    // A refused query is sent again until its sends run out.
+    int LastRefusedSend() const override { return 5; }
+    void HandleReply(int step, const std::string& reply) override;
 
 private:
     ProtocolContext& ctx_;

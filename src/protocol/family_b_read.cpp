@@ -174,6 +174,10 @@ std::optional<PreparedStep> FamilyBRead::Prepare(int step, ExchangeCycle&) {
     return CommandStep(s->sentStatus, s->command);
 }
 
+void FamilyBRead::HandleReply(int step, const std::string& reply) {
+    HandleFamilyBReadReply(ctx_, step, reply);
+}
+
 bool HandleFamilyBReadReply(ProtocolContext& ctx, int step, const std::string& reply) {
     return HandleReadStepReply(kSteps, ctx, step, reply);
 }

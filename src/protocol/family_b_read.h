@@ -21,6 +21,9 @@ public:
     int Limit() const override { return kFamilyBReadLimit; }
     std::optional<PreparedStep> Prepare(int step, ExchangeCycle& cycle) override;
     int SettlingPauseMs(bool slowLink) const override { return slowLink ? 2000 : 0; }
+    // A family-B instrument that refuses a query twice does not know it.
+    int LastRefusedSend() const override { return 2; }
+    void HandleReply(int step, const std::string& reply) override;
 
 private:
     ProtocolContext& ctx_;

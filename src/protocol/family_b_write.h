@@ -19,6 +19,10 @@ public:
     int Limit() const override { return kFamilyBWriteLimit; }
     std::optional<PreparedStep> Prepare(int step, ExchangeCycle& cycle) override;
     int SettlingPauseMs(bool slowLink) const override { return slowLink ? 2000 : 500; }
+    // A write the instrument refuses is skipped at once.
+    int LastRefusedSend() const override { return 1; }
+    // Every reply is an acknowledgement.
+    void HandleReply(int, const std::string&) override { ctx_.Status(0, "Set Parameter"); }
 
 private:
     ProtocolContext& ctx_;

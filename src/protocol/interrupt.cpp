@@ -27,11 +27,13 @@ constexpr int kMaxStrayCancels = 3;
 bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
     TLinkState& link = state_.Link;
     Pump& pump = ctx_.pump;
+    bool acknowledged = false;
     try {
         ctx_.Status(0, "Attempting to Interrupt Instrument");
         ctx_.Status(1, "");
         link.InterruptAcknowledged = 0;
         link.PowerUpReported = 0;
+        interruptGivenUp_ = false;
         lastIdentification_ = SequenceResult{};
         strayTransferCancelled_ = false;
         strayCancels_ = 0;
@@ -48,12 +50,17 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         }
         interruptTick_->Start();
         link.AttemptCount = 0;
+        bool gaveUp = false;
+        const auto giveUp = [&] {
+            gaveUp = true;
+            link.AttemptCount = kStepFinished; // as observers know a failed interrupt by
+        };
         ctx_.Status(0, "Attempting to Interrupt Instrument");
 
         // A line that refuses the bytes ends the attempt as a failure.
         const auto send = [&](std::string_view bytes, int thenWaitMs) {
             if (!port_.Send(bytes)) {
-                link.AttemptCount = kStepFinished;
+                giveUp();
                 return false;
             }
             pump.WaitWithMessages(thenWaitMs);
@@ -83,7 +90,7 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         for (;;) {
             do {
                 if (link.CancelRequested == 1 || link.PortLost == 1) {
-                    link.AttemptCount = kStepFinished; // the operator stopped, or the port went away
+                    giveUp(); // the operator stopped, or the port went away
                     break;
                 }
                 if (strayFrames()) {
@@ -96,27 +103,35 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
                 if (!send("#", 200) || !sendLineEnd("\r\n", 1000) || !sendLineEnd("#\r\n", 1000)) {
                     break;
                 }
-            } while (link.InterruptAcknowledged != 1 && link.AttemptCount < kStepFinished);
+                if (interruptGivenUp_) {
+                    giveUp();
+                }
+            } while (link.InterruptAcknowledged != 1 && !gaveUp);
             if (!strayFrames()) {
                 break;
             }
             if (!CancelStrayTransfer()) {
-                link.AttemptCount = kStepFinished;
+                giveUp();
                 break;
             }
+            // The instrument gets its whole time again once the transfer has stopped.
+            gaveUp = false;
+            interruptGivenUp_ = false;
             link.AttemptCount = 0;
         }
 
         lineMatcher_.Disable();
         interruptTick_->Stop();
 
-        if (link.AttemptCount >= kStepFinished) {
+        if (gaveUp || interruptGivenUp_) {
+            giveUp();
             ctx_.Status(0, "Failed to Interrupt");
             if (link.CancelRequested == 1 || link.PortLost == 1) {
                 link.Phase = LinkPhase::Stopped;
             }
         } else {
             ctx_.Status(0, "Interrupted Instrument");
+            acknowledged = true;
             link.Phase = LinkPhase::Idle; // at its prompt
             if (after == AfterInterrupt::Identify) {
                 Identify();
@@ -124,13 +139,14 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         }
         keepAlive_->Start();
     } catch (const std::exception&) {
+        acknowledged = false;
         link.AttemptCount = kStepFinished;
         ctx_.Status(0, "Failed to Interrupt");
         lineMatcher_.Disable();
         interruptTick_->Stop();
         ctx_.FlushBoth();
     }
-    return link.InterruptAcknowledged == 1 && link.AttemptCount < kStepFinished;
+    return acknowledged;
 }
 
 bool ProtocolEngine::CancelStrayTransfer() {
@@ -178,6 +194,7 @@ void ProtocolEngine::OnLinePacket(const std::string& line) {
         ++errorLinesHeard_;
     }
     if (Contains(line, kNewPowerSource)) {
+        interruptGivenUp_ = true;
         link.AttemptCount = kStepFinished;
         link.PowerUpReported = 1;
         ctx_.Status(1, line);
@@ -203,6 +220,7 @@ void ProtocolEngine::OnInterruptTick() {
     ctx_.pump.LetMessagesRun();
     ctx_.pump.WaitWithMessages(1000);
     if (link.BaudSearchIndex >= kBaudSearchEnd) {
+        interruptGivenUp_ = true;
         link.AttemptCount = kStepFinished;
     } else {
         TryNextBaudRate();

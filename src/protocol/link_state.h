@@ -11,18 +11,17 @@
 
 namespace halvane {
 
-// Values of ExchangeStep beyond the read steps.
-inline constexpr int kStepWriting = 41; // replies are acknowledgements of write commands
-inline constexpr int kStepRunning = 42; // replies are data lines
-inline constexpr int kStepStopped = 43; // no sequence may continue
-
-// AttemptCount reaches this value when the current step is finished (answered or given up).
-inline constexpr int kStepFinished = 6;
+// The values ExchangeStep and AttemptCount show beyond a read's steps and sends, kept for
+// whoever watches the exchange. The protocol decides nothing by them: the phase says what
+// the line is used for, and each sequence counts its own steps and sends.
+inline constexpr int kStepWriting = 41; // a write sequence runs
+inline constexpr int kStepRunning = 42; // the instrument streams data lines
+inline constexpr int kStepStopped = 43; // the program is closing
+inline constexpr int kStepFinished = 6; // the current step is answered or given up
 
 inline constexpr int kInitialBaudSearchIndex = 7; // no search
 
-// What the line is being used for, kept beside the step counters so that callers need
-// not read meaning into step numbers.
+// What the line is being used for: the only mode of the exchange.
 enum class LinkPhase {
     Idle,         // nothing runs; a connected instrument waits at its prompt
     Reading,      // a read sequence (the identification included)
@@ -48,31 +47,31 @@ struct TLinkState {
     // When the bytes that completed LastReply reached the computer (nullopt when the link
     // does not tell): the time a data line is stamped with.
     std::optional<DateTime> LastReplyArrival;
-    int InterruptAcknowledged = 0;
+    bool InterruptAcknowledged = false;
     int AbortRequested = 0;
     int BaudSearchIndex = kInitialBaudSearchIndex;
     int UserCalChannel = kInitialUserCalChannel;
-    int BadCalibrationCounted = 0;
+    bool BadCalibrationCounted = false;
     // 0 full read, 1 short read, kReadScopeUpload the read before an upload.
     int ReadScope = 0;
-    int IdentifyOnly = 0;
-    int TransferInProgress = 0;
+    bool IdentifyOnly = false;
+    bool TransferInProgress = false;
 
     // 1 while one command of a per-channel exchange (user calibrations, user units) waits
     // for its reply: such a reply belongs to the channel, not to the step.
-    int PerChannelExchange = 0;
+    bool PerChannelExchange = false;
     // 1 when the last interrupt failed because the instrument reported a new power
     // source and is still initialising.
-    int PowerUpReported = 0;
+    bool PowerUpReported = false;
     // Nesting depth of work that owns the line (sequences, character-paced sends, baud
     // changes); the keep-alive stays silent while it is above zero.
     int LineBusyDepth = 0;
     // 1 asks every wait of the running operation to end at once (the operator stopped):
     // the interrupt gives up and a sequence ends as aborted.
-    int CancelRequested = 0;
+    bool CancelRequested = false;
     // 1 once the port went away under the open line; every wait then ends as a lost link.
     // Cleared when the port is opened again.
-    int PortLost = 0;
+    bool PortLost = false;
     // Every byte the instrument sent, and when the last one came (pump ticks): a sequence
     // that hears nothing for too long ends as a lost link.
     unsigned long long BytesReceived = 0;

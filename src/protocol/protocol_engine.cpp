@@ -93,6 +93,16 @@ void ProtocolEngine::DisableMatchers() {
     }
 }
 
+void ProtocolEngine::Halt() {
+    RequestAbort();
+    state_.Link.Phase = LinkPhase::Stopped;
+    state_.Link.ExchangeStep = kStepStopped; // as observers know a stopped link by
+    DisableMatchers();
+    keepAlive_->Stop();
+    replyGuard_->Stop();
+    interruptTick_->Stop();
+}
+
 void ProtocolEngine::OnReplyPacket(const std::string& packet) {
     state_.Link.LastReply = TrimReply(packet);
     state_.Link.LastReplyArrival = router_.CurrentArrival();
@@ -102,7 +112,7 @@ void ProtocolEngine::OnReplyPacket(const std::string& packet) {
     } else {
         ParseReplyA();
     }
-    if (state_.Link.ExchangeStep == kStepRunning) {
+    if (state_.Link.Phase == LinkPhase::Running) {
         replyMatcher_.Enable();
     }
 }

@@ -101,6 +101,9 @@ public:
 
     // Puts the reply matcher back into command framing, disabled.
     void UseCommandFraming();
+    // The program closes: nothing may continue and no reply re-arms a matcher. Every
+    // operation is told to stop, the matchers are disabled and the timers stopped.
+    void Halt();
     // Disables both packet matchers (retrying while either still reports enabled).
     void DisableMatchers();
 
@@ -132,7 +135,6 @@ public:
 
 private:
     void ParseReply(bool compact);
-    bool HandleReadReply(bool compact, int step);
     void Identify();
     bool CancelStrayTransfer();
 
@@ -148,6 +150,9 @@ private:
     ExchangeCycle cycle_;
     DataLineHandler* dataHandler_ = nullptr;
     bool inInterruptTick_ = false;
+    // The interrupt in progress is given up (every rate tried, or the instrument is still
+    // powering up).
+    bool interruptGivenUp_ = false;
     SequenceResult lastIdentification_;
     ZmodemFrameSpotter frameSpotter_;
     bool spottingFrames_ = false;

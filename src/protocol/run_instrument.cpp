@@ -26,7 +26,8 @@ bool ProtocolEngine::RunInstrument() {
     ctx_.FlushBoth();
     ctx_.pump.LetMessagesRun();
     ctx_.Status(0, "Run Instrument");
-    link.ExchangeStep = kStepRunning; // what arrives now are data lines
+    link.ExchangeStep = kStepRunning; // as observers know a running instrument by
+    link.Phase = LinkPhase::Running;  // what arrives now are data lines
     replyMatcher_.SetLineFraming();
     replyMatcher_.Enable();
     ctx_.Status(1, link.PendingCommand);
@@ -34,7 +35,9 @@ bool ProtocolEngine::RunInstrument() {
     if (!sent) {
         ctx_.FlushBoth();
     }
-    link.Phase = sent ? LinkPhase::Running : LinkPhase::Idle;
+    if (!sent) {
+        link.Phase = LinkPhase::Idle;
+    }
     ctx_.pump.WaitWithMessages(2000);
     ctx_.Status(0, "Instrument Running");
     ctx_.Status(1, "");

@@ -15,7 +15,7 @@
 #include "acquisition/realtime_line_check.h"
 #include "app/instrument_operations.h"
 #include "app/protocol_bound_choices.h"
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "settings/settings_file.h"
 #include "sim/instrument_factory.h"

@@ -14,7 +14,7 @@
 #include "app/instrument_operations.h"
 #include "app/status_bar_texts.h"
 #include "fake_display_host.h"
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "settings/settings_file.h"
 #include "sim/instrument_factory.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/instrument_operations.h"
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "sim/instrument_factory.h"
 #include "transfer/upload_names.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "protocol/instrument_session.h"
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 #include "protocol/protocol_engine.h"
 #include "protocol/virtual_clock.h"
 #include "scripted_instrument.h"

@@ -74,10 +74,10 @@ TEST(ExchangeCycle, UnansweredStepIsSentFiveTimesThenGivenUp) {
         const char* command;
         const char* nextCommand; // the step after, which must still be sent
     };
-    for (const Case& c : {Case{"family A read", false, false, "#006", "#017"},
-                          Case{"Vesk read", true, false, "#004", "#008"},
-                          Case{"family A write", false, true, "#060;Dock", nullptr},
-                          Case{"Vesk write", true, true, "#037;Dock", nullptr}}) {
+    for (const Case& c :
+         {Case{"family A read", false, false, "#006", "#017"}, Case{"Vesk read", true, false, "#004", "#008"},
+          Case{"family A write", false, true, "#060;Dock", nullptr},
+          Case{"Vesk write", true, true, "#037;Dock", nullptr}}) {
         SCOPED_TRACE(c.name);
         EngineFixture f;
         ASSERT_NO_FATAL_FAILURE(Connect(f, c.vesk));

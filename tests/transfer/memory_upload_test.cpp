@@ -7,7 +7,7 @@
 #include "transfer/upload_names.h"
 
 #include "protocol/instrument_session.h"
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "sim/instrument_factory.h"
 #include "upload_test_support.h"

@@ -3,7 +3,7 @@
 // the instrument, on the virtual clock.
 
 #include "protocol/instrument_session.h"
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "protocol/zmodem_frame_spotter.h"
 #include "sim/instrument_factory.h"

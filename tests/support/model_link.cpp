@@ -1,4 +1,4 @@
-#include "protocol/model_link.h"
+#include "support/model_link.h"
 
 namespace halvane {
 
