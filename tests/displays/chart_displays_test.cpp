@@ -31,7 +31,8 @@ TEST_F(ChartDisplays, GraphStacksOneValueAxisPerSeriesSixtyPixelsApart) {
     // The grey of a calculated sound velocity, lightened to stand out from the navy plot.
     const QColor grey = graph->Series(1)->pen().color();
     EXPECT_TRUE(grey.red() == grey.green() && grey.green() == grey.blue() && grey.red() > 128) << grey.red();
-    EXPECT_GE(app::ContrastRatio({grey.red(), grey.green(), grey.blue()}, {0, 0, 64}), app::kDottedLineContrast);
+    EXPECT_GE(app::ContrastRatio({grey.red(), grey.green(), grey.blue()}, {0, 0, 64}),
+              app::kDottedLineContrast);
     EXPECT_EQ(graph->Series(1)->pen().style(), Qt::DotLine);
     EXPECT_EQ(graph->SeriesAxis(0)->tickLabelColor(), QColor(255, 255, 0));
     EXPECT_EQ(graph->Chart()->xAxis->label(), "DATE / TIME");
@@ -167,6 +168,7 @@ TEST_F(ChartDisplays, ScaleDialogFixesTheClickedAxisAndAutoGivesItBack) {
     graph->AxisClicked(pressureAxis);
     EXPECT_EQ(scaleShownWithMinimum, "0");
     EXPECT_EQ(scaleShownWithMaximum, "25");
+    EXPECT_EQ(scaleShownForAxis, "Axis: PRESSURE;DBAR");
     EXPECT_FALSE(graph->AxisScalesItself(pressureAxis));
     EXPECT_EQ(pressureAxis->range(), QCPRange(-10, 40));
 

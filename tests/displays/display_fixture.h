@@ -71,6 +71,7 @@ protected:
     void AnswerScaleDialog(const QString& minimum, const QString& maximum, bool ok) {
         QTimer::singleShot(0, &scale, [this, minimum, maximum, ok] {
             scaleShownWithMinimum = scale.MinimumEdit()->text();
+            scaleShownForAxis = scale.AxisLabel()->text();
             scaleShownWithMaximum = scale.MaximumEdit()->text();
             scale.MinimumEdit()->setText(minimum);
             scale.MaximumEdit()->setText(maximum);
@@ -88,6 +89,7 @@ protected:
     app::MainWindowState state;
     gui::TChartScaleDlg scale;
     QString scaleShownWithMinimum;
+    QString scaleShownForAxis; // the dialog's line naming the axis it sets
     QString scaleShownWithMaximum;
     bool scaleRefused = false;
 };

@@ -493,9 +493,9 @@ private slots:
         QCOMPARE(overwriteQuestions_, QStringList{"Do you really want to overwrite CAST.log?"});
         QCOMPARE(saveFolders_, QStringList{Qs(Data())});
         QCOMPARE(test::ReadFileBytes(Data() / "CAST.log"), std::string("kept"));
-        const std::string reson =
-            CliOutput({"convert", translated.string(), "--format", "reson", "--vessel", "RV Tern", "--location",
-                       "", "--message", "", "--latitude", "50.432", "--out", (Data() / "cli.log").string()});
+        const std::string reson = CliOutput({"convert", translated.string(), "--format", "reson", "--vessel",
+                                             "RV Tern", "--location", "", "--message", "", "--latitude",
+                                             "50.432", "--out", (Data() / "cli.log").string()});
         QVERIFY2(reson.find("written to") != std::string::npos, reson.c_str());
         QCOMPARE(test::ReadFileBytes(elsewhere), test::ReadFileBytes(Data() / "cli.log"));
         QCOMPARE(complete.SavedIn()->text(), QStringLiteral("Data Saved in ") + Qs(elsewhere.parent_path()));

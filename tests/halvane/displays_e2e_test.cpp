@@ -72,6 +72,8 @@ private:
 
     // Every kind from the "Display Type" menu, each with the channels an operator would pick.
     OpenDisplays OpenAllFromTheMenu() {
+        // Only the menu's windows: the default layout a first run opens goes first.
+        f_.form->CloseDisplayWindows();
         OpenDisplays d;
         const ChannelStore& store = f_.form->State().Instrument.Store;
         const int channels = store.ChannelCount();

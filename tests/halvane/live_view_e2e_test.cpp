@@ -77,6 +77,8 @@ private:
 
     // Every kind from the menu, placed as an operator would, with the first channels.
     void OpenAndArrangeAll() {
+        // Only the menu's windows: the default layout a first run opens goes first.
+        f_.form->CloseDisplayWindows();
         const int channels = f_.form->State().Instrument.Store.ChannelCount();
         Action("GraphDisplay")->trigger();
         auto* graph = FindDisplay<TMDIGraph>(f_.form->MdiArea());

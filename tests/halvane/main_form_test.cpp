@@ -1,5 +1,6 @@
 // The main window driven headless: real widgets and the real settings file in a
 // temporary program folder; the operator's dialogs answered by the test.
+#include <QDockWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,8 +13,10 @@
 #include <memory>
 
 #include "app/manuals.h"
+#include "app/window_placement.h"
 #include "find_display.h"
 #include "halvane/comms_monitor.h"
+#include "halvane/displays/last_data_display.h"
 #include "halvane/main_form.h"
 #include "halvane/message_bar.h"
 #include "settings/settings_file.h"
@@ -241,6 +244,32 @@ private slots:
         QCOMPARE(scroll->Kind(), DisplayKind::Scroll);
     }
 
+    // Windows from the menu step down and right of each other, and a last-data window opens
+    // wide enough for all its columns, "Reading" included, with the widest channel chosen.
+    void menuWindowsCascadeAtASizeThatShowsTheirColumns() {
+        Start();
+        ChannelStore& store = form_->State().Instrument.Store;
+        store.DefineChannel("PRESSURE", "DBAR");
+        store.DefineChannel("Calc. SOUND VELOCITY", "M/SEC");
+        for (const char* action : {"LastDataDisplay", "ScrollDisplay", "LastDataDisplay"}) {
+            Action(action)->trigger();
+        }
+        const QList<QMdiSubWindow*> windows = Children();
+        QCOMPARE(windows.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(windows[i]->pos(), QPoint(i * app::kCascadeStep, i * app::kCascadeStep));
+            QVERIFY(windows[i]->width() >= 320 && windows[i]->height() >= 240);
+        }
+        auto* last = dynamic_cast<gui::TMDILast*>(windows[0]->widget());
+        QVERIFY(last != nullptr);
+        last->ChooseChannel(1);
+        last->ChooseChannel(0);
+        QTableWidget* grid = last->Grid();
+        const int readingRight = grid->columnViewportPosition(3) + grid->columnWidth(3);
+        QVERIFY2(readingRight <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(readingRight).arg(grid->viewport()->width())));
+    }
+
     void firstStartWithoutSettingsFileUsesDefaultsAndShowsNotice() {
         Start();
         const auto& config = form_->State().Instrument.Config;
@@ -255,6 +284,16 @@ private slots:
         form_->ShowAboutBox();
         QCOMPARE(form_->AboutBox().findChild<QLabel*>(QStringLiteral("LoggerFirmwareVersion"))->text(),
                  QStringLiteral("Not fitted"));
+#ifndef _WIN32
+        // The notice names this platform's folder, not a Windows one.
+        QStringList notice;
+        for (const QLabel* label : form_->ReadyNotice().findChildren<QLabel*>()) {
+            notice << label->text();
+        }
+        QVERIFY2(notice.join(QLatin1Char(' ')).contains(QString::fromStdString(folders_.Setup().string())),
+                 qPrintable(notice.join(QLatin1Char('|'))));
+        QVERIFY(!notice.join(QLatin1Char(' ')).contains(QStringLiteral("C:\\")));
+#endif
     }
 
     void showNextTimeClearedSkipsTheNoticeNextStart() {
@@ -618,6 +657,10 @@ private slots:
         form_->MonitoredPort().SetBaudRate(19200); // noted while closed: shown on opening
         Action("CommsMonitor")->trigger();
         QVERIFY(monitor.isVisible());
+        // Docked below the child windows: the menu bar stays in sight.
+        QCOMPARE(form_->dockWidgetArea(form_->CommsMonitorDock()), Qt::BottomDockWidgetArea);
+        QVERIFY(!form_->CommsMonitorDock()->isFloating());
+        QVERIFY(form_->CommsMonitorDock()->geometry().top() >= form_->MdiArea()->geometry().bottom());
         QVERIFY(monitor.View()->toPlainText().contains(QStringLiteral("baud rate 19200")));
         form_->MonitoredPort().Send("#001\r\n"); // the port is closed: noted all the same
         QVERIFY(monitor.View()->toPlainText().contains(QStringLiteral("PC  > #001<CR><LF>")));

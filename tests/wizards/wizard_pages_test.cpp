@@ -103,7 +103,9 @@ private slots:
     void setupComPortPreselectsTheStoredChoices() {
         f_.Start(kPorts);
         f_.wizards->CloseAllPages();
-        // RS232 stored: no type change, the design list, nothing of the link modes set.
+        // RS232 stored: no type change, the design list, nothing of the link modes set. The
+        // ports count as found, none named with --port (which would be preselected instead).
+        State().Window.NamedPorts.clear();
         State().Window.PortName = "/dev/ttyUSB1";
         Config().CommsMode = "RS232";
         Config().BaudRate = 19200;
@@ -295,7 +297,7 @@ private slots:
         QVERIFY(!summary->Line(QStringLiteral("movingAverage"))->isVisibleTo(summary));
         QCOMPARE(summary->Line(QStringLiteral("memory"))->text(),
                  QStringLiteral("Memory Free : 15,000,000 bytes of 16Mb"));
-        QCOMPARE(summary->Line(QStringLiteral("tare"))->text(), QStringLiteral("Pressure Tare : 0"));
+        QCOMPARE(summary->Line(QStringLiteral("tare"))->text(), QStringLiteral("Pressure Tare : 0 dBar"));
         QVERIFY(summary->UploadButton()->isEnabled());
         QVERIFY(summary->ChangeBaudButton()->isEnabled());
         QTest::qWait(20); // the follow-up dialogs would come from the event loop
