@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     bench::LiveDisplays live(home, true);
 
     // Until everything holds as much as it ever will: the store's 1440 samples, the scroll
-    // window's 1439 rows, 1441 points per series, and a minute more.
-    Feed(live, SampleCapacity + static_cast<long>(60 * bench::kLinesPerSecond));
+    // window's 1439 rows, 1441 points per series, and two minutes more, as the charts'
+    // containers keep up to half as many points again before they squeeze.
+    Feed(live, SampleCapacity + static_cast<long>(120 * bench::kLinesPerSecond));
     const double startMb = bench::RssMb();
     std::printf("Five display windows, %d channels, %.0f Hz, %s\n", bench::kChannels, bench::kLinesPerSecond,
                 qPrintable(QGuiApplication::platformName()));

@@ -1,8 +1,11 @@
 #include "halvane/wizards/comms_dialogs.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "app/summary_lines.h"
 #include "halvane/wizards/wizard_page.h"
@@ -10,10 +13,34 @@
 namespace halvane::gui {
 namespace {
 
+// These dialogs are made at start-up but seldom shown: the style's icons, which take a
+// while to look up and draw, are set when the widget is first shown.
+class OnFirstShow final : public QObject {
+public:
+    OnFirstShow(QWidget* widget, std::function<void()> work) : QObject(widget), work_(std::move(work)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && work_) {
+            watched->removeEventFilter(this);
+            const auto work = std::move(work_);
+            work_ = nullptr;
+            work();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
 QHBoxLayout* IconBeside(QWidget* parent, QStyle::StandardPixmap icon, QLayout* content) {
     auto* row = new QHBoxLayout;
     auto* picture = new QLabel(parent);
-    picture->setPixmap(parent->style()->standardIcon(icon).pixmap(40, 40));
+    picture->setMinimumSize(40, 40);
+    new OnFirstShow(picture, [picture, icon] {
+        picture->setPixmap(picture->style()->standardIcon(icon).pixmap(40, 40));
+    });
     picture->setAlignment(Qt::AlignTop);
     row->addWidget(picture);
     row->addSpacing(10);
@@ -23,7 +50,8 @@ QHBoxLayout* IconBeside(QWidget* parent, QStyle::StandardPixmap icon, QLayout* c
 
 QPushButton* DefaultButton(const QString& text, const QString& name, QStyle::StandardPixmap icon,
                            QWidget* parent) {
-    auto* button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    auto* button = new QPushButton(text, parent);
+    new OnFirstShow(button, [button, icon] { button->setIcon(button->style()->standardIcon(icon)); });
     button->setObjectName(name);
     button->setMinimumWidth(90);
     return button;
