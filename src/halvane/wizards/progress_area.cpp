@@ -46,11 +46,14 @@ ProgressArea::ProgressArea(QWidget* parent) : QFrame(parent) {
 }
 
 void ProgressArea::Start(TMainForm& form) {
+    // The panel's text from before this operation says nothing about it.
     Start(
-        [&form] {
+        [&form, before = form.PanelText(0)] {
             const app::ProgramState& state = form.State();
+            const QString status = form.PanelText(0);
             return app::DescribeProgress(state.Instrument.Link, state.Instrument.Config.CompactFamily == 1,
-                                         form.Operations().SearchingBaud(), form.PanelText(0).toStdString());
+                                         form.Operations().SearchingBaud(),
+                                         status == before ? std::string() : status.toStdString());
         },
         [&form] { form.Operations().RequestAbort(); });
 }
