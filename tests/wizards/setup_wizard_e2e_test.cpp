@@ -274,14 +274,14 @@ private slots:
         }
         auto* tare = Shown<TSetup4>("Pressure Tare Setup");
         QElapsedTimer sinceCancel;
-        QString shown;
         QTimer probe;
         probe.setInterval(50);
         connect(&probe, &QTimer::timeout, this, [&] {
             ProgressArea* area = tare->Progress();
+            // Cancelled while the settings are being written.
             if (!sinceCancel.isValid() && tare->Working() && area->isVisible() &&
-                !area->StepText()->text().isEmpty()) {
-                shown = area->StepText()->text();
+                area->StepText()->text().startsWith(
+                    QStringLiteral("Writing the settings to the instrument"))) {
                 sinceCancel.start();
                 area->CancelButton()->click();
             }
@@ -291,9 +291,6 @@ private slots:
         probe.stop();
         QVERIFY(sinceCancel.isValid());
         QVERIFY2(sinceCancel.elapsed() < 10'000, qPrintable(QString::number(sinceCancel.elapsed())));
-        QVERIFY2(shown.startsWith(QStringLiteral("Writing the settings")) ||
-                     shown.startsWith(QStringLiteral("Reading")),
-                 qPrintable(shown));
         QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("Setup Com Port")});
 
         auto* comPort = f_.Current<TCommunicate1>();

@@ -142,7 +142,9 @@ private slots:
         sim::testing::SimProcess sim({HALVANE_SIM_PATH, "--preset", "ctd", "--baud", "115200"});
         QVERIFY(!sim.PortPath().empty());
         f_.Start({sim.PortPath()});
-        QVERIFY(QTest::qWaitForWindowActive(f_.form.get()));
+        // The "Halvane Ready?" notice has gone; the main window is the active one again.
+        f_.form->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f_.form.get()));
         // Keys go where the focus is, once the page has put it on its first widget.
         const auto press = [this](const char* caption, Qt::Key key, Qt::KeyboardModifiers modifiers) {
             QTRY_VERIFY(f_.wizards->CurrentPage() != nullptr &&
@@ -167,8 +169,8 @@ private slots:
         QVERIFY(run != nullptr);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(run->NextButton()));
         test::WizardFixture::SaveScreenshot(run, QStringLiteral("wizard-keyboard-run-page"));
-        press("Prepare to Run", Qt::Key_N, Qt::AltModifier);
-        QVERIFY(f_.form->Operations().Running());
+        press("Prepare to Run", Qt::Key_N, Qt::AltModifier); // the button's click follows shortly
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->Operations().Running(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
         QVERIFY(f_.OpenPages().isEmpty());
     }

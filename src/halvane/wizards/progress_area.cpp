@@ -1,6 +1,7 @@
 #include "halvane/wizards/progress_area.h"
 
 #include <QHBoxLayout>
+#include <QMdiSubWindow>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -14,10 +15,12 @@ ProgressArea::ProgressArea(QWidget* parent) : QFrame(parent) {
     text_ = new QLabel(this);
     text_->setObjectName(QStringLiteral("StepText"));
     text_->setWordWrap(true);
+    text_->setMinimumHeight(2 * text_->fontMetrics().lineSpacing()); // room for a wrapped step
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bar_ = new QProgressBar(this);
     bar_->setObjectName(QStringLiteral("StepBar"));
     bar_->setTextVisible(true);
+    bar_->setFormat(QStringLiteral("%v of %m"));
     cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel_->setObjectName(QStringLiteral("CancelButton"));
     cancel_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -46,11 +49,14 @@ ProgressArea::ProgressArea(QWidget* parent) : QFrame(parent) {
 }
 
 void ProgressArea::Start(TMainForm& form) {
+    // The panel's text from before this operation says nothing about it.
     Start(
-        [&form] {
+        [&form, before = form.PanelText(0)] {
             const app::ProgramState& state = form.State();
+            const QString status = form.PanelText(0);
             return app::DescribeProgress(state.Instrument.Link, state.Instrument.Config.CompactFamily == 1,
-                                         form.Operations().SearchingBaud(), form.PanelText(0).toStdString());
+                                         form.Operations().SearchingBaud(),
+                                         status == before ? std::string() : status.toStdString());
         },
         [&form] { form.Operations().RequestAbort(); });
 }
@@ -63,6 +69,13 @@ void ProgressArea::Start(std::function<app::OperationProgress()> describe, std::
     bar_->setRange(0, 0);
     bar_->setValue(0);
     show();
+    // The page's frame was sized without this area: it grows to show it whole.
+    for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(up)) {
+            frame->resize(frame->size().expandedTo(frame->sizeHint()));
+            break;
+        }
+    }
     timer_.start();
     Refresh();
     cancel_->setFocus();

@@ -115,8 +115,10 @@ void WizardPage::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (plain && event->key() == Qt::Key_Escape) {
-        for (ProgressArea* area : findChildren<ProgressArea*>()) {
-            if (area->Active()) {
+        // ProgressArea has no meta-object of its own: qobject_cast would take any frame.
+        for (QFrame* frame : findChildren<QFrame*>()) {
+            auto* area = dynamic_cast<ProgressArea*>(frame);
+            if (area != nullptr && area->Active()) {
                 area->CancelButton()->click();
                 return;
             }
