@@ -66,17 +66,17 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
             pump.WaitWithMessages(thenWaitMs);
             return true;
         };
-        // The wait after a line end is the instrument's time to answer it: it ends with
-        // the "ERROR" line that answers this send (or at its full length when none comes,
-        // as from an instrument still asleep), so the next send never meets an answer
-        // still on its way.
+        // The wait after a line end is the instrument's time to answer it: it ends once
+        // the "ERROR" line that answers this send and the prompt after it have come (or at
+        // its full length when none comes, as from an instrument still asleep), so neither
+        // the next send nor the next program on the port meets an answer on its way.
         const auto sendLineEnd = [&](std::string_view bytes, int waitMs) {
             if (!port_.Send(bytes)) {
                 link.AttemptCount = kStepFinished;
                 return false;
             }
             const unsigned long long heard = errorLinesHeard_;
-            pump.WaitUntil([&] { return errorLinesHeard_ > heard; }, waitMs);
+            pump.WaitUntil([&] { return errorLinesHeard_ > heard && promptLast_; }, waitMs);
             return true;
         };
         // Frames instead of a prompt (a transfer still running): the transfer is stopped

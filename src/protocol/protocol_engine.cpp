@@ -33,6 +33,9 @@ ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory&
     router_.SetArrivalObserver([this](std::string_view bytes) {
         state_.Link.BytesReceived += bytes.size();
         state_.Link.LastByteTickMs = ctx_.pump.TickMs();
+        if (!bytes.empty()) {
+            promptLast_ = bytes.back() == '>';
+        }
         if (spottingFrames_) {
             frameSpotter_.Feed(bytes);
         }

@@ -160,6 +160,8 @@ private:
     int strayCancels_ = 0;
     // "ERROR" lines heard while interrupting: the answer a line end is waited for.
     unsigned long long errorLinesHeard_ = 0;
+    // The last byte received was the instrument's ">" prompt: its answer is complete.
+    bool promptLast_ = false;
     std::function<void(const std::string&)> linkLostHandler_;
 };
 
