@@ -43,6 +43,7 @@
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"
+#include "vesk_ctd_cast.h"
 
 using namespace halvane;
 using namespace halvane::gui;
@@ -102,22 +103,6 @@ QStringList PlacedOutside(QWidget* window) {
         }
     }
     return outside;
-}
-
-// A survey cast from a Vesk CTD: down to 48 dbar through a thermocline and back up.
-std::string CastFile() {
-    std::vector<std::string> lines = {
-        "Now: 15/03/2024 10:00:00", "Battery Level: 12.5V", "VeskCTD: S/N 5678", "Site info: Harbour wall",
-        "Calibrated: 01/02/2023",   "Latitude: 51.5",       "Mode: M1",          "Tare: 0.12",
-        "Pressure units: dBar"};
-    for (int i = 0; i < 180; ++i) {
-        const double p = 48.0 * std::sin(M_PI * i / 179.0);
-        const double t = 8.5 + 7.0 / (1.0 + std::exp((p - 20.0) / 3.5));
-        const double c = 33.0 + 1.05 * (t - 8.5) + 0.02 * p;
-        lines.push_back(
-            QStringLiteral("%1\t%2\t%3").arg(p, 0, 'f', 3).arg(t, 0, 'f', 3).arg(c, 0, 'f', 3).toStdString());
-    }
-    return test::JoinCrLf(lines);
 }
 
 } // namespace
@@ -448,7 +433,7 @@ private slots:
     // the About box.
     void filePagesAndDisplays() {
         const std::filesystem::path data = folders_.Data() / "harbour-cast.txt";
-        test::WriteFileBytes(data, CastFile());
+        test::WriteFileBytes(data, test::VeskCtdCastFile());
         Start({});
         fileAnswer_ = QString::fromStdString(data.string());
         Action("FileOpen1")->trigger();
