@@ -30,10 +30,11 @@ echo "=== end-to-end tests ==="
 cat "$log.e2e"
 
 echo
+# sed, not head: head leaves early and the pipe's SIGPIPE would become the exit status.
 echo "Slowest ten tests:"
 cat "$log" "$log.e2e" |
   sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*[^0-9]([0-9]+\.[0-9]+) sec *$/\2 \1/p' |
-  sort -rn | head -n 10 | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
+  sort -rn | sed -n 1,10p | awk '{ printf "  %8.2f s  %s\n", $1, $2 }'
 
 if [ "$status" -ne 0 ]; then
   exit "$status"

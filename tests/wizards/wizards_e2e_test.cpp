@@ -67,8 +67,10 @@ private slots:
         QTimer probe;
         probe.setInterval(200);
         connect(&probe, &QTimer::timeout, this, [&] {
+            // Reading means the page works and the connect operation holds the gate: the page
+            // also counts as working for the moment before the gate is taken and after it ends.
             if (communicate != nullptr && f_.Current<TCommunicate2>() == communicate &&
-                communicate->Working()) {
+                communicate->Working() && f_.form->Operations().Gate().Current() == app::Operation::Connect) {
                 ++ticksWhileReading;
                 nextEnabledWhileReading |= communicate->NextButton()->isEnabled();
                 commandsEnabledWhileReading |= comms->isEnabled() || openFile->isEnabled();
