@@ -29,3 +29,17 @@ function(halvane_gtest name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
   endif()
 endfunction()
+
+# halvane_add_desktop_test(NAME name SERVER n COMMAND exe args...) runs a test once on a
+# real X server (Xvfb, server number n upwards) on the xcb platform, with openbox managing
+# the windows as on a user's desktop. Without xvfb-run no such test is added.
+find_program(XVFB_RUN xvfb-run)
+function(halvane_add_desktop_test)
+  cmake_parse_arguments(DESKTOP "" "NAME;SERVER" "COMMAND" ${ARGN})
+  if(XVFB_RUN)
+    add_test(NAME ${DESKTOP_NAME}
+             COMMAND ${XVFB_RUN} -a -n ${DESKTOP_SERVER}
+                     ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager.sh
+                     ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb ${DESKTOP_COMMAND})
+  endif()
+endfunction()

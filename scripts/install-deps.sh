@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-svg-dev libqcustomplot-dev
   libsimpleini-dev libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  lrzsz xvfb xauth x11-utils
+  lrzsz xvfb xauth x11-utils openbox
   desktop-file-utils appstream shared-mime-info dpkg-dev file poppler-utils python3
 )
 
