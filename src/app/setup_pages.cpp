@@ -359,19 +359,27 @@ ProfilePage::ProfilePage(const TInstrumentConfig& config, const ChannelStore& st
     }
 }
 
+namespace {
+double ProfileEditValue(double value) {
+    return std::clamp(value, kProfilePointLimit.least, kProfilePointLimit.most);
+}
+} // namespace
+
 void ProfilePage::SetStart(double start) {
-    points_ = CorrectProfilePoints(std::clamp(start, kProfilePointLimit.least, kProfilePointLimit.most),
-                                   points_.interval);
+    points_ = CorrectProfilePoints(ProfileEditValue(start), points_.interval);
 }
 
 void ProfilePage::SetInterval(double interval) {
-    points_ = CorrectProfilePoints(points_.start,
-                                   std::clamp(interval, kProfilePointLimit.least, kProfilePointLimit.most));
+    points_ = CorrectProfilePoints(points_.start, ProfileEditValue(interval));
 }
 
 PageNext ProfilePage::Next(SetupSubject& subject) const {
-    subject.Config.ProfileStart = points_.start;
-    subject.Config.ProfileInterval = points_.interval;
+    // The edits count as left, so values kept from the instrument are corrected too: an
+    // interval of 0 is never written back.
+    const ProfilePoints points = CorrectProfilePoints(
+        startVisible_ ? ProfileEditValue(points_.start) : points_.start, ProfileEditValue(points_.interval));
+    subject.Config.ProfileStart = points.start;
+    subject.Config.ProfileInterval = points.interval;
     return Stored();
 }
 

@@ -273,6 +273,30 @@ TEST(SetupPages, ProfileStartIsAWholeNumberOfIntervals) {
     EXPECT_DOUBLE_EQ(vesk.Config.ProfileInterval, 0.3);
 }
 
+// Profile sampling chosen without new points: what the instrument holds is taken as the
+// edits would show it and stored corrected, as "Next" on the page stores it.
+TEST(SetupPages, ProfilePointsKeptFromTheInstrumentAreStoredCorrected) {
+    const struct {
+        double start, interval;
+        double storedStart, storedInterval;
+    } cases[] = {
+        {0.0, 0.0, 0.1, 0.1},           // never an interval of 0
+        {2.5, 1.0, 1.0, 1.0},           // not a whole number of intervals
+        {3.0, 1.5, 3.0, 1.5},           // kept as it is
+        {1.0, 20000.0, 9999.0, 9999.0}, // beyond the edit
+    };
+    for (const auto& c : cases) {
+        InstrumentState state = FamilyA();
+        state.Config.ProfileStart = c.start;
+        state.Config.ProfileInterval = c.interval;
+        SetupRequest request;
+        request.mode = SamplingChoice::Profile;
+        ASSERT_TRUE(ApplySetup(request, state).Ok());
+        EXPECT_DOUBLE_EQ(state.Config.ProfileStart, c.storedStart) << c.start << " / " << c.interval;
+        EXPECT_DOUBLE_EQ(state.Config.ProfileInterval, c.storedInterval) << c.start << " / " << c.interval;
+    }
+}
+
 TEST(SetupPages, DelayedStartIsOfferedForFamilyABurstOnly) {
     EXPECT_EQ(DelayStartTextFor(EncodeDateTime({2026, 12, 24, 18, 30, 45}), true), "24;12;26;18;30;00;1");
 
