@@ -32,8 +32,10 @@ double Tenths(double value) {
     return std::round(value * 10.0) / 10.0;
 }
 
-double FiveDecimals(double value) {
-    return std::round(value * 1e5) / 1e5;
+// The latitude as its edit holds it: five decimals.
+double LatitudeEditValue(double value) {
+    const double scale = std::pow(10.0, kLatitudeLimit.decimals);
+    return std::round(value * scale) / scale;
 }
 
 struct UnitRow {
@@ -406,7 +408,7 @@ bool SitePage::SetLatitude(double latitude, TInstrumentConfig& config) {
     if (!kLatitudeLimit.Admits(latitude)) {
         return false;
     }
-    const double value = FiveDecimals(latitude);
+    const double value = LatitudeEditValue(latitude);
     if (value != latitude_) {
         latitude_ = value;
         config.SetLatitude = 1;
