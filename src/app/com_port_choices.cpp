@@ -135,6 +135,21 @@ std::optional<int> ComPortNumber(std::string_view portName) {
     return number > 0 ? std::optional<int>(number) : std::nullopt;
 }
 
+std::string StoredPortName(const std::string& portName) {
+    return ComPortNumber(portName) ? std::string() : portName;
+}
+
+std::vector<std::string> PortItems(const std::vector<std::string>& available, std::size_t slots,
+                                   bool comNamesOnly) {
+    std::vector<std::string> items;
+    for (std::size_t i = 0; i < available.size() && i < slots; ++i) {
+        const std::string& name = available[i];
+        const bool shown = comNamesOnly ? name.find("COM") != std::string::npos : !name.empty();
+        items.push_back(shown ? name : std::string());
+    }
+    return items;
+}
+
 std::string ChoosePort(const std::optional<std::string>& portOption, const std::vector<std::string>& envPorts,
                        const std::string& storedPortName, int storedComPort) {
     if (portOption && !portOption->empty()) {

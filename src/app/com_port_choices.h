@@ -3,6 +3,7 @@
 // link type (and whether choosing it changes the type) and the baud item; the command
 // line's --port, --link and --baud choose the same way. Plain logic, no port is touched.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,23 @@ LinkChoice ChooseLink(std::string_view storedMode, int storedBaud,
 
 // "COM3" gives 3; anything else nullopt.
 std::optional<int> ComPortNumber(std::string_view portName);
+
+// The port name the settings file keeps beside ComPort: none for a port with a COM number
+// (its number is kept), else the device path ("/dev/ttyUSB0").
+std::string StoredPortName(const std::string& portName);
+
+// Windows lists "COM1" ... and shows only ports with "COM" in their names; elsewhere the
+// device paths that port discovery and --port give are the items.
+#ifdef _WIN32
+inline constexpr bool kComNamesOnly = true;
+#else
+inline constexpr bool kComNamesOnly = false;
+#endif
+
+// The "Com Port" items of the ports found, in their order and at most `slots` of them; a
+// port the page does not show is an empty item.
+std::vector<std::string> PortItems(const std::vector<std::string>& available, std::size_t slots,
+                                   bool comNamesOnly = kComNamesOnly);
 
 // The port to open: --port, else the first of HALVANE_PORTS, else the one the settings
 // file remembers (its device path, or on Windows "COM" and its number). Empty if none.

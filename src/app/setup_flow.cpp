@@ -1,5 +1,8 @@
 #include "app/setup_flow.h"
 
+#include <algorithm>
+
+#include "core/number_format.h"
 #include "core/text_helpers.h"
 
 namespace halvane::app {
@@ -58,6 +61,22 @@ std::vector<std::string> RateChoicesFor(SetupKind kind) {
     default:
         return {"1", "2", "4", "8"};
     }
+}
+
+std::vector<std::string> AllRateChoices() {
+    std::vector<std::string> all;
+    for (const SetupKind kind : {SetupKind::VeskTideGauge, SetupKind::Vesk, SetupKind::FamilyA16Hz,
+                                 SetupKind::FamilyAHalfHz, SetupKind::FamilyA}) {
+        for (const std::string& rate : RateChoicesFor(kind)) {
+            if (std::find(all.begin(), all.end(), rate) == all.end()) {
+                all.push_back(rate);
+            }
+        }
+    }
+    std::sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
+        return ParseNumber(a).value_or(0.0) < ParseNumber(b).value_or(0.0);
+    });
+    return all;
 }
 
 bool IsProfileMode(const std::string& samplingMode) {

@@ -29,6 +29,8 @@ const char* SamplingChoiceName(SamplingChoice choice);
 std::vector<SamplingChoice> SamplingChoicesFor(SetupKind kind);
 // The rate items as the rates they stand for: "0.5", "1", "2", "4", "8", "16".
 std::vector<std::string> RateChoicesFor(SetupKind kind);
+// Every rate item some kind offers, slowest first: "0.5", "1", "2", "4", "8", "16".
+std::vector<std::string> AllRateChoices();
 // The mode the page shows for the configured SamplingMode.
 SamplingChoice SamplingChoiceShown(const TInstrumentConfig& config);
 // The SamplingMode that profile sampling sets: "DEPTH" for the family-A codes 3815520

@@ -23,17 +23,19 @@ std::optional<std::string> RateItemFor(const std::vector<std::string>& items, co
 }
 
 // A whole-number edit shows a number text as a number (anything else as its minimum).
-int EditValue(const std::string& text, int minimum, int maximum) {
+int EditValue(const std::string& text, const WholeLimit& limit) {
     const auto value = ParseInteger(text);
-    return value ? static_cast<int>(std::clamp<long long>(*value, minimum, maximum)) : minimum;
+    return value ? static_cast<int>(std::clamp<long long>(*value, limit.least, limit.most)) : limit.least;
 }
 
 double Tenths(double value) {
     return std::round(value * 10.0) / 10.0;
 }
 
-double FiveDecimals(double value) {
-    return std::round(value * 1e5) / 1e5;
+// The latitude as its edit holds it: five decimals.
+double LatitudeEditValue(double value) {
+    const double scale = std::pow(10.0, kLatitudeLimit.decimals);
+    return std::round(value * scale) / scale;
 }
 
 struct UnitRow {
@@ -119,7 +121,8 @@ void ApplyUnits(bool imperial, bool applyToPressure, TInstrumentConfig& config, 
 }
 
 ProfilePoints CorrectProfilePoints(double start, double interval) {
-    ProfilePoints points{std::max(Tenths(start), 0.1), std::max(Tenths(interval), 0.1)};
+    ProfilePoints points{std::max(Tenths(start), kLeastProfilePoint),
+                         std::max(Tenths(interval), kLeastProfilePoint)};
     // In tenths the test is exact: 3.0 over 1.5 is whole, 2.5 over 1.0 is not.
     const auto startTenths = static_cast<long long>(std::llround(points.start * 10.0));
     const auto intervalTenths = static_cast<long long>(std::llround(points.interval * 10.0));
@@ -227,8 +230,8 @@ PageNext ModeRatePage::Next(SetupSubject& subject) const {
 // --- Burst, family A ----------------------------------------------------------------------
 
 BurstPage::BurstPage(const TInstrumentConfig& config)
-    : rate_(config.SampleRate), samples_(EditValue(config.BurstSamples, 1, kMaxBurstEdit)),
-      interval_(EditValue(config.BurstIntervalMinutes, 1, kMaxBurstEdit)),
+    : rate_(config.SampleRate), samples_(EditValue(config.BurstSamples, kBurstEditLimit)),
+      interval_(EditValue(config.BurstIntervalMinutes, kBurstEditLimit)),
       averageOnly_(config.AverageMode == "FIXED") {
     Limit(); // filling the edits is a change like any other
 }
@@ -239,16 +242,16 @@ std::string BurstPage::RateLine() const {
 
 void BurstPage::Limit() {
     const int limited = LimitBurstSamples(samples_, interval_, ParseNumber(rate_).value_or(1.0));
-    samples_ = std::clamp(limited, 1, kMaxBurstEdit);
+    samples_ = kBurstEditLimit.Clamp(limited);
 }
 
 void BurstPage::SetSamples(int samples) {
-    samples_ = std::clamp(samples, 1, kMaxBurstEdit);
+    samples_ = kBurstEditLimit.Clamp(samples);
     Limit();
 }
 
 void BurstPage::SetIntervalMinutes(int minutes) {
-    interval_ = std::clamp(minutes, 1, kMaxBurstEdit);
+    interval_ = kBurstEditLimit.Clamp(minutes);
     Limit();
 }
 
@@ -264,7 +267,7 @@ PageNext BurstPage::Next(SetupSubject& subject) const {
 
 TideBurstPage::TideBurstPage(const TInstrumentConfig& config) {
     const auto current = ParseInteger(config.BurstSamples);
-    if (current && *current >= 1 && *current <= 5) {
+    if (current && kTideBurstSelectionLimit.Admits(*current)) {
         selection_ = static_cast<int>(*current);
     }
 }
@@ -278,7 +281,7 @@ const std::vector<std::string>& TideBurstPage::Items() {
 }
 
 bool TideBurstPage::Choose(int selection) {
-    if (selection < 1 || selection > 5) {
+    if (!kTideBurstSelectionLimit.Admits(selection)) {
         return false;
     }
     selection_ = selection;
@@ -358,17 +361,27 @@ ProfilePage::ProfilePage(const TInstrumentConfig& config, const ChannelStore& st
     }
 }
 
+namespace {
+double ProfileEditValue(double value) {
+    return std::clamp(value, kProfilePointLimit.least, kProfilePointLimit.most);
+}
+} // namespace
+
 void ProfilePage::SetStart(double start) {
-    points_ = CorrectProfilePoints(std::clamp(start, 0.0, kMaxProfileEdit), points_.interval);
+    points_ = CorrectProfilePoints(ProfileEditValue(start), points_.interval);
 }
 
 void ProfilePage::SetInterval(double interval) {
-    points_ = CorrectProfilePoints(points_.start, std::clamp(interval, 0.0, kMaxProfileEdit));
+    points_ = CorrectProfilePoints(points_.start, ProfileEditValue(interval));
 }
 
 PageNext ProfilePage::Next(SetupSubject& subject) const {
-    subject.Config.ProfileStart = points_.start;
-    subject.Config.ProfileInterval = points_.interval;
+    // The edits count as left, so values kept from the instrument are corrected too: an
+    // interval of 0 is never written back.
+    const ProfilePoints points = CorrectProfilePoints(
+        startVisible_ ? ProfileEditValue(points_.start) : points_.start, ProfileEditValue(points_.interval));
+    subject.Config.ProfileStart = points.start;
+    subject.Config.ProfileInterval = points.interval;
     return Stored();
 }
 
@@ -376,12 +389,12 @@ PageNext ProfilePage::Next(SetupSubject& subject) const {
 
 SitePage::SitePage(TInstrumentConfig& config) : site_(kDesignSiteText) {
     // The edits hold the design values until they are filled.
-    SetSite(config.SiteInfo.substr(0, kMaxSiteInfoLength), config);
-    SetLatitude(std::clamp(config.LocalLatitude, -kMaxLatitude, kMaxLatitude), config);
+    SetSite(config.SiteInfo.substr(0, kSiteInfoMaxLength), config);
+    SetLatitude(std::clamp(config.LocalLatitude, kLatitudeLimit.least, kLatitudeLimit.most), config);
 }
 
 bool SitePage::SetSite(const std::string& site, TInstrumentConfig& config) {
-    if (site.size() > kMaxSiteInfoLength) {
+    if (site.size() > kSiteInfoMaxLength) {
         return false;
     }
     if (site != site_) {
@@ -392,10 +405,10 @@ bool SitePage::SetSite(const std::string& site, TInstrumentConfig& config) {
 }
 
 bool SitePage::SetLatitude(double latitude, TInstrumentConfig& config) {
-    if (!(latitude >= -kMaxLatitude && latitude <= kMaxLatitude)) {
+    if (!kLatitudeLimit.Admits(latitude)) {
         return false;
     }
-    const double value = FiveDecimals(latitude);
+    const double value = LatitudeEditValue(latitude);
     if (value != latitude_) {
         latitude_ = value;
         config.SetLatitude = 1;

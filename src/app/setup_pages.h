@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/field_limits.h"
 #include "app/setup_flow.h"
 #include "app/summary_lines.h"
 #include "core/channel_store.h"
@@ -54,16 +55,12 @@ struct ProfilePoints {
     double start = 0.1;
     double interval = 0.5;
 };
-// Leaving a profile edit: values below 0.1 become 0.1, and a start point that is not a
-// whole number of intervals becomes the interval. Both are taken to one decimal place.
+// Leaving a profile edit: values below kLeastProfilePoint (0.1) are raised to it, and a start point that is
+// not a whole number of intervals becomes the interval. Both are taken to one decimal place.
 ProfilePoints CorrectProfilePoints(double start, double interval);
 
 inline constexpr const char* kDesignSiteText = "OSTREVAN TEST SITE";
 inline constexpr double kDesignLatitude = 50.42741;
-inline constexpr std::size_t kMaxSiteInfoLength = 30;
-inline constexpr int kMaxBurstEdit = 9999;
-inline constexpr double kMaxProfileEdit = 9999.0;
-inline constexpr double kMaxLatitude = 90.0;
 
 // --- Mode and rate ------------------------------------------------------------------------
 class ModeRatePage {

@@ -104,8 +104,8 @@ private:
     bool Burst() {
         BurstPage page(config_);
         for (const auto& value : {r_.burstSamples, r_.burstIntervalMinutes}) {
-            if (value && (*value < 1 || *value > kMaxBurstEdit)) {
-                return Fail("burst samples and interval must lie between 1 and 9999");
+            if (value && !kBurstEditLimit.Admits(*value)) {
+                return Fail(BurstEditRefusal());
             }
         }
         // Both edits are filled before the limit is judged: the interval first.
@@ -124,11 +124,11 @@ private:
     bool TideBurst() {
         TideBurstPage page(config_);
         if (r_.burstSelection && !page.Choose(*r_.burstSelection)) {
-            return Fail("choose a burst selection from 1 to 5");
+            return Fail(TideBurstSelectionRefusal());
         }
         if (!page.Selection()) {
-            return Fail("choose a burst selection from 1 to 5 (B1 30 seconds / 1 minute ... B5 60 seconds / "
-                        "30 minutes)");
+            const auto& items = TideBurstPage::Items();
+            return Fail(TideBurstSelectionRefusal() + " (" + items.front() + " ... " + items.back() + ")");
         }
         return Take(page.Next(subject_));
     }
@@ -172,8 +172,8 @@ private:
             return Fail("a Vesk instrument has no profile start point");
         }
         for (const auto& value : {r_.profileStart, r_.profileInterval}) {
-            if (value && !(*value >= 0.0 && *value <= kMaxProfileEdit)) {
-                return Fail("the profile start and interval must lie between 0.1 and 9999.0");
+            if (value && !kProfilePointLimit.Admits(*value)) {
+                return Fail(ProfilePointRefusal());
             }
         }
         if (r_.profileInterval) {
@@ -188,10 +188,10 @@ private:
     bool Site() {
         SitePage page(config_);
         if (r_.siteInfo && !page.SetSite(*r_.siteInfo, config_)) {
-            return Fail("the site information holds at most 30 characters");
+            return Fail(SiteInfoRefusal());
         }
         if (r_.latitude && !page.SetLatitude(*r_.latitude, config_)) {
-            return Fail("the latitude must lie between -90 and 90 degrees");
+            return Fail(LatitudeRefusal());
         }
         return Take(page.Next(subject_));
     }

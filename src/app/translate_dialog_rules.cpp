@@ -11,12 +11,12 @@ std::optional<int> ParseSpreadsheetLines(std::string_view text) {
         if (ch == ' ') {
             continue;
         }
-        if (ch < '0' || ch > '9' || ++digits > 5) {
+        if (ch < '0' || ch > '9' || ++digits > kSpreadsheetLinesLimit.MostDigits()) {
             return std::nullopt;
         }
         value = value * 10 + (ch - '0');
     }
-    if (digits == 0 || value < 1 || value > kMaxSpreadsheetLines) {
+    if (digits == 0 || !kSpreadsheetLinesLimit.Admits(value)) {
         return std::nullopt;
     }
     return static_cast<int>(value);

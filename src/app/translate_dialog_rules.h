@@ -8,17 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/field_limits.h"
 #include "core/date_time.h"
 #include "translate/file_size_estimate.h"
 
 namespace halvane::app {
 
-inline constexpr int kMaxSpreadsheetLines = 99999;
-inline constexpr const char* kSpreadsheetLinesRefused =
-    "Enter the number of spreadsheet lines: a whole number from 1 to 99999";
-
 // The number in the masked "Spreadsheet lines" edit (digits, blanks where the mask is
-// not filled); nullopt for no number or a number outside 1 to 99999.
+// not filled); nullopt for no number or a number outside kSpreadsheetLinesLimit (refused
+// with SpreadsheetLinesRefusal()).
 std::optional<int> ParseSpreadsheetLines(std::string_view text);
 
 struct FileSizePanels {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "app/field_limits.h"
 #include "app/setup_walk.h"
 #include "cli/config_report.h"
 #include "cli/instrument_connection.h"
@@ -105,19 +106,24 @@ SetupRequest RequestOf(const SetupOptions& o) {
 void AddOptions(CLI::App& command, SetupOptions& o) {
     command.add_option("--mode", o.mode, "Sampling mode")
         ->check(CLI::IsMember({"continuous", "burst", "profile"}, CLI::ignore_case));
-    command
-        .add_option("--rate", o.rate, "Sample rate in Hz (0.5, 1, 2, 4, 8 or 16, as the instrument offers)")
+    const std::vector<std::string> rates = app::AllRateChoices();
+    std::string rateList;
+    for (std::size_t i = 0; i < rates.size(); ++i) {
+        rateList += (i == 0 ? "" : i + 1 == rates.size() ? " or " : ", ") + rates[i];
+    }
+    command.add_option("--rate", o.rate, "Sample rate in Hz (" + rateList + ", as the instrument offers)")
         ->check(kNumber);
-    command.add_option("--burst-samples", o.burstSamples, "Samples in a burst")->check(CLI::Range(1, 9999));
+    const CLI::Range burstRange(app::kBurstEditLimit.least, app::kBurstEditLimit.most);
+    command.add_option("--burst-samples", o.burstSamples, "Samples in a burst")->check(burstRange);
     command.add_option("--burst-interval", o.burstInterval, "Minutes from one burst to the next")
-        ->check(CLI::Range(1, 9999));
+        ->check(burstRange);
     command.add_option("--averaging", o.averaging, "Burst data: all data points, or just the average")
         ->check(CLI::IsMember({"all", "average"}, CLI::ignore_case));
     command
         .add_option("--burst-selection", o.burstSelection,
                     "Tide gauge burst: 1 (30 s / 1 min), 2 (40 s / 5 min), 3 (40 s / 10 min), "
                     "4 (40 s / 15 min), 5 (60 s / 30 min)")
-        ->check(CLI::Range(1, 5));
+        ->check(CLI::Range(app::kTideBurstSelectionLimit.least, app::kTideBurstSelectionLimit.most));
     auto* sync = command.add_flag("--sync-clock", o.syncClock, "Set the instrument's clock from the PC's");
     command.add_flag("--no-sync-clock", o.noSyncClock, "Leave the instrument's clock alone")->excludes(sync);
     auto* delay = command
@@ -132,7 +138,9 @@ void AddOptions(CLI::App& command, SetupOptions& o) {
     command.add_option("--profile-start", o.profileStart, "Profile start point (KORVA / RUNDA)")
         ->check(kNumber);
     command.add_option("--profile-interval", o.profileInterval, "Profile interval")->check(kNumber);
-    command.add_option("--site", o.site, "Site information (at most 30 characters)");
+    command.add_option("--site", o.site,
+                       "Site information (at most " + std::to_string(app::kSiteInfoMaxLength) +
+                           " characters)");
     command.add_option("--latitude", o.latitude, "Local latitude in degrees")->check(kNumber);
     command.add_option("--tare", o.tare, "Pressure tare: set (measure it now, in air) or zero (turn it off)")
         ->check(CLI::IsMember({"set", "zero"}, CLI::ignore_case));

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "app/field_limits.h"
 #include "app/survey_conversion.h"
 #include "app/translate_batch.h"
 #include "core/date_time.h"
@@ -221,7 +222,7 @@ void AddTranslateCommands(CLI::App& app, CliContext& context) {
         ->required()
         ->type_name("FILE.bin");
     translate->add_option("--lines", t->lines, "Spreadsheet lines per part (default 16360)")
-        ->check(CLI::Range(1, 99999));
+        ->check(CLI::Range(app::kSpreadsheetLinesLimit.least, app::kSpreadsheetLinesLimit.most));
     translate->add_option("--start-time", t->startTime, "Start time for files whose own is missing")
         ->type_name("\"dd/MM/yyyy HH:mm:ss\"")
         ->check(DateTimeText());

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "app/instrument_busy.h"
 #include "app/manuals.h"
 #include "halvane/comms_monitor.h"
 #include "halvane/menu_texts.h"
@@ -194,8 +195,7 @@ void TMainForm::RefreshCommands() {
     const FileCommands& c = state_.Acquisition.Commands;
     // A run leaves the commands as the data ask; any other operation holds them all until
     // its end (the gate tells).
-    const app::OperationGate& gate = operations_->Gate();
-    const bool idle = !gate.Busy() || gate.Current() == app::Operation::Run;
+    const bool idle = !app::OperationHoldsCommands(operations_->Gate());
     openFile_->setEnabled(idle && c.OpenFile);
     saveFile_->setEnabled(idle && c.SaveFile);
     stopSavingFile_->setEnabled(idle && c.StopSavingFile);
@@ -212,8 +212,7 @@ void TMainForm::RefreshCommands() {
 // A file or user-display command that comes while another one, or an instrument
 // sequence, is still running (they let messages run) waits for the operator to try again.
 bool TMainForm::InstrumentBusy() {
-    const app::OperationGate& gate = operations_->Gate();
-    return (gate.Busy() && gate.Current() != app::Operation::Run) || state_.Instrument.Link.LineBusyDepth > 0;
+    return app::InstrumentBusy(operations_->Gate(), state_.Instrument);
 }
 
 bool TMainForm::CommandRefused() {

@@ -5,6 +5,7 @@
 #include "sim/pseudo_terminal.h"
 #include "sim/pty_driver.h"
 
+#include "app/baud_rates.h"
 #include "core/date_time.h"
 
 #include <CLI/CLI.hpp>
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
     app.add_option("--code", code, "Software code (a preset of that code is used when there is one)");
     app.add_option("--revision", revision, "Software revision letter");
     app.add_option("--baud", baud, "The instrument's line speed (19200 family A, 115200 family B)")
-        ->check(CLI::IsMember({2400, 4800, 9600, 19200, 38400, 57600, 115200}));
+        ->check(CLI::IsMember(halvane::app::InstrumentBaudRates()));
     app.add_option("--logger-files", recipe.loggerFiles, "Files in the logger memory at start")
         ->check(CLI::Range(0, 500));
     app.add_option("--logger-records", recipe.loggerFileRecords,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/baud_rates.h"
+#include "protocol/link_choices.h"
+
 namespace halvane::app {
 namespace {
 
@@ -122,6 +125,30 @@ TEST(ComPortNumber, ReadsTheNumberAfterCom) {
     EXPECT_EQ(ComPortNumber("COM0"), std::nullopt);
     EXPECT_EQ(ComPortNumber("COM3a"), std::nullopt);
     EXPECT_EQ(ComPortNumber("/dev/ttyS0"), std::nullopt);
+}
+
+TEST(PortItems, ShowComNamesOnWindowsAndEveryDeviceElsewhereInTheSlotsThereAre) {
+    const std::vector<std::string> found = {"COM1", "/dev/ttyUSB0", "", "COM12"};
+    EXPECT_EQ(PortItems(found, 10, true), (std::vector<std::string>{"COM1", "", "", "COM12"}));
+    EXPECT_EQ(PortItems(found, 10, false), (std::vector<std::string>{"COM1", "/dev/ttyUSB0", "", "COM12"}));
+    EXPECT_EQ(PortItems(found, 2, false), (std::vector<std::string>{"COM1", "/dev/ttyUSB0"}));
+    EXPECT_TRUE(PortItems({}, 10, false).empty());
+}
+
+TEST(StoredPortName, KeepsTheDevicePathOnlyForPortsWithoutACOMNumber) {
+    EXPECT_EQ(StoredPortName("COM3"), "");
+    EXPECT_EQ(StoredPortName("com12"), "");
+    EXPECT_EQ(StoredPortName("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(StoredPortName("COM"), "COM");
+}
+
+// "Setup Com Port" on RS232 offers "Dont Know" and every rate an instrument can be set to.
+TEST(BaudChoices, TheStandardLinkOffersEveryInstrumentRate) {
+    std::vector<std::string> expected = {std::string(kDontKnowBaud)};
+    for (const int rate : InstrumentBaudRates()) {
+        expected.push_back(std::to_string(rate));
+    }
+    EXPECT_EQ(BaudChoicesFor("RS232"), expected);
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "core/number_format.h"
 #include "model_fixture.h"
 
 namespace halvane::test {
@@ -91,6 +95,7 @@ TEST(SetupPages, OfferTheModesAndRatesOfTheKind) {
     EXPECT_EQ(SamplingChoicesFor(SetupKind::VeskTideGauge),
               (std::vector<SamplingChoice>{SamplingChoice::Continuous, SamplingChoice::Burst}));
     EXPECT_EQ(RateChoicesFor(SetupKind::VeskTideGauge), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(AllRateChoices(), (std::vector<std::string>{"0.5", "1", "2", "4", "8", "16"}));
 
     InstrumentState halfHz = FamilyA("3815720");
     halfHz.Config.SoftwareRevision = "V";
@@ -141,6 +146,87 @@ TEST(SetupPages, BurstLastsAtMostTheIntervalLessTwentyTwoSeconds) {
     EXPECT_EQ(state.Config.AverageMode, "FIXED");
 }
 
+// Each limit at, just inside and just outside its edges, as the command line's answers
+// reach the pages: a refusal quotes the limit and changes nothing, an answer at the edge
+// is stored.
+TEST(SetupPages, AnswersAreTakenUpToTheEdgesOfTheirLimitsAndRefusedBeyond) {
+    const std::string burst = "burst samples and interval must lie between 1 and 9999";
+    const std::string selection = "choose a burst selection from 1 to 5";
+    const std::string profile = "the profile start and interval must lie between 0.1 and 9999.0";
+    const std::string latitude = "the latitude must lie between -90 and 90 degrees";
+    const std::string site = "the site information holds at most 30 characters";
+    using Field = std::function<std::string(const TInstrumentConfig&)>;
+    const Field samples = [](const TInstrumentConfig& c) { return c.BurstSamples; };
+    const Field interval = [](const TInstrumentConfig& c) { return c.BurstIntervalMinutes; };
+    const Field profileInterval = [](const TInstrumentConfig& c) { return FormatGeneral(c.ProfileInterval); };
+    const Field localLatitude = [](const TInstrumentConfig& c) { return FormatGeneral(c.LocalLatitude); };
+    const Field siteInfo = [](const TInstrumentConfig& c) { return c.SiteInfo; };
+    const auto familyABurst = [](SetupRequest& r) {
+        r.mode = SamplingChoice::Burst;
+        r.rate = "1";
+    };
+    const auto tideBurst = [](SetupRequest& r) { r.mode = SamplingChoice::Burst; };
+    const auto profiling = [](SetupRequest& r) { r.mode = SamplingChoice::Profile; };
+    const struct Case {
+        bool tideGauge;
+        std::function<void(SetupRequest&)> mode;
+        std::function<void(SetupRequest&)> answer;
+        std::string error; // empty: taken
+        Field field;
+        std::string stored;
+    } cases[] = {
+        {false, familyABurst, [](SetupRequest& r) { r.burstSamples = 0; }, burst, samples, ""},
+        {false, familyABurst, [](SetupRequest& r) { r.burstSamples = 1; }, "", samples, "1"},
+        {false, familyABurst,
+         [](SetupRequest& r) {
+             r.burstSamples = 9999;
+             r.burstIntervalMinutes = 9999;
+         },
+         "", samples, "9999"},
+        {false, familyABurst, [](SetupRequest& r) { r.burstSamples = 10000; }, burst, samples, ""},
+        {false, familyABurst, [](SetupRequest& r) { r.burstIntervalMinutes = 0; }, burst, interval, ""},
+        {false, familyABurst, [](SetupRequest& r) { r.burstIntervalMinutes = 9999; }, "", interval, "9999"},
+        {false, familyABurst, [](SetupRequest& r) { r.burstIntervalMinutes = 10000; }, burst, interval, ""},
+        {true, tideBurst, [](SetupRequest& r) { r.burstSelection = 0; }, selection, samples, ""},
+        {true, tideBurst, [](SetupRequest& r) { r.burstSelection = 1; }, "", samples, "1"},
+        {true, tideBurst, [](SetupRequest& r) { r.burstSelection = 5; }, "", samples, "5"},
+        {true, tideBurst, [](SetupRequest& r) { r.burstSelection = 6; }, selection, samples, ""},
+        {false, profiling, [](SetupRequest& r) { r.profileInterval = -0.1; }, profile, profileInterval, ""},
+        // Below the least point the edit takes the value and raises it.
+        {false, profiling, [](SetupRequest& r) { r.profileInterval = 0.0; }, "", profileInterval, "0.1"},
+        {false, profiling, [](SetupRequest& r) { r.profileInterval = 9999.0; }, "", profileInterval, "9999"},
+        {false, profiling, [](SetupRequest& r) { r.profileInterval = 9999.05; }, profile, profileInterval,
+         ""},
+        {false, profiling, [](SetupRequest& r) { r.profileInterval = std::nan(""); }, profile,
+         profileInterval, ""},
+        {false, {}, [](SetupRequest& r) { r.latitude = -90.00001; }, latitude, localLatitude, ""},
+        {false, {}, [](SetupRequest& r) { r.latitude = -90.0; }, "", localLatitude, "-90"},
+        {false, {}, [](SetupRequest& r) { r.latitude = 90.0; }, "", localLatitude, "90"},
+        {false, {}, [](SetupRequest& r) { r.latitude = 90.00001; }, latitude, localLatitude, ""},
+        {false,
+         {},
+         [](SetupRequest& r) { r.siteInfo = std::string(30, 'S'); },
+         "",
+         siteInfo,
+         std::string(30, 'S')},
+        {false, {}, [](SetupRequest& r) { r.siteInfo = std::string(31, 'S'); }, site, siteInfo, ""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        InstrumentState state = c.tideGauge ? Vesk(true) : FamilyA();
+        state.Config.SampleRate = "1";
+        SetupRequest request;
+        if (c.mode) {
+            c.mode(request);
+        }
+        c.answer(request);
+        const std::string before = c.field(state.Config);
+        const SetupWalkResult result = ApplySetup(request, state);
+        EXPECT_EQ(result.error, c.error) << "case " << i;
+        EXPECT_EQ(c.field(state.Config), c.error.empty() ? c.stored : before) << "case " << i;
+    }
+}
+
 TEST(SetupPages, ImperialUnitsWithoutDepthKeepPressureInDecibars) {
     InstrumentState state = FamilyA();
     SetupRequest request;
@@ -185,6 +271,30 @@ TEST(SetupPages, ProfileStartIsAWholeNumberOfIntervals) {
     request.profileInterval = 0.25;
     ASSERT_TRUE(ApplySetup(request, vesk).Ok());
     EXPECT_DOUBLE_EQ(vesk.Config.ProfileInterval, 0.3);
+}
+
+// Profile sampling chosen without new points: what the instrument holds is taken as the
+// edits would show it and stored corrected, as "Next" on the page stores it.
+TEST(SetupPages, ProfilePointsKeptFromTheInstrumentAreStoredCorrected) {
+    const struct {
+        double start, interval;
+        double storedStart, storedInterval;
+    } cases[] = {
+        {0.0, 0.0, 0.1, 0.1},           // never an interval of 0
+        {2.5, 1.0, 1.0, 1.0},           // not a whole number of intervals
+        {3.0, 1.5, 3.0, 1.5},           // kept as it is
+        {1.0, 20000.0, 9999.0, 9999.0}, // beyond the edit
+    };
+    for (const auto& c : cases) {
+        InstrumentState state = FamilyA();
+        state.Config.ProfileStart = c.start;
+        state.Config.ProfileInterval = c.interval;
+        SetupRequest request;
+        request.mode = SamplingChoice::Profile;
+        ASSERT_TRUE(ApplySetup(request, state).Ok());
+        EXPECT_DOUBLE_EQ(state.Config.ProfileStart, c.storedStart) << c.start << " / " << c.interval;
+        EXPECT_DOUBLE_EQ(state.Config.ProfileInterval, c.storedInterval) << c.start << " / " << c.interval;
+    }
 }
 
 TEST(SetupPages, DelayedStartIsOfferedForFamilyABurstOnly) {

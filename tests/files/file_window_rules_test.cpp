@@ -42,6 +42,8 @@ TEST(SpreadsheetLines, TakesOneToFiveDigitsFromTheMaskedEdit) {
     for (const auto& [text, lines] : cases) {
         EXPECT_EQ(app::ParseSpreadsheetLines(text), lines) << "'" << text << "'";
     }
+    EXPECT_EQ(app::SpreadsheetLinesRefusal(),
+              "Enter the number of spreadsheet lines: a whole number from 1 to 99999");
 }
 
 TEST(FileSizePanels, SizeAndTimeSpanFollowTheLinesAndTheSamplingMode) {

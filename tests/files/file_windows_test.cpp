@@ -261,7 +261,7 @@ private slots:
         };
         QCOMPARE(questions.ChooseLinesPerFile(FileSizeEstimate(in), 16360), 400);
         QCOMPARE(messages_.size(), 2);
-        QCOMPARE(messages_.front(), QString::fromLatin1(app::kSpreadsheetLinesRefused));
+        QCOMPARE(messages_.front(), QString::fromStdString(app::SpreadsheetLinesRefusal()));
         QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     }

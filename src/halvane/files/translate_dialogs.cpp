@@ -33,7 +33,8 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
     total_ = Panel(this, "TotalFileSize", QStringLiteral("Displays Estimated Translated File Size In Bytes"));
     lines_ = new QLineEdit(this);
     lines_->setObjectName(QStringLiteral("SpreadsheetLines"));
-    lines_->setInputMask(QStringLiteral("99999; "));
+    lines_->setInputMask(QString(app::kSpreadsheetLinesLimit.MostDigits(), QLatin1Char('9')) +
+                         QStringLiteral("; "));
     lines_->setText(QStringLiteral("16360"));
     lines_->setToolTip(QStringLiteral("Enter Required Number Of Spreadsheet Lines"));
     lines_->setMaximumWidth(80);
@@ -78,7 +79,7 @@ TSelectFileSize::TSelectFileSize(QWidget* parent)
 
     connect(set_, &QPushButton::clicked, this, [this] {
         if (!app::ParseSpreadsheetLines(lines_->text().toStdString()) && refuse_) {
-            refuse_(QString::fromLatin1(app::kSpreadsheetLinesRefused));
+            refuse_(QString::fromStdString(app::SpreadsheetLinesRefusal()));
         }
         Recompute();
     });
@@ -116,7 +117,7 @@ void TSelectFileSize::Ok() {
     const auto lines = app::ParseSpreadsheetLines(lines_->text().toStdString());
     if (!lines) {
         if (refuse_) {
-            refuse_(QString::fromLatin1(app::kSpreadsheetLinesRefused));
+            refuse_(QString::fromStdString(app::SpreadsheetLinesRefusal()));
         }
         lines_->setFocus();
         return;

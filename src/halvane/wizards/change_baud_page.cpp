@@ -5,13 +5,15 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include "app/baud_rates.h"
 #include "halvane/wizards/wizards.h"
 
 namespace halvane::gui {
 namespace {
 
-constexpr int kRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+// The page offers every rate an instrument can be set to; 19200 is selected at first.
 constexpr int kDesignItem = 3;
+static_assert(app::kInstrumentBaudRates[kDesignItem] == 19200);
 
 } // namespace
 
@@ -29,7 +31,7 @@ TCommunicate6::TCommunicate6(TWizards& wizards)
     auto* layout = new QVBoxLayout(group);
     bauds_ = new QButtonGroup(this);
     int id = 0;
-    for (const int rate : kRates) {
+    for (const int rate : app::kInstrumentBaudRates) {
         auto* button = new QRadioButton(QString::number(rate), group);
         bauds_->addButton(button, id++);
         layout->addWidget(button);
@@ -52,8 +54,8 @@ TCommunicate6::TCommunicate6(TWizards& wizards)
 void TCommunicate6::Preselect() {
     bauds_->button(kDesignItem)->setChecked(true);
     const int current = Wizards().Form().State().Instrument.Config.BaudRate;
-    for (int i = 0; i < static_cast<int>(std::size(kRates)); ++i) {
-        if (kRates[i] == current) {
+    for (int i = 0; i < static_cast<int>(app::kInstrumentBaudRates.size()); ++i) {
+        if (app::kInstrumentBaudRates[static_cast<std::size_t>(i)] == current) {
             bauds_->button(i)->setChecked(true);
         }
     }

@@ -140,23 +140,11 @@ void TCommunicate1::FillAndPreselect() {
     const app::MainWindowState& window = form.State().Window;
     TInstrumentConfig& config = form.State().Instrument.Config;
 
-    // Windows lists "COM1" ... and shows only those; elsewhere the device paths that port
-    // discovery and --port give are the items.
-    const std::vector<std::string>& available = window.AvailablePorts;
+    const std::vector<std::string> listed = app::PortItems(window.AvailablePorts, portButtons_.size());
     for (std::size_t i = 0; i < portButtons_.size(); ++i) {
-        QRadioButton* button = portButtons_[i];
-        const std::string name = i < available.size() ? available[i] : std::string();
-#ifdef _WIN32
-        const bool listed = name.find("COM") != std::string::npos;
-#else
-        const bool listed = !name.empty();
-#endif
-        button->setText(Text(name));
-        button->setVisible(listed);
-    }
-    std::vector<std::string> listed;
-    for (std::size_t i = 0; i < available.size() && i < portButtons_.size(); ++i) {
-        listed.push_back(portButtons_[i]->isHidden() ? std::string() : available[i]);
+        const std::string name = i < listed.size() ? listed[i] : std::string();
+        portButtons_[i]->setText(Text(name));
+        portButtons_[i]->setVisible(!name.empty());
     }
     const int portItem = app::PortItemToPreselect(listed, window.NamedPorts, window.PortName, config.ComPort);
     if (portItem >= 0 && !portButtons_[static_cast<std::size_t>(portItem)]->isHidden()) {
@@ -248,11 +236,7 @@ void TCommunicate1::Next() {
         return;
     }
     // Stored as the command line stores it: a COM number (UseLink keeps it), or the device path.
-    if (app::ComPortNumber(port)) {
-        form.State().Window.PortName.clear();
-    } else {
-        form.State().Window.PortName = port;
-    }
+    form.State().Window.PortName = app::StoredPortName(port);
     if (form.Port().IsOpen() && form.Port().PortName() != port) {
         form.Port().Close();
     }

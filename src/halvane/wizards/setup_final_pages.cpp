@@ -19,12 +19,12 @@ TSetup7::TSetup7(TWizards& wizards)
     grid->setVerticalSpacing(10);
     site_ = new QLineEdit(QString::fromStdString(rules_.Site()), this);
     site_->setObjectName(QStringLiteral("SiteEdit"));
-    site_->setMaxLength(static_cast<int>(app::kMaxSiteInfoLength));
+    site_->setMaxLength(static_cast<int>(app::kSiteInfoMaxLength));
     site_->setMinimumWidth(260);
     latitude_ = new QDoubleSpinBox(this);
     latitude_->setObjectName(QStringLiteral("LatitudeEdit"));
-    latitude_->setDecimals(5);
-    latitude_->setRange(-app::kMaxLatitude, app::kMaxLatitude);
+    latitude_->setDecimals(app::kLatitudeLimit.decimals);
+    latitude_->setRange(app::kLatitudeLimit.least, app::kLatitudeLimit.most);
     latitude_->setSingleStep(0.00001);
     latitude_->setAlignment(Qt::AlignRight);
     latitude_->setValue(rules_.Latitude());

@@ -129,7 +129,7 @@ TSetup2::TSetup2(TWizards& wizards)
     interval_ = new QSpinBox(this);
     interval_->setObjectName(QStringLiteral("IntervalEdit"));
     for (QSpinBox* edit : {samples_, interval_}) {
-        edit->setRange(1, app::kMaxBurstEdit);
+        edit->setRange(app::kBurstEditLimit.least, app::kBurstEditLimit.most);
         edit->setMinimumWidth(90);
         edit->setAlignment(Qt::AlignRight);
     }

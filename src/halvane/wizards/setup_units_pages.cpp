@@ -58,8 +58,8 @@ TSetup5::TSetup5(TWizards& wizards)
     interval_ = new QDoubleSpinBox(this);
     interval_->setObjectName(QStringLiteral("IntervalEdit"));
     for (QDoubleSpinBox* edit : {start_, interval_}) {
-        edit->setDecimals(1);
-        edit->setRange(0.0, app::kMaxProfileEdit);
+        edit->setDecimals(app::kProfilePointLimit.decimals);
+        edit->setRange(app::kProfilePointLimit.least, app::kProfilePointLimit.most);
         edit->setSingleStep(0.1);
         edit->setMinimumWidth(90);
         edit->setAlignment(Qt::AlignRight);
