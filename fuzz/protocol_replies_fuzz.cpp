@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.Config = TInstrumentConfig{};
     state.Link = TLinkState{};
     state.Flags = SessionFlags{};
-    state.Config.CompactFamily = compact ? 1 : 0;
+    state.Config.CompactFamily = FamilyFromCompact(compact);
     state.Config.DirectReadingOnly = logger ? 0 : 1;
     state.Config.SoftwareCode = compact ? "3816630" : "3815720";
     // Channels of every role, so every reply handler has work. Emptying a store costs

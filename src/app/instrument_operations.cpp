@@ -153,7 +153,8 @@ InstrumentOperations::~InstrumentOperations() {
 
 std::optional<Notice> InstrumentOperations::LoadLinkSettings() {
     TInstrumentConfig& config = state_.Instrument.Config;
-    const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
+    const SettingsReadResult read =
+        ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == InstrumentFamily::Vesk);
     settings_ = read.Settings;
     config.SerialNo = settings_.SerialNo;
     config.ComPort = settings_.ComPort;
@@ -191,7 +192,8 @@ std::string InstrumentOperations::SaveLinkSettings() {
     const TInstrumentConfig& config = state_.Instrument.Config;
     // Start from the file as it is now: the windows store their user displays in it too.
     if (std::error_code ec; std::filesystem::exists(folders_.SettingsFile(), ec)) {
-        const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
+        const SettingsReadResult read =
+            ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == InstrumentFamily::Vesk);
         if (!read.Writable) {
             return read.Error + "; the link settings were not saved, so the file is left as it is";
         }
@@ -261,7 +263,8 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     outcome.detail = lastConnect_;
     const ConnectResult& result = lastConnect_;
     if (reads) {
-        state_.FieldsNotRead = FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == 1);
+        state_.FieldsNotRead =
+            FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk);
     }
     if (engine_.AbortRequested() || PortLost()) {
         outcome.status = StoppedStatus();
@@ -365,7 +368,7 @@ SetupOutcome InstrumentOperations::FinishSetup() {
     outcome.read = session_.FinishSetup(&outcome.write);
     config.ClearWriteRequests();
     outcome.status = WriteReadStatus(outcome.write, outcome.read);
-    outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == 1);
+    outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == InstrumentFamily::Vesk);
     if (outcome.status == OperationStatus::Done && state_.ConnectedInstrument) {
         // The read-back holds the settings now in force. While a data file is displayed
         // the store holds the file's channels, so the instrument's are kept as they were.
@@ -390,7 +393,8 @@ void InstrumentOperations::RememberConfigurationRead() {
 
 DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
     const InstrumentState& state = state_.Instrument;
-    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == 1).count("Channels") != 0) {
+    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == InstrumentFamily::Vesk)
+            .count("Channels") != 0) {
         return DataReadiness::ChannelsNotRead;
     }
     if (recording && state.Store.ChannelCount() == 0) {
@@ -543,7 +547,7 @@ std::optional<std::filesystem::path> InstrumentOperations::ProposeRecordPath(boo
         return std::nullopt;
     }
     const std::filesystem::path folder = folders_.Data();
-    const bool compact = state_.Instrument.Config.CompactFamily == 1;
+    const bool compact = state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk;
     std::filesystem::path path;
     for (int proposal = 0; proposal < kMaxNameProposals; ++proposal) {
         const ProposedName name = chain_.Recording().ProposeFileName();

@@ -5,7 +5,7 @@
 namespace halvane::app {
 
 SetupKind SetupKindOf(const TInstrumentConfig& config) {
-    if (config.CompactFamily == 1) {
+    if (config.CompactFamily == InstrumentFamily::Vesk) {
         return IsVeskTideGauge(config.LoggerVersion) ? SetupKind::VeskTideGauge : SetupKind::Vesk;
     }
     const std::string& code = config.SoftwareCode;
@@ -80,7 +80,7 @@ SamplingChoice SamplingChoiceShown(const TInstrumentConfig& config) {
 }
 
 std::string ProfileSamplingMode(const TInstrumentConfig& config) {
-    if (config.CompactFamily != 1 &&
+    if (config.CompactFamily != InstrumentFamily::Vesk &&
         (config.SoftwareCode == "3815520" || config.SoftwareCode == "38157440")) {
         return "DEPTH";
     }
@@ -131,7 +131,7 @@ const char* SetupPageFormName(SetupPage page) {
 }
 
 std::optional<SetupPage> NextSetupPage(SetupPage page, const TInstrumentConfig& config) {
-    const bool vesk = config.CompactFamily == 1;
+    const bool vesk = config.CompactFamily == InstrumentFamily::Vesk;
     const bool directReading = config.DirectReadingOnly == 1;
     const bool profile = IsProfileMode(config.SamplingMode);
     const bool burst = config.SamplingMode == "BURST";
@@ -164,7 +164,7 @@ std::optional<SetupPage> NextSetupPage(SetupPage page, const TInstrumentConfig& 
 }
 
 std::optional<SetupPage> PreviousSetupPage(SetupPage page, const TInstrumentConfig& config) {
-    const bool vesk = config.CompactFamily == 1;
+    const bool vesk = config.CompactFamily == InstrumentFamily::Vesk;
     const bool burst = config.SamplingMode == "BURST";
     const SetupPage burstPage = vesk ? SetupPage::BurstTide : SetupPage::BurstFamilyA;
     switch (page) {

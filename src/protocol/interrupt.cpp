@@ -182,7 +182,7 @@ void ProtocolEngine::Identify() {
     config.ZeroPressureTare = 0;
     config.EraseMemory = 0;
     // Any instrument answers "#032"; read as family B, the reply tells the true family.
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     lastIdentification_ = ReadConfigB();
     link.IdentifyOnly = 0;
 }

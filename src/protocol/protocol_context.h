@@ -45,7 +45,7 @@ struct ProtocolContext {
 
     void Status(int panel, const std::string& text) { ui.SetStatus(panel, text); }
     bool SlowLink() const { return state.Config.IsSlowLink(); }
-    bool CompactFamily() const { return state.Config.CompactFamily == 1; }
+    bool CompactFamily() const { return state.Config.CompactFamily == InstrumentFamily::Vesk; }
 
     // Sends a command the way the instrument's family takes it: family A as one string,
     // family B one character at a time with a pause after each. False when the line

@@ -75,11 +75,11 @@ SequenceResult ProtocolEngine::WriteConfigB() {
 }
 
 SequenceResult ProtocolEngine::ReadConfig() {
-    return state_.Config.CompactFamily == 1 ? ReadConfigB() : ReadConfigA();
+    return state_.Config.CompactFamily == InstrumentFamily::Vesk ? ReadConfigB() : ReadConfigA();
 }
 
 SequenceResult ProtocolEngine::WriteConfig() {
-    return state_.Config.CompactFamily == 1 ? WriteConfigB() : WriteConfigA();
+    return state_.Config.CompactFamily == InstrumentFamily::Vesk ? WriteConfigB() : WriteConfigA();
 }
 
 void ProtocolEngine::UseCommandFraming() {
@@ -110,7 +110,7 @@ void ProtocolEngine::OnReplyPacket(const std::string& packet) {
     state_.Link.LastReply = TrimReply(packet);
     state_.Link.LastReplyArrival = router_.CurrentArrival();
     port_.FlushOutput();
-    if (state_.Config.CompactFamily == 1) {
+    if (state_.Config.CompactFamily == InstrumentFamily::Vesk) {
         ParseReplyB();
     } else {
         ParseReplyA();

@@ -56,7 +56,7 @@ std::string CompactDownloadCommand(const std::string& instrumentName) {
 }
 
 bool UsesLargeBlocks(const TInstrumentConfig& config) {
-    return config.CompactFamily != 1 && config.FskMode != "ON";
+    return config.CompactFamily != InstrumentFamily::Vesk && config.FskMode != "ON";
 }
 
 MemoryUpload::MemoryUpload(ProtocolEngine& engine, UploadState& state, UploadQuestions& questions,

@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(stored->options.vessel, std::string()); // no sample survey name unless typed
         QCOMPARE(stored->latitude, -12.25);
         QCOMPARE(form_->State().Instrument.Config.LocalLatitude, -12.25);
-        QCOMPARE(form_->State().Instrument.Config.CompactFamily, 0);
+        QCOMPARE(form_->State().Instrument.Config.CompactFamily, InstrumentFamily::KorvaRunda);
 
         const std::string fromPage = test::ReadFileBytes(Data() / "CAST.vel");
         QVERIFY(test::SplitCrLf(fromPage).size() > 2);

@@ -221,7 +221,7 @@ TEST(EngineOverPty, InterruptsAndIdentifiesASimulatedInstrument) {
     const ConnectResult result = session.Identify();
     ASSERT_EQ(result.interrupt, InterruptOutcome::Acknowledged) << ui.Current(0);
     EXPECT_TRUE(result.read.Succeeded());
-    EXPECT_EQ(state.Config.CompactFamily, 1);
+    EXPECT_EQ(state.Config.CompactFamily, InstrumentFamily::Vesk);
     EXPECT_EQ(state.Config.SoftwareCode, "3816510");
     EXPECT_EQ(ui.Current(0), "Instrument Interrogated");
 }

@@ -176,7 +176,7 @@ TEST_P(DamagedField, IsAskedAgainAndTheTrueValueStored) {
     const ConnectResult result = f.session.Communicate();
     ASSERT_TRUE(result.Connected());
     EXPECT_EQ(f.model.Damaged(), 1);
-    EXPECT_TRUE(FieldsNotRead(result.read, f.state.Config.CompactFamily == 1).empty());
+    EXPECT_TRUE(FieldsNotRead(result.read, f.state.Config.CompactFamily == InstrumentFamily::Vesk).empty());
     EXPECT_EQ(c.value(f.state), CleanValue(c));
     EXPECT_GE(result.damagedReplies, 1);
 }
@@ -194,7 +194,7 @@ TEST_P(DamagedField, DamagedOnEverySendIsReportedAsNotRead) {
     const ConnectResult result = f.session.Communicate();
     ASSERT_TRUE(result.Connected());
     EXPECT_EQ(f.model.Damaged(), 5);
-    const auto missing = FieldsNotRead(result.read, f.state.Config.CompactFamily == 1);
+    const auto missing = FieldsNotRead(result.read, f.state.Config.CompactFamily == InstrumentFamily::Vesk);
     EXPECT_EQ(missing.count(c.field), 1u) << c.field;
     EXPECT_GE(result.damagedReplies, 4);
     EXPECT_EQ(c.value(f.state).find(c.damaged), std::string::npos) << c.value(f.state);
