@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static NullUi ui;
     static CountingHandler handler;
     static InstrumentState state;
-    static ProtocolEngine engine(state, clock, clock, link, ui, clock);
+    static StopToken stop;
+    static ProtocolEngine engine(state, clock, clock, link, ui, clock, stop);
     static ChannelStore store;
 
     engine.SetDataLineHandler(&handler);

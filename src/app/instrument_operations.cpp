@@ -124,7 +124,7 @@ private:
 InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
                                            ProgramFolders folders, const ProtocolBounds& bounds)
     : state_(state), pump_(seams.pump), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
-      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, bounds),
+      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, stop_, bounds),
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
       deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
@@ -138,7 +138,6 @@ InstrumentOperations::InstrumentOperations(ProgramState& state, const Instrument
     });
     engine_.SetLinkLostHandler([this](const std::string& reason) {
         portLostReason_ = reason;
-        StopTransfer();
         if (linkLostObserver_) {
             linkLostObserver_(reason);
         }
@@ -229,7 +228,7 @@ OperationStatus InstrumentOperations::WriteReadStatus(const SequenceResult& writ
                                                       const SequenceResult& read) const {
     const bool lost = write.linkLost || read.linkLost;
     const bool stopped = write.cancelled || read.cancelled;
-    if (lost && !engine_.AbortRequested()) {
+    if (lost && !stop_.Requested()) {
         return OperationStatus::LinkLost;
     }
     return lost || stopped ? StoppedStatus() : OperationStatus::Done;
@@ -266,7 +265,7 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
         state_.FieldsNotRead =
             FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk);
     }
-    if (engine_.AbortRequested() || PortLost()) {
+    if (stop_.Requested() || PortLost()) {
         outcome.status = StoppedStatus();
         return outcome;
     }
@@ -350,7 +349,7 @@ BaudOutcome InstrumentOperations::ChangeBaud(int rate) {
     if (const std::string error = SaveLinkSettings(); !error.empty()) {
         outcome.notices.push_back({NoticeKind::SettingsNotSaved, error, {}, {}});
     }
-    if (engine_.AbortRequested() || PortLost()) {
+    if (stop_.Requested() || PortLost()) {
         outcome.status = StoppedStatus();
     } else {
         outcome.status = answered ? OperationStatus::Done : OperationStatus::NoAnswer;
@@ -458,7 +457,7 @@ std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
     if (PortLost() || !engine_.Context().port.IsOpen()) {
         return RunEnd::PortLost;
     }
-    if (engine_.AbortRequested()) {
+    if (stop_.Requested()) {
         return RunEnd::Aborted;
     }
     const std::int64_t now = pump_.TickMs();
@@ -516,7 +515,7 @@ StopOutcome InstrumentOperations::StopRun() {
     }
     running_ = false;
     // An abort that ended the run must not cut short the interrupt that stops the data.
-    engine_.ClearAbort();
+    stop_.Clear();
     // Data lines still on their way are no packets now: each one would otherwise finish
     // the interrupt's attempts as a data line does, and the stop would fail.
     engine_.UseCommandFraming();
@@ -574,12 +573,11 @@ void InstrumentOperations::StopRecording() {
 // --- abort and deadline --------------------------------------------------------------------
 
 void InstrumentOperations::RequestAbort() {
-    engine_.RequestAbort();
-    StopTransfer();
+    stop_.Request();
 }
 
 void InstrumentOperations::ClearAbort() {
-    engine_.ClearAbort();
+    stop_.Clear();
 }
 
 void InstrumentOperations::Halt() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/date_time.h"
+#include "core/stop_token.h"
 #include "core/ui.h"
 #include "protocol/instrument_state.h"
 #include "protocol/link.h"
@@ -26,6 +27,7 @@ struct ProtocolContext {
     Link& port;
     Ui& ui;
     const Clock& clock;
+    StopToken& stop;             // the operator's stop, owned by whoever starts operations
     PacketMatcher& replyMatcher; // ApdDataPacket1
     PacketMatcher& lineMatcher;  // ApdDataPacket2
     Timer& replyGuard;           // Timer2

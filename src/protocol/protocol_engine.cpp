@@ -5,16 +5,12 @@
 namespace halvane {
 
 ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
-                               const Clock& clock, const ProtocolBounds& bounds)
+                               const Clock& clock, StopToken& stop, const ProtocolBounds& bounds)
     : state_(state), port_(port), replyMatcher_(kMaxReplyBytes), lineMatcher_(kMaxLineBytes),
       router_(replyMatcher_, lineMatcher_), replyGuard_(timers.CreateTimer()),
-      keepAlive_(timers.CreateTimer()),
-      interruptTick_(timers.CreateTimer()), ctx_{state,        pump,
-                                                 port,         ui,
-                                                 clock,        replyMatcher_,
-                                                 lineMatcher_, *replyGuard_,
-                                                 *keepAlive_,  *interruptTick_,
-                                                 bounds},
+      keepAlive_(timers.CreateTimer()), interruptTick_(timers.CreateTimer()),
+      ctx_{state,         pump,         port,         ui,          clock,           stop,
+           replyMatcher_, lineMatcher_, *replyGuard_, *keepAlive_, *interruptTick_, bounds},
       cycle_(ctx_) {
     replyMatcher_.SetCommandFraming();
     replyMatcher_.SetHandler([this](const std::string& packet) { OnReplyPacket(packet); });

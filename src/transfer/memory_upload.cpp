@@ -116,7 +116,7 @@ UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std
         }
         // A Cancel during the previous transfer ends the upload before anything is asked
         // about this file.
-        if (TakeAbort()) {
+        if (StopAsked()) {
             Skip(report, UploadFileReport::Status::Cancelled, "Upload cancelled");
             result.files.push_back(report);
             result.outcome = UploadOutcome::Cancelled;
@@ -272,17 +272,16 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
             Skip(report, Status::SkippedExisting, PathText(report.file) + " exists; not replaced");
             return RowEnd::Next;
         case ExistingFileChoice::Cancel:
-            link.AbortRequested = 1;
+            // The answer ends this upload only: nothing is left asked for the next one.
             link.TransferInProgress = 0;
             engine_.KeepAlive().Start();
             Skip(report, Status::Cancelled, "Upload cancelled at " + state_.CurrentUploadName);
-            TakeAbort();
             return RowEnd::Cancel;
         }
     }
 
     ctx_.pump.LetMessagesRun();
-    if (TakeAbort()) {
+    if (StopAsked()) {
         Skip(report, Status::Cancelled, "Upload cancelled");
         return RowEnd::Cancel;
     }
@@ -298,7 +297,7 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
     }
 
     link.AttemptCount = 1;
-    if (TakeAbort()) {
+    if (StopAsked()) {
         RemoveStagedUploadFiles(report.file, report.header);
         Skip(report, Status::Cancelled, "Upload cancelled");
         return RowEnd::Cancel;
@@ -382,7 +381,7 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
     bool timedOut = false;
     const ZmodemResult zmodem = reception.Receive(sink, settings, [&] {
         timedOut = ctx_.pump.TickMs() >= deadline;
-        return link.AbortRequested != 0 || timedOut;
+        return StopAsked() || timedOut;
     });
 
     if (!sink.Stored()) {
@@ -447,7 +446,7 @@ std::string MemoryUpload::TransferFailureText(const UploadFileSink& sink, const 
 
 void MemoryUpload::Translate(UploadFileReport& report) {
     TranslateEnvironment environment{ctx_.ui,       translateQuestions_, ctx_.clock,
-                                     ctx_.Config(), state_.UploadFolder, &ctx_.LinkState().AbortRequested};
+                                     ctx_.Config(), state_.UploadFolder, ctx_.stop};
     report.translation = TranslateFile(report.file, report.ordinal, state_.Translate, environment);
 }
 
@@ -464,13 +463,8 @@ void MemoryUpload::Skip(UploadFileReport& report, UploadFileReport::Status statu
     }
 }
 
-bool MemoryUpload::TakeAbort() {
-    TLinkState& link = ctx_.LinkState();
-    if (link.AbortRequested == 0) {
-        return false;
-    }
-    link.AbortRequested = 0;
-    return true;
+bool MemoryUpload::StopAsked() const {
+    return ctx_.stop.Requested() || ctx_.LinkState().PortLost;
 }
 
 } // namespace halvane

@@ -214,7 +214,8 @@ TEST(EngineOverPty, InterruptsAndIdentifiesASimulatedInstrument) {
     QtSerialLink link(pty.Path());
     RecordingUi ui;
     SystemClock clock;
-    ProtocolEngine engine(state, pump, pump, link, ui, clock);
+    StopToken stop;
+    ProtocolEngine engine(state, pump, pump, link, ui, clock, stop);
     InstrumentSession session(engine);
     ASSERT_TRUE(session.ChooseBaud("115200"));
 

@@ -101,7 +101,8 @@ struct DamagedFixture {
     InstrumentState state;
     RecordingUi ui;
     CollectingDataHandler data;
-    ProtocolEngine engine{state, clock, clock, link, ui, clock};
+    StopToken stop; // the operator's stop, as the operations own it
+    ProtocolEngine engine{state, clock, clock, link, ui, clock, stop};
     InstrumentSession session{engine};
 };
 

@@ -325,7 +325,8 @@ TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
     test::WriteFileBytes(dir / "S.bin", generated.binary);
     test::WriteFileBytes(dir / "S.HDR", generated.hdr);
     TranslateSettings settings;
-    TranslateEnvironment tenv{status, questions, clock, config, dir.Path(), nullptr};
+    StopToken neverStopped;
+    TranslateEnvironment tenv{status, questions, clock, config, dir.Path(), neverStopped};
     ASSERT_EQ(TranslateFile(dir / "S.bin", 1, settings, tenv).outcome, TranslateOutcome::Completed);
     const ConversionResult r = Convert(SurveyFormat::ResonSvp, dir / "S.000");
     ASSERT_EQ(r.records, 2);
