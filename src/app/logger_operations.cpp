@@ -1,6 +1,7 @@
 // The logger-memory operations of InstrumentOperations: listing, upload and erase.
 
 #include "app/instrument_operations.h"
+#include "protocol/link_operations.h"
 
 namespace halvane::app {
 
@@ -15,9 +16,7 @@ public:
         inner_.OnProgress(received, total);
     }
     void OnTransferEnded(const UploadFileReport& file) override {
-        if (link_.PortLost == 0) {
-            link_.Phase = LinkPhase::Transferring;
-        }
+        HoldLineForUpload(link_);
         inner_.OnTransferEnded(file);
     }
     void OnTransmissionErrors(int errors) override { inner_.OnTransmissionErrors(errors); }
@@ -68,7 +67,7 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
         return outcome;
     }
 
-    link.Phase = LinkPhase::Transferring;
+    HoldLineForUpload(link);
     UploadWatch watch(observer, link);
     MemoryUpload run(engine_, upload, questions, translateQuestions, &watch);
     outcome.detail = run.Run(rows, selected);
@@ -81,7 +80,7 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
     } else {
         outcome.status = OperationStatus::Done;
     }
-    link.Phase = outcome.status == OperationStatus::Done ? LinkPhase::Idle : LinkPhase::Stopped;
+    EndUpload(link, outcome.status == OperationStatus::Done);
     return outcome;
 }
 

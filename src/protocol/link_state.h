@@ -82,9 +82,6 @@ struct TLinkState {
     // Replies found damaged (and asked again) since the program started; a sequence tells
     // how many of them were its own.
     unsigned long long DamagedReplies = 0;
-
-    // Serial ports found at start-up (at most 10).
-    std::vector<std::string> AvailablePorts;
 };
 
 // Marks the line as owned for the lifetime of the guard.

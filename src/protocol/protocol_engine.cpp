@@ -78,6 +78,11 @@ SequenceResult ProtocolEngine::WriteConfig() {
     return state_.Config.CompactFamily == InstrumentFamily::Vesk ? WriteConfigB() : WriteConfigA();
 }
 
+SequenceResult ProtocolEngine::ShortReadConfig() {
+    state_.Link.ReadScope = 1;
+    return ReadConfig();
+}
+
 void ProtocolEngine::UseCommandFraming() {
     replyMatcher_.Disable();
     replyMatcher_.SetCommandFraming();

@@ -88,6 +88,9 @@ public:
     // The family's read or write, chosen by CompactFamily.
     SequenceResult ReadConfig();
     SequenceResult WriteConfig();
+    // The family's short read: the identity and what the request flags ask for (the
+    // read-back after a write or an erase).
+    SequenceResult ShortReadConfig();
 
     // Starts sampling; data lines follow (replies are dispatched as data lines from now
     // on). False only when the command could not be sent.

@@ -273,7 +273,6 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
             return RowEnd::Next;
         case ExistingFileChoice::Cancel:
             // The answer ends this upload only: nothing is left asked for the next one.
-            link.TransferInProgress = 0;
             engine_.KeepAlive().Start();
             Skip(report, Status::Cancelled, "Upload cancelled at " + state_.CurrentUploadName);
             return RowEnd::Cancel;
@@ -296,7 +295,6 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
         }
     }
 
-    link.AttemptCount = 1;
     if (StopAsked()) {
         RemoveStagedUploadFiles(report.file, report.header);
         Skip(report, Status::Cancelled, "Upload cancelled");
@@ -312,7 +310,6 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
         Skip(report, Status::Failed, "Cannot send the download command: " + ctx_.port.LastError());
         return RowEnd::Next;
     }
-    link.AttemptCount = 2;
 
     // The settling delay before the reception ends when the instrument starts its
     // transfer (its first bytes arrive): the line has turned round by then.
@@ -375,7 +372,6 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
     settings.slowLink = ZmodemSlowLinkIsOn(ctx_.state.Flags.ZmodemSlowLink);
     settings.settleDelayMs = ctx_.Config().LinkSettleDelayMs;
     ZmodemLinkReception reception(ctx_.port, ctx_.pump, ctx_.LinkState());
-    TLinkState& link = ctx_.LinkState();
     const std::int64_t limitMs = TransferTimeLimitMs(size, ctx_.Config().BaudRate);
     const std::int64_t deadline = ctx_.pump.TickMs() + limitMs;
     bool timedOut = false;
