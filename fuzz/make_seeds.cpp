@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
         FixedClock clock(EncodeDate(2027, 1, 1));
         TInstrumentConfig config;
         TranslateSettings settings;
-        TranslateEnvironment env{status, answers, clock, config, work, nullptr};
+        StopToken neverStopped;
+        TranslateEnvironment env{status, answers, clock, config, work, neverStopped};
         const TranslateResult r = TranslateFile(work / (name + ".bin"), 1, settings, env);
         if (r.outcome == TranslateOutcome::Completed && !r.parts.empty()) {
             dataFiles.push_back(Read(r.parts.front()));

@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static NullUi ui;
     static CountingHandler handler;
     static InstrumentState state;
-    static ProtocolEngine engine(state, clock, clock, link, ui, clock);
+    static StopToken stop;
+    static ProtocolEngine engine(state, clock, clock, link, ui, clock, stop);
     static ChannelStore store;
 
     engine.SetDataLineHandler(&handler);
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.Config = TInstrumentConfig{};
     state.Link = TLinkState{};
     state.Flags = SessionFlags{};
-    state.Config.CompactFamily = compact ? 1 : 0;
+    state.Config.CompactFamily = FamilyFromCompact(compact);
     state.Config.DirectReadingOnly = logger ? 0 : 1;
     state.Config.SoftwareCode = compact ? "3816630" : "3815720";
     // Channels of every role, so every reply handler has work. Emptying a store costs

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TInstrumentConfig config;
     TranslateSettings settings;
     settings.sizeChoice = 2;
-    std::int32_t abort = 0;
-    TranslateEnvironment env{status, answers, clock, config, folder, &abort};
+    StopToken neverStopped;
+    TranslateEnvironment env{status, answers, clock, config, folder, neverStopped};
     TranslateFile(folder / "FUZZ.bin", 1, settings, env);
     return 0;
 }

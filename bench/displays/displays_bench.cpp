@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
         store.DefineChannel("CHANNEL " + std::to_string(slot + 1), "UNIT");
     }
     TInstrumentConfig config;
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     app::MainWindowState state;
     gui::TChartScaleDlg scale;
     const gui::DisplayContext context{store, config, state, &scale, setup};

@@ -80,7 +80,7 @@ public:
 
         // A family-A instrument sampling continuously, pressure first.
         app::ProgramState& state = form_->State();
-        state.Instrument.Config.CompactFamily = 0;
+        state.Instrument.Config.CompactFamily = InstrumentFamily::KorvaRunda;
         state.Instrument.Config.SamplingMode = "CONT";
         ChannelStore& store = state.Instrument.Store;
         store.DefineChannel("PRESSURE", "DBAR");

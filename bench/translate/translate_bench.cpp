@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
     test::IgnoredStatus status;
     FixedClock clock(EncodeDate(2027, 1, 1));
     TInstrumentConfig config;
-    TranslateEnvironment env{status, answers, clock, config, folder, nullptr};
+    StopToken neverStopped;
+    TranslateEnvironment env{status, answers, clock, config, folder, neverStopped};
     Runs translate;
     double bestCpu = 0;
     TranslateResult result;

@@ -163,7 +163,7 @@ private:
 
     void ReadCompact(std::string_view firstLine) {
         result_.Format = DataFileFormat::Compact;
-        config_.CompactFamily = 1;
+        config_.CompactFamily = InstrumentFamily::Vesk;
         std::array<std::string, kCompactHeaderLines> header;
         std::array<std::int64_t, kCompactHeaderLines> headerLineNumbers{};
         header[0] = firstLine;
@@ -348,7 +348,7 @@ private:
 
     void ReadFamilyA(std::string_view firstLine) {
         result_.Format = DataFileFormat::FamilyA;
-        config_.CompactFamily = 0;
+        config_.CompactFamily = InstrumentFamily::KorvaRunda;
         std::string_view line = firstLine;
         bool headerEnd = Contains(line, kFamilyAHeaderEnd);
         while (!headerEnd && NextLine(line)) {

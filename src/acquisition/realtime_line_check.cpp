@@ -64,7 +64,7 @@ bool IsReadingText(std::string_view text) {
 }
 
 LineCheck CheckDataLine(std::string_view line, const ChannelStore& store, const TInstrumentConfig& config) {
-    const bool compact = config.CompactFamily == 1;
+    const bool compact = config.CompactFamily == InstrumentFamily::Vesk;
     if (compact && (line.empty() || Contains(line, ':') || Contains(line, "Vesk") || Contains(line, kEtx))) {
         return LineCheck{LineVerdict::NotData, {}};
     }

@@ -39,7 +39,8 @@ DataLineOutcome RealTimeParser::HandleLine(std::string_view received) {
 
 DataLineOutcome RealTimeParser::ParseDataLine(std::string_view line, std::optional<DateTime> arrivedAt) {
     arrivedAt_ = arrivedAt;
-    const DataLineOutcome outcome = config_.CompactFamily == 1 ? ParseCompact(line) : ParseFamilyA(line);
+    const DataLineOutcome outcome =
+        config_.CompactFamily == InstrumentFamily::Vesk ? ParseCompact(line) : ParseFamilyA(line);
     arrivedAt_.reset();
     return outcome;
 }

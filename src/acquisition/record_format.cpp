@@ -104,7 +104,7 @@ void AppendSampleLine(std::string& line, const ChannelStore& store, bool withSD,
 ProposedName ProposeRecordFileName(const TInstrumentConfig& config, DateTime today, double& recordCounter) {
     ProposedName proposal;
     std::string suffix;
-    if (config.CompactFamily == 1) {
+    if (config.CompactFamily == InstrumentFamily::Vesk) {
         suffix = config.SerialNo + ".txt";
     } else {
         const auto serial = ParseInteger(config.SerialNo);

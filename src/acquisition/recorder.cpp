@@ -58,7 +58,7 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
 
     bool written = true;
     if (state_.FileDisplayMode == 1) {
-        if (config_.CompactFamily == 1) {
+        if (config_.CompactFamily == InstrumentFamily::Vesk) {
             const FileModeCopyResult copy =
                 CopyCompactFileWithValues(PathFromText(state_.OpenedFileName), file_.get(), path, store,
                                           config_, clock_.Now(), ui_, pump_);
@@ -73,7 +73,7 @@ RecordingStart Recorder::StartRecording(const std::filesystem::path& path, const
         std::error_code ec;
         const std::filesystem::path full = std::filesystem::absolute(path, ec);
         const DateTime now = clock_.Now();
-        written = WriteLines(config_.CompactFamily == 1
+        written = WriteLines(config_.CompactFamily == InstrumentFamily::Vesk
                                  ? CompactRecordHeader(config_, now)
                                  : FamilyARecordHeader(config_, store, PathText(ec ? path : full), now));
         if (!written) {

@@ -11,7 +11,7 @@ AboutInstrumentTexts AboutInstrument(const TInstrumentConfig& config) {
     texts.Firmware = firmware;
     if (!config.LoggerVersion.empty()) {
         texts.LoggerFirmware = config.LoggerVersion;
-    } else if (config.CompactFamily != 1 && config.DirectReadingOnly != 1) {
+    } else if (config.CompactFamily != InstrumentFamily::Vesk && config.DirectReadingOnly != 1) {
         texts.LoggerFirmware = "Part of the firmware version";
     } else {
         texts.LoggerFirmware = "Not fitted";

@@ -32,7 +32,7 @@ std::optional<std::int64_t> StaleAfterMs(const TInstrumentConfig& config) {
     if (config.SamplingMode == "BURST") {
         // Between bursts the instrument is silent by design: the next burst is due one
         // interval after the last, so only silence beyond that is overdue.
-        if (config.CompactFamily == 1) {
+        if (config.CompactFamily == InstrumentFamily::Vesk) {
             if (const auto period = CompactBurstPeriodMs(config.BurstSamples)) {
                 return *period + periodsMs;
             }

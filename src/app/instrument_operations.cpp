@@ -124,7 +124,7 @@ private:
 InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
                                            ProgramFolders folders, const ProtocolBounds& bounds)
     : state_(state), pump_(seams.pump), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
-      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, bounds),
+      engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, stop_, bounds),
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
       deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
@@ -138,7 +138,6 @@ InstrumentOperations::InstrumentOperations(ProgramState& state, const Instrument
     });
     engine_.SetLinkLostHandler([this](const std::string& reason) {
         portLostReason_ = reason;
-        StopTransfer();
         if (linkLostObserver_) {
             linkLostObserver_(reason);
         }
@@ -153,7 +152,8 @@ InstrumentOperations::~InstrumentOperations() {
 
 std::optional<Notice> InstrumentOperations::LoadLinkSettings() {
     TInstrumentConfig& config = state_.Instrument.Config;
-    const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
+    const SettingsReadResult read =
+        ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == InstrumentFamily::Vesk);
     settings_ = read.Settings;
     config.SerialNo = settings_.SerialNo;
     config.ComPort = settings_.ComPort;
@@ -191,7 +191,8 @@ std::string InstrumentOperations::SaveLinkSettings() {
     const TInstrumentConfig& config = state_.Instrument.Config;
     // Start from the file as it is now: the windows store their user displays in it too.
     if (std::error_code ec; std::filesystem::exists(folders_.SettingsFile(), ec)) {
-        const SettingsReadResult read = ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == 1);
+        const SettingsReadResult read =
+            ReadSettingsFile(folders_.SettingsFile(), config.CompactFamily == InstrumentFamily::Vesk);
         if (!read.Writable) {
             return read.Error + "; the link settings were not saved, so the file is left as it is";
         }
@@ -227,7 +228,7 @@ OperationStatus InstrumentOperations::WriteReadStatus(const SequenceResult& writ
                                                       const SequenceResult& read) const {
     const bool lost = write.linkLost || read.linkLost;
     const bool stopped = write.cancelled || read.cancelled;
-    if (lost && !engine_.AbortRequested()) {
+    if (lost && !stop_.Requested()) {
         return OperationStatus::LinkLost;
     }
     return lost || stopped ? StoppedStatus() : OperationStatus::Done;
@@ -261,9 +262,10 @@ ConnectOutcome InstrumentOperations::Connect(ConnectScope scope) {
     outcome.detail = lastConnect_;
     const ConnectResult& result = lastConnect_;
     if (reads) {
-        state_.FieldsNotRead = FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == 1);
+        state_.FieldsNotRead =
+            FieldsNotRead(result.read, state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk);
     }
-    if (engine_.AbortRequested() || PortLost()) {
+    if (stop_.Requested() || PortLost()) {
         outcome.status = StoppedStatus();
         return outcome;
     }
@@ -347,7 +349,7 @@ BaudOutcome InstrumentOperations::ChangeBaud(int rate) {
     if (const std::string error = SaveLinkSettings(); !error.empty()) {
         outcome.notices.push_back({NoticeKind::SettingsNotSaved, error, {}, {}});
     }
-    if (engine_.AbortRequested() || PortLost()) {
+    if (stop_.Requested() || PortLost()) {
         outcome.status = StoppedStatus();
     } else {
         outcome.status = answered ? OperationStatus::Done : OperationStatus::NoAnswer;
@@ -365,7 +367,7 @@ SetupOutcome InstrumentOperations::FinishSetup() {
     outcome.read = session_.FinishSetup(&outcome.write);
     config.ClearWriteRequests();
     outcome.status = WriteReadStatus(outcome.write, outcome.read);
-    outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == 1);
+    outcome.notRead = FieldsNotRead(outcome.read, config.CompactFamily == InstrumentFamily::Vesk);
     if (outcome.status == OperationStatus::Done && state_.ConnectedInstrument) {
         // The read-back holds the settings now in force. While a data file is displayed
         // the store holds the file's channels, so the instrument's are kept as they were.
@@ -390,7 +392,8 @@ void InstrumentOperations::RememberConfigurationRead() {
 
 DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
     const InstrumentState& state = state_.Instrument;
-    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == 1).count("Channels") != 0) {
+    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == InstrumentFamily::Vesk)
+            .count("Channels") != 0) {
         return DataReadiness::ChannelsNotRead;
     }
     if (recording && state.Store.ChannelCount() == 0) {
@@ -454,7 +457,7 @@ std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
     if (PortLost() || !engine_.Context().port.IsOpen()) {
         return RunEnd::PortLost;
     }
-    if (engine_.AbortRequested()) {
+    if (stop_.Requested()) {
         return RunEnd::Aborted;
     }
     const std::int64_t now = pump_.TickMs();
@@ -512,7 +515,7 @@ StopOutcome InstrumentOperations::StopRun() {
     }
     running_ = false;
     // An abort that ended the run must not cut short the interrupt that stops the data.
-    engine_.ClearAbort();
+    stop_.Clear();
     // Data lines still on their way are no packets now: each one would otherwise finish
     // the interrupt's attempts as a data line does, and the stop would fail.
     engine_.UseCommandFraming();
@@ -543,7 +546,7 @@ std::optional<std::filesystem::path> InstrumentOperations::ProposeRecordPath(boo
         return std::nullopt;
     }
     const std::filesystem::path folder = folders_.Data();
-    const bool compact = state_.Instrument.Config.CompactFamily == 1;
+    const bool compact = state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk;
     std::filesystem::path path;
     for (int proposal = 0; proposal < kMaxNameProposals; ++proposal) {
         const ProposedName name = chain_.Recording().ProposeFileName();
@@ -570,12 +573,11 @@ void InstrumentOperations::StopRecording() {
 // --- abort and deadline --------------------------------------------------------------------
 
 void InstrumentOperations::RequestAbort() {
-    engine_.RequestAbort();
-    StopTransfer();
+    stop_.Request();
 }
 
 void InstrumentOperations::ClearAbort() {
-    engine_.ClearAbort();
+    stop_.Clear();
 }
 
 void InstrumentOperations::Halt() {

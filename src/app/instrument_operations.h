@@ -170,6 +170,7 @@ public:
     void RequestAbort();
     // Lets the next operation run after an abort ended the last one.
     void ClearAbort();
+    bool AbortRequested() const { return stop_.Requested(); }
     // Stops at once without a word to the instrument, for a program that closes: an abort
     // is asked for, a run ends, the engine's timers stop and no reply re-arms a matcher.
     void Halt();
@@ -200,8 +201,6 @@ public:
 private:
     class DataTaker;
     class UploadWatch;
-    // The transfer and translation of an upload watch a stop flag of their own.
-    void StopTransfer();
     OperationStatus StoppedStatus() const;
     // How a sequence that writes and then reads ended: the port went away on its own, the
     // operation was stopped (or the deadline passed), or it ran to its end.
@@ -223,6 +222,9 @@ private:
     bool searchingBaud_ = false;
     ConnectResult lastConnect_;
 
+    // The operator's stop: the engine, the transfer and the translator look at it; only
+    // these operations ask for it and clear it.
+    StopToken stop_;
     ProtocolEngine engine_;
     InstrumentSession session_;
     RealTimeChain chain_;

@@ -1,6 +1,7 @@
 // The logger-memory operations of InstrumentOperations: listing, upload and erase.
 
 #include "app/instrument_operations.h"
+#include "protocol/link_operations.h"
 
 namespace halvane::app {
 
@@ -15,9 +16,7 @@ public:
         inner_.OnProgress(received, total);
     }
     void OnTransferEnded(const UploadFileReport& file) override {
-        if (link_.PortLost == 0) {
-            link_.Phase = LinkPhase::Transferring;
-        }
+        HoldLineForUpload(link_);
         inner_.OnTransferEnded(file);
     }
     void OnTransmissionErrors(int errors) override { inner_.OnTransmissionErrors(errors); }
@@ -41,12 +40,6 @@ std::vector<UploadListRow> InstrumentOperations::LoggerFiles() {
     return BuildUploadList(state_.Instrument.Config);
 }
 
-void InstrumentOperations::StopTransfer() {
-    if (gate_.Current() == Operation::Upload) {
-        state_.Instrument.Link.AbortRequested = 1;
-    }
-}
-
 LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow>& rows,
                                                  const std::set<int>& selected, UploadState& upload,
                                                  UploadQuestions& questions,
@@ -66,7 +59,7 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
         return outcome;
     }
     TLinkState& link = state_.Instrument.Link;
-    if (engine_.AbortRequested() || PortLost()) {
+    if (stop_.Requested() || PortLost()) {
         // Asked to stop before it began: nothing is sent.
         outcome.detail.outcome = UploadOutcome::Cancelled;
         outcome.detail.message = "Upload cancelled";
@@ -74,23 +67,20 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
         return outcome;
     }
 
-    link.AbortRequested = 0;
-    link.Phase = LinkPhase::Transferring;
+    HoldLineForUpload(link);
     UploadWatch watch(observer, link);
     MemoryUpload run(engine_, upload, questions, translateQuestions, &watch);
     outcome.detail = run.Run(rows, selected);
-    // A stop that came after the last transfer must not cut the next sequence short.
-    link.AbortRequested = 0;
 
     if (PortLost()) {
         outcome.status = OperationStatus::LinkLost;
     } else if (outcome.detail.outcome == UploadOutcome::Cancelled) {
         // RequestAbort(), the deadline, or the operator's Cancel to an existing file.
-        outcome.status = engine_.AbortRequested() ? StoppedStatus() : OperationStatus::Aborted;
+        outcome.status = stop_.Requested() ? StoppedStatus() : OperationStatus::Aborted;
     } else {
         outcome.status = OperationStatus::Done;
     }
-    link.Phase = outcome.status == OperationStatus::Done ? LinkPhase::Idle : LinkPhase::Stopped;
+    EndUpload(link, outcome.status == OperationStatus::Done);
     return outcome;
 }
 

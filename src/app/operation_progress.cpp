@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "protocol/family_a_read.h"
-#include "protocol/family_b_read.h"
+#include "protocol/link_operations.h"
 #include "protocol/protocol_engine.h"
 
 namespace halvane::app {
@@ -15,9 +14,9 @@ OperationProgress DescribeProgress(const TLinkState& link, bool compactFamily, b
         return lastStatus.empty() ? text : text + ": " + lastStatus;
     };
     const int rates = static_cast<int>(kBaudSearchRates.size());
-    if (link.Phase == LinkPhase::Reading) {
-        progress.total = compactFamily ? kFamilyBReadLimit : kFamilyAReadLimit;
-        progress.done = std::clamp(link.ExchangeStep, 0, progress.total);
+    if (const auto read = ReadProgressOf(link, FamilyFromCompact(compactFamily))) {
+        progress.total = read->total;
+        progress.done = read->done;
         progress.text = withStatus("Reading the configuration, step " + std::to_string(progress.done) +
                                    " of " + std::to_string(progress.total));
     } else if (link.Phase == LinkPhase::Writing) {

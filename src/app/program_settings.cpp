@@ -13,7 +13,7 @@ IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
     if (state_.ResetStorePending == 1 && emptyStore_) {
         emptyStore_();
     }
-    const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
+    const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == InstrumentFamily::Vesk);
     result.Error = FirstReport(read.Error);
     const HalvaneSettings& s = read.Settings;
     if (!instrumentKeysRead_) {
@@ -37,7 +37,7 @@ IniReadResult ProgramSettings::ReadIniFile(DisplayHost& host) {
 
 std::string ProgramSettings::WriteIniFile(const DisplayHost& host, UserDisplayWrite what) {
     // Start from the file as it is, so the other user display survives the write.
-    const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == 1);
+    const SettingsReadResult read = ReadSettingsFile(file_, config_.CompactFamily == InstrumentFamily::Vesk);
     if (!read.Writable) {
         return FirstReport(read.Error);
     }

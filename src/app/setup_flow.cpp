@@ -8,7 +8,7 @@
 namespace halvane::app {
 
 SetupKind SetupKindOf(const TInstrumentConfig& config) {
-    if (config.CompactFamily == 1) {
+    if (config.CompactFamily == InstrumentFamily::Vesk) {
         return IsVeskTideGauge(config.LoggerVersion) ? SetupKind::VeskTideGauge : SetupKind::Vesk;
     }
     const std::string& code = config.SoftwareCode;
@@ -99,7 +99,7 @@ SamplingChoice SamplingChoiceShown(const TInstrumentConfig& config) {
 }
 
 std::string ProfileSamplingMode(const TInstrumentConfig& config) {
-    if (config.CompactFamily != 1 &&
+    if (config.CompactFamily != InstrumentFamily::Vesk &&
         (config.SoftwareCode == "3815520" || config.SoftwareCode == "38157440")) {
         return "DEPTH";
     }
@@ -150,7 +150,7 @@ const char* SetupPageFormName(SetupPage page) {
 }
 
 std::optional<SetupPage> NextSetupPage(SetupPage page, const TInstrumentConfig& config) {
-    const bool vesk = config.CompactFamily == 1;
+    const bool vesk = config.CompactFamily == InstrumentFamily::Vesk;
     const bool directReading = config.DirectReadingOnly == 1;
     const bool profile = IsProfileMode(config.SamplingMode);
     const bool burst = config.SamplingMode == "BURST";
@@ -183,7 +183,7 @@ std::optional<SetupPage> NextSetupPage(SetupPage page, const TInstrumentConfig& 
 }
 
 std::optional<SetupPage> PreviousSetupPage(SetupPage page, const TInstrumentConfig& config) {
-    const bool vesk = config.CompactFamily == 1;
+    const bool vesk = config.CompactFamily == InstrumentFamily::Vesk;
     const bool burst = config.SamplingMode == "BURST";
     const SetupPage burstPage = vesk ? SetupPage::BurstTide : SetupPage::BurstFamilyA;
     switch (page) {

@@ -98,7 +98,7 @@ std::string DelayStartTextFor(DateTime when, bool enabled) {
 
 void ApplyUnits(bool imperial, bool applyToPressure, TInstrumentConfig& config, ChannelStore& store) {
     config.ImperialUnits = imperial ? 1 : 0;
-    const bool vesk = config.CompactFamily == 1;
+    const bool vesk = config.CompactFamily == InstrumentFamily::Vesk;
     for (const UnitRow& row : kUnitRows) {
         const int slot = store.*row.role;
         if (!IsChannelSlot(slot) || (vesk && row.role != &ChannelStore::PressureIndex)) {
@@ -302,7 +302,7 @@ PageNext TideBurstPage::Next(SetupSubject& subject) const {
 TimePage::TimePage(const TInstrumentConfig& config, int burstChosen)
     : sync_((config.InstrumentErrors & kErrorInstrumentTime) != 0), delay_(config.DelayStartEnabled == 1),
       picker_(config.DelayStartTime) {
-    delayBoxVisible_ = config.CompactFamily != 1 && burstChosen == 1;
+    delayBoxVisible_ = config.CompactFamily != InstrumentFamily::Vesk && burstChosen == 1;
     pickerVisible_ = delayBoxVisible_ || config.DelayStartEnabled == 1;
 }
 
@@ -355,7 +355,8 @@ PageNext UnitsPage::Next(SetupSubject& subject) const {
 // --- Profile ------------------------------------------------------------------------------
 
 ProfilePage::ProfilePage(const TInstrumentConfig& config, const ChannelStore& store)
-    : startVisible_(config.CompactFamily != 1), points_{config.ProfileStart, config.ProfileInterval} {
+    : startVisible_(config.CompactFamily != InstrumentFamily::Vesk), points_{config.ProfileStart,
+                                                                             config.ProfileInterval} {
     if (IsChannelSlot(store.PressureIndex)) {
         unit_ = store.ChannelUnit(store.PressureIndex);
     }

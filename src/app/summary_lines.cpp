@@ -55,7 +55,7 @@ SummaryLine SummaryView::Line(const std::string& name) const {
 }
 
 std::string MemoryLineText(const TInstrumentConfig& config, char thousandSeparator) {
-    if (config.CompactFamily == 1) {
+    if (config.CompactFamily == InstrumentFamily::Vesk) {
         if (config.MemoryUsed <= 0) {
             return "Memory Free : 100%";
         }
@@ -103,7 +103,7 @@ std::string InstrumentErrorLabel(std::int32_t errors) {
 
 SummaryView BuildSummaryView(const TInstrumentConfig& c, int pressureIndex, char thousandSeparator,
                              bool readingsVerified) {
-    const bool vesk = c.CompactFamily == 1;
+    const bool vesk = c.CompactFamily == InstrumentFamily::Vesk;
     const bool profile = IsProfileMode(c.SamplingMode);
     const bool burst = c.SamplingMode == "BURST";
     const bool directOnly = c.DirectReadingOnly == 1;

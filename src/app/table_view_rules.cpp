@@ -9,7 +9,7 @@ bool ShowsStandardDeviation(const TInstrumentConfig& config) {
 }
 
 bool ShowsDateAndTime(const TInstrumentConfig& config) {
-    return !(config.CompactFamily == 1 && config.SamplingMode == "TRIP");
+    return !(config.CompactFamily == InstrumentFamily::Vesk && config.SamplingMode == "TRIP");
 }
 
 std::vector<int> ChosenSlots(std::uint32_t mask) {

@@ -69,8 +69,7 @@ TranslateBatchResult TranslateBatch::Run(const std::vector<std::filesystem::path
         return batch;
     }
     RunningFlag running(running_);
-    abortRequested_ = 0;
-    stopRequested_ = false;
+    stop_.Clear();
 
     const int count = static_cast<int>(files.size());
     int ordinal = 0;
@@ -85,7 +84,7 @@ TranslateBatchResult TranslateBatch::Run(const std::vector<std::filesystem::path
     WarningCountingStatus status(env_.Status);
 
     for (const std::filesystem::path& binary : files) {
-        if (stopRequested_) {
+        if (stop_.Requested()) {
             break;
         }
         ++ordinal;
@@ -94,33 +93,25 @@ TranslateBatchResult TranslateBatch::Run(const std::vector<std::filesystem::path
             OnFileStarted(ordinal, count, binary);
         }
         questions.startTimeDefaulted = false;
-        TranslateEnvironment env{status,
-                                 questions,
-                                 env_.ClockSource,
-                                 env_.Config,
-                                 env_.DataFolder.value_or(binary.parent_path()),
-                                 &abortRequested_};
+        TranslateEnvironment env{
+            status, questions, env_.ClockSource, env_.Config, env_.DataFolder.value_or(binary.parent_path()),
+            stop_};
         TranslatedFile file;
         file.Ordinal = ordinal;
         file.Binary = binary;
         file.Result = TranslateFile(binary, ordinal, env_.Settings, env);
-        // A stop that came after the last record must not reach the next file.
-        abortRequested_ = 0;
         file.Warnings = status.Take();
         file.StartTimeDefaulted = questions.startTimeDefaulted;
         if (file.Result.outcome == TranslateOutcome::Completed && env_.Store) {
             env_.Store->ConductivityModuleFitted = file.Result.conductivityModuleFitted ? 1 : 0;
             env_.Store->Address49Fitted = file.Result.address49Fitted ? 1 : 0;
         }
-        if (file.Result.outcome == TranslateOutcome::Aborted) {
-            stopRequested_ = true;
-        }
         batch.Files.push_back(std::move(file));
         if (OnFileDone) {
             OnFileDone(batch.Files.back());
         }
     }
-    batch.Stopped = stopRequested_;
+    batch.Stopped = stop_.Requested();
     return batch;
 }
 
@@ -128,8 +119,7 @@ void TranslateBatch::RequestAbort() {
     if (!running_) {
         return;
     }
-    stopRequested_ = true;
-    abortRequested_ = 1;
+    stop_.Request();
 }
 
 } // namespace halvane::app

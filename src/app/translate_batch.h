@@ -84,8 +84,7 @@ public:
 
 private:
     TranslateBatchEnvironment env_;
-    std::int32_t abortRequested_ = 0; // read and cleared by the translator
-    bool stopRequested_ = false;
+    StopToken stop_; // the translator looks at it; a stopped batch starts no further file
     bool running_ = false;
 };
 

@@ -49,7 +49,7 @@ private:
 };
 
 void PrintIdentityFields(FieldPrinter& p, const TInstrumentConfig& c) {
-    p.Integer("CompactFamily", c.CompactFamily);
+    p.Integer("CompactFamily", FamilyNumber(c.CompactFamily));
     p.Text("SoftwareCode", c.SoftwareCode);
     p.Text("SoftwareRevision", c.SoftwareRevision);
     p.Text("SoftwareSubRevision", c.SoftwareSubRevision);
@@ -180,7 +180,7 @@ private:
 };
 
 const char* FamilyName(const TInstrumentConfig& config) {
-    return config.CompactFamily == 1 ? "Vesk Series" : "KORVA or RUNDA Series";
+    return config.CompactFamily == InstrumentFamily::Vesk ? "Vesk Series" : "KORVA or RUNDA Series";
 }
 
 } // namespace
@@ -188,7 +188,7 @@ const char* FamilyName(const TInstrumentConfig& config) {
 void WriteIdentityJson(JsonWriter& json, const TInstrumentConfig& config) {
     // Only what the identification reads.
     json.Key("Family").String(FamilyName(config));
-    json.Key("CompactFamily").Integer(config.CompactFamily);
+    json.Key("CompactFamily").Integer(FamilyNumber(config.CompactFamily));
     json.Key("SoftwareCode").String(config.SoftwareCode);
     json.Key("SoftwareRevision").String(config.SoftwareRevision);
     json.Key("SoftwareSubRevision").String(config.SoftwareSubRevision);

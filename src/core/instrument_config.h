@@ -41,9 +41,21 @@ enum InstrumentErrorBit : std::int32_t {
 // The error page texts of the set bits, in bit order.
 std::vector<std::string> InstrumentErrorTexts(std::int32_t errors);
 
+// The two instrument families: family A, the "KORVA or RUNDA Series" ("#nnn" commands),
+// and the compact family B, the "Vesk Series" ("$" commands beside some "#" ones).
+enum class InstrumentFamily : std::int32_t { KorvaRunda = 0, Vesk = 1 };
+
+// The number a report or file shows for the family: 1 for the compact family, 0 otherwise.
+constexpr std::int32_t FamilyNumber(InstrumentFamily family) {
+    return static_cast<std::int32_t>(family);
+}
+constexpr InstrumentFamily FamilyFromCompact(bool compact) {
+    return compact ? InstrumentFamily::Vesk : InstrumentFamily::KorvaRunda;
+}
+
 struct TInstrumentConfig {
     // Identity and family
-    std::int32_t CompactFamily = 1;
+    InstrumentFamily CompactFamily = InstrumentFamily::Vesk;
     std::string SoftwareCode;
     std::string SoftwareRevision;
     std::string SoftwareSubRevision;

@@ -290,7 +290,6 @@ void TMainForm::ScanPortsOnce() {
     } else {
         state_.Window.AvailablePorts = options_.NamedPorts;
     }
-    state_.Instrument.Link.AvailablePorts = state_.Window.AvailablePorts;
     state_.Window.NamedPorts = options_.NamedPorts;
 }
 

@@ -30,7 +30,7 @@ bool ExchangeCycle::Ended() {
         lost_ = true;
         return true;
     }
-    if (ctx_.LinkState().CancelRequested == 1) {
+    if (ctx_.stop.Requested()) {
         return true;
     }
     CheckSilence();
@@ -143,8 +143,8 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
     } else {
         link.ExchangeStep = kStepWriting; // as observers know a write by
     }
-    counter = link.AbortRequested ? limit : 1;
-    bool stopped = link.AbortRequested != 0;
+    counter = 1;
+    bool stopped = false;
     // Steps in a row whose every send met silence.
     int silentSteps = 0;
 
@@ -235,17 +235,13 @@ SequenceResult ExchangeCycle::Run(StepSequence& sequence) {
                 break;
             }
         }
-        if (link.AbortRequested) {
-            stopped = counter < limit;
-            counter = limit;
-        }
     }
     ctx_.replyGuard.Stop();
     if (link.Phase == LinkPhase::Stopped) {
         stopped = true;
     }
     result.linkLost = lost_;
-    result.cancelled = !lost_ && link.CancelRequested == 1 && counter < limit;
+    result.cancelled = !lost_ && ctx_.stop.Requested() && counter < limit;
     if (result.linkLost || result.cancelled) {
         ctx_.replyMatcher.Disable();
         ctx_.FlushBoth();

@@ -78,7 +78,7 @@ struct SequenceResult {
     // on were never answered.
     bool linkLost = false;
     int endedAtStep = 0;
-    // The operator stopped the sequence (the link state's CancelRequested).
+    // The operator stopped the sequence (the stop token).
     bool cancelled = false;
     // Replies that came damaged from the line and were asked again. Free texts cannot be
     // checked that way: when there were any, such texts may hold damage that got through.

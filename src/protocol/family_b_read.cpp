@@ -40,8 +40,8 @@ void LoggerVersion(ProtocolContext& c, const std::string& reply) {
 void SoftwareVersion(ProtocolContext& c, const std::string& reply) {
     const SoftwareIdentity id = StoreSoftwareIdentity(c, reply);
     TInstrumentConfig& config = c.Config();
-    config.CompactFamily = IsFamilyACode(id.code) ? 0 : 1;
-    if (config.CompactFamily == 1) {
+    config.CompactFamily = FamilyFromCompact(!IsFamilyACode(id.code));
+    if (config.CompactFamily == InstrumentFamily::Vesk) {
         c.state.Flags.ZmodemSlowLink = "OFF";
     }
 }

@@ -84,12 +84,12 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         // interrupt gave up.
         const auto strayFrames = [&] {
             return frameSpotter_.Heard() && strayCancels_ < kMaxStrayCancels &&
-                   link.InterruptAcknowledged != 1 && link.PowerUpReported == 0 &&
-                   link.CancelRequested == 0 && link.PortLost == 0;
+                   link.InterruptAcknowledged != 1 && link.PowerUpReported == 0 && !ctx_.stop.Requested() &&
+                   link.PortLost == 0;
         };
         for (;;) {
             do {
-                if (link.CancelRequested == 1 || link.PortLost == 1) {
+                if (ctx_.stop.Requested() || link.PortLost == 1) {
                     giveUp(); // the operator stopped, or the port went away
                     break;
                 }
@@ -126,7 +126,7 @@ bool ProtocolEngine::InterruptInstrument(AfterInterrupt after) {
         if (gaveUp || interruptGivenUp_) {
             giveUp();
             ctx_.Status(0, "Failed to Interrupt");
-            if (link.CancelRequested == 1 || link.PortLost == 1) {
+            if (ctx_.stop.Requested() || link.PortLost == 1) {
                 link.Phase = LinkPhase::Stopped;
             }
         } else {
@@ -163,7 +163,7 @@ bool ProtocolEngine::CancelStrayTransfer() {
     const std::int64_t start = pump.TickMs();
     link.LastByteTickMs = std::max<long long>(link.LastByteTickMs, start);
     while (pump.TickMs() - link.LastByteTickMs < kStrayQuietMs &&
-           pump.TickMs() - start < kStrayDrainLimitMs && link.CancelRequested == 0 && link.PortLost == 0) {
+           pump.TickMs() - start < kStrayDrainLimitMs && !ctx_.stop.Requested() && link.PortLost == 0) {
         pump.WaitWithMessages(100);
     }
     port_.FlushInput();
@@ -182,7 +182,7 @@ void ProtocolEngine::Identify() {
     config.ZeroPressureTare = 0;
     config.EraseMemory = 0;
     // Any instrument answers "#032"; read as family B, the reply tells the true family.
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     lastIdentification_ = ReadConfigB();
     link.IdentifyOnly = 0;
 }

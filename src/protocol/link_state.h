@@ -48,7 +48,6 @@ struct TLinkState {
     // does not tell): the time a data line is stamped with.
     std::optional<DateTime> LastReplyArrival;
     bool InterruptAcknowledged = false;
-    int AbortRequested = 0;
     int BaudSearchIndex = kInitialBaudSearchIndex;
     int UserCalChannel = kInitialUserCalChannel;
     bool BadCalibrationCounted = false;
@@ -66,9 +65,6 @@ struct TLinkState {
     // Nesting depth of work that owns the line (sequences, character-paced sends, baud
     // changes); the keep-alive stays silent while it is above zero.
     int LineBusyDepth = 0;
-    // 1 asks every wait of the running operation to end at once (the operator stopped):
-    // the interrupt gives up and a sequence ends as aborted.
-    bool CancelRequested = false;
     // 1 once the port went away under the open line; every wait then ends as a lost link.
     // Cleared when the port is opened again.
     bool PortLost = false;
@@ -86,9 +82,6 @@ struct TLinkState {
     // Replies found damaged (and asked again) since the program started; a sequence tells
     // how many of them were its own.
     unsigned long long DamagedReplies = 0;
-
-    // Serial ports found at start-up (at most 10).
-    std::vector<std::string> AvailablePorts;
 };
 
 // Marks the line as owned for the lifetime of the guard.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/date_time.h"
+#include "core/stop_token.h"
 #include "core/ui.h"
 #include "protocol/instrument_state.h"
 #include "protocol/link.h"
@@ -26,6 +27,7 @@ struct ProtocolContext {
     Link& port;
     Ui& ui;
     const Clock& clock;
+    StopToken& stop;             // the operator's stop, owned by whoever starts operations
     PacketMatcher& replyMatcher; // ApdDataPacket1
     PacketMatcher& lineMatcher;  // ApdDataPacket2
     Timer& replyGuard;           // Timer2
@@ -45,7 +47,7 @@ struct ProtocolContext {
 
     void Status(int panel, const std::string& text) { ui.SetStatus(panel, text); }
     bool SlowLink() const { return state.Config.IsSlowLink(); }
-    bool CompactFamily() const { return state.Config.CompactFamily == 1; }
+    bool CompactFamily() const { return state.Config.CompactFamily == InstrumentFamily::Vesk; }
 
     // Sends a command the way the instrument's family takes it: family A as one string,
     // family B one character at a time with a pause after each. False when the line

@@ -5,16 +5,12 @@
 namespace halvane {
 
 ProtocolEngine::ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
-                               const Clock& clock, const ProtocolBounds& bounds)
+                               const Clock& clock, StopToken& stop, const ProtocolBounds& bounds)
     : state_(state), port_(port), replyMatcher_(kMaxReplyBytes), lineMatcher_(kMaxLineBytes),
       router_(replyMatcher_, lineMatcher_), replyGuard_(timers.CreateTimer()),
-      keepAlive_(timers.CreateTimer()),
-      interruptTick_(timers.CreateTimer()), ctx_{state,        pump,
-                                                 port,         ui,
-                                                 clock,        replyMatcher_,
-                                                 lineMatcher_, *replyGuard_,
-                                                 *keepAlive_,  *interruptTick_,
-                                                 bounds},
+      keepAlive_(timers.CreateTimer()), interruptTick_(timers.CreateTimer()),
+      ctx_{state,         pump,         port,         ui,          clock,           stop,
+           replyMatcher_, lineMatcher_, *replyGuard_, *keepAlive_, *interruptTick_, bounds},
       cycle_(ctx_) {
     replyMatcher_.SetCommandFraming();
     replyMatcher_.SetHandler([this](const std::string& packet) { OnReplyPacket(packet); });
@@ -75,11 +71,16 @@ SequenceResult ProtocolEngine::WriteConfigB() {
 }
 
 SequenceResult ProtocolEngine::ReadConfig() {
-    return state_.Config.CompactFamily == 1 ? ReadConfigB() : ReadConfigA();
+    return state_.Config.CompactFamily == InstrumentFamily::Vesk ? ReadConfigB() : ReadConfigA();
 }
 
 SequenceResult ProtocolEngine::WriteConfig() {
-    return state_.Config.CompactFamily == 1 ? WriteConfigB() : WriteConfigA();
+    return state_.Config.CompactFamily == InstrumentFamily::Vesk ? WriteConfigB() : WriteConfigA();
+}
+
+SequenceResult ProtocolEngine::ShortReadConfig() {
+    state_.Link.ReadScope = 1;
+    return ReadConfig();
 }
 
 void ProtocolEngine::UseCommandFraming() {
@@ -110,7 +111,7 @@ void ProtocolEngine::OnReplyPacket(const std::string& packet) {
     state_.Link.LastReply = TrimReply(packet);
     state_.Link.LastReplyArrival = router_.CurrentArrival();
     port_.FlushOutput();
-    if (state_.Config.CompactFamily == 1) {
+    if (state_.Config.CompactFamily == InstrumentFamily::Vesk) {
         ParseReplyB();
     } else {
         ParseReplyA();

@@ -43,8 +43,9 @@ inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
 class ProtocolEngine {
 public:
+    // `stop` ends what runs when the operator stops it; its owner clears it again.
     ProtocolEngine(InstrumentState& state, Pump& pump, TimerFactory& timers, Link& port, Ui& ui,
-                   const Clock& clock, const ProtocolBounds& bounds = {});
+                   const Clock& clock, StopToken& stop, const ProtocolBounds& bounds = {});
     ~ProtocolEngine();
     ProtocolEngine(const ProtocolEngine&) = delete;
     ProtocolEngine& operator=(const ProtocolEngine&) = delete;
@@ -56,9 +57,11 @@ public:
     // its next round (about two seconds), a sequence at its next poll, ending as
     // cancelled. Stays in force until ClearAbort(); an operation started meanwhile ends
     // at once. Safe to call from an event handler while an operation waits.
-    void RequestAbort() { state_.Link.CancelRequested = 1; }
-    void ClearAbort() { state_.Link.CancelRequested = 0; }
-    bool AbortRequested() const { return state_.Link.CancelRequested == 1; }
+    // The token is its owner's (the application's operations); the engine only asks and
+    // looks.
+    void RequestAbort() { ctx_.stop.Request(); }
+    void ClearAbort() { ctx_.stop.Clear(); }
+    bool AbortRequested() const { return ctx_.stop.Requested(); }
 
     // Called when the port goes away under the open line, after every wait has been told
     // to end as a lost link.
@@ -85,6 +88,9 @@ public:
     // The family's read or write, chosen by CompactFamily.
     SequenceResult ReadConfig();
     SequenceResult WriteConfig();
+    // The family's short read: the identity and what the request flags ask for (the
+    // read-back after a write or an erase).
+    SequenceResult ShortReadConfig();
 
     // Starts sampling; data lines follow (replies are dispatched as data lines from now
     // on). False only when the command could not be sent.

@@ -48,15 +48,13 @@ EraseResult EraseInstrumentMemory(ProtocolEngine& engine, EraseProgress* progres
         config.ClearWriteRequests();
         config.CommsTypeChosen = 0;
         config.EraseMemory = 1;
-        ctx.LinkState().ReadScope = 1;
         result.write = engine.WriteConfig();
         config.RestoreDefaults = 0;
         if (progress != nullptr) {
             progress->OnEraseFinished();
         }
     }
-    ctx.LinkState().ReadScope = 1;
-    result.read = engine.ReadConfig();
+    result.read = engine.ShortReadConfig();
     config.EraseMemory = 0;
     return result;
 }

@@ -56,7 +56,7 @@ std::string CompactDownloadCommand(const std::string& instrumentName) {
 }
 
 bool UsesLargeBlocks(const TInstrumentConfig& config) {
-    return config.CompactFamily != 1 && config.FskMode != "ON";
+    return config.CompactFamily != InstrumentFamily::Vesk && config.FskMode != "ON";
 }
 
 MemoryUpload::MemoryUpload(ProtocolEngine& engine, UploadState& state, UploadQuestions& questions,
@@ -116,7 +116,7 @@ UploadResult MemoryUpload::Run(const std::vector<UploadListRow>& rows, const std
         }
         // A Cancel during the previous transfer ends the upload before anything is asked
         // about this file.
-        if (TakeAbort()) {
+        if (StopAsked()) {
             Skip(report, UploadFileReport::Status::Cancelled, "Upload cancelled");
             result.files.push_back(report);
             result.outcome = UploadOutcome::Cancelled;
@@ -272,17 +272,15 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
             Skip(report, Status::SkippedExisting, PathText(report.file) + " exists; not replaced");
             return RowEnd::Next;
         case ExistingFileChoice::Cancel:
-            link.AbortRequested = 1;
-            link.TransferInProgress = 0;
+            // The answer ends this upload only: nothing is left asked for the next one.
             engine_.KeepAlive().Start();
             Skip(report, Status::Cancelled, "Upload cancelled at " + state_.CurrentUploadName);
-            TakeAbort();
             return RowEnd::Cancel;
         }
     }
 
     ctx_.pump.LetMessagesRun();
-    if (TakeAbort()) {
+    if (StopAsked()) {
         Skip(report, Status::Cancelled, "Upload cancelled");
         return RowEnd::Cancel;
     }
@@ -297,8 +295,7 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
         }
     }
 
-    link.AttemptCount = 1;
-    if (TakeAbort()) {
+    if (StopAsked()) {
         RemoveStagedUploadFiles(report.file, report.header);
         Skip(report, Status::Cancelled, "Upload cancelled");
         return RowEnd::Cancel;
@@ -313,7 +310,6 @@ MemoryUpload::RowEnd MemoryUpload::UploadRow(const UploadListRow& row, int p, st
         Skip(report, Status::Failed, "Cannot send the download command: " + ctx_.port.LastError());
         return RowEnd::Next;
     }
-    link.AttemptCount = 2;
 
     // The settling delay before the reception ends when the instrument starts its
     // transfer (its first bytes arrive): the line has turned round by then.
@@ -376,13 +372,12 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
     settings.slowLink = ZmodemSlowLinkIsOn(ctx_.state.Flags.ZmodemSlowLink);
     settings.settleDelayMs = ctx_.Config().LinkSettleDelayMs;
     ZmodemLinkReception reception(ctx_.port, ctx_.pump, ctx_.LinkState());
-    TLinkState& link = ctx_.LinkState();
     const std::int64_t limitMs = TransferTimeLimitMs(size, ctx_.Config().BaudRate);
     const std::int64_t deadline = ctx_.pump.TickMs() + limitMs;
     bool timedOut = false;
     const ZmodemResult zmodem = reception.Receive(sink, settings, [&] {
         timedOut = ctx_.pump.TickMs() >= deadline;
-        return link.AbortRequested != 0 || timedOut;
+        return StopAsked() || timedOut;
     });
 
     if (!sink.Stored()) {
@@ -447,7 +442,7 @@ std::string MemoryUpload::TransferFailureText(const UploadFileSink& sink, const 
 
 void MemoryUpload::Translate(UploadFileReport& report) {
     TranslateEnvironment environment{ctx_.ui,       translateQuestions_, ctx_.clock,
-                                     ctx_.Config(), state_.UploadFolder, &ctx_.LinkState().AbortRequested};
+                                     ctx_.Config(), state_.UploadFolder, ctx_.stop};
     report.translation = TranslateFile(report.file, report.ordinal, state_.Translate, environment);
 }
 
@@ -464,13 +459,8 @@ void MemoryUpload::Skip(UploadFileReport& report, UploadFileReport::Status statu
     }
 }
 
-bool MemoryUpload::TakeAbort() {
-    TLinkState& link = ctx_.LinkState();
-    if (link.AbortRequested == 0) {
-        return false;
-    }
-    link.AbortRequested = 0;
-    return true;
+bool MemoryUpload::StopAsked() const {
+    return ctx_.stop.Requested() || ctx_.LinkState().PortLost;
 }
 
 } // namespace halvane

@@ -152,7 +152,8 @@ private:
     std::string TransferFailureText(const UploadFileSink& sink, const std::string& reason) const;
     void Translate(UploadFileReport& report);
     void Skip(UploadFileReport& report, UploadFileReport::Status status, std::string message);
-    bool TakeAbort();
+    // The operator stopped, or the port went away: the upload goes no further.
+    bool StopAsked() const;
 
     ProtocolEngine& engine_;
     ProtocolContext& ctx_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "protocol/link_operations.h"
+
 namespace halvane {
 namespace {
 
@@ -12,12 +14,10 @@ public:
     LineLoan(Link& link, ByteSink* borrower, TLinkState& linkState)
         : link_(link), previous_(link.CurrentByteSink()), linkState_(linkState) {
         link_.SetByteSink(borrower);
-        linkState_.TransferInProgress = 1;
-        linkState_.Phase = LinkPhase::Transferring;
+        BeginTransfer(linkState_);
     }
     ~LineLoan() {
-        linkState_.TransferInProgress = 0;
-        linkState_.Phase = linkState_.PortLost == 1 ? LinkPhase::Stopped : LinkPhase::Idle;
+        EndTransfer(linkState_);
         link_.SetByteSink(previous_);
     }
     LineLoan(const LineLoan&) = delete;

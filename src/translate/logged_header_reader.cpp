@@ -28,8 +28,7 @@ public:
 private:
     // False when the walk must stop (abort requested).
     bool CheckAbort() {
-        if (ctx_.abortRequested && *ctx_.abortRequested == 1) {
-            *ctx_.abortRequested = 0;
+        if (ctx_.stop.Requested()) {
             aborted_ = true;
             return false;
         }

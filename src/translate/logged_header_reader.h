@@ -11,6 +11,7 @@
 #include "acquisition/line_reader.h"
 #include "core/date_time.h"
 #include "core/open_file.h"
+#include "core/stop_token.h"
 #include "translate/binary_input.h"
 #include "translate/logged_file_format.h"
 
@@ -83,8 +84,8 @@ struct HeaderReadResult {
 struct HeaderReadContext {
     TranslateQuestions& questions;
     const Clock& clock;
-    // The shared cancel flag; found at 1 before a field, it is cleared and the read ends.
-    std::int32_t* abortRequested = nullptr;
+    // The operator's stop; found asked before a field, the read ends.
+    const StopToken& stop;
 };
 
 // Reads every header field that the binary file holds (a file that ends inside its

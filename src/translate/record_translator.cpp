@@ -99,14 +99,6 @@ RecordTranslator::RecordTranslator(const LoggedFileHeader& header, ChannelStore&
     }
 }
 
-bool RecordTranslator::AbortRequested() {
-    if (ctx_.abortRequested && *ctx_.abortRequested == 1) {
-        *ctx_.abortRequested = 0;
-        return true;
-    }
-    return false;
-}
-
 RecordStatus RecordTranslator::TranslateRecord(const std::string* tripStamp) {
     line_.clear();
     if (tripStamp) {

@@ -42,7 +42,7 @@ enum class RecordStatus { Written, EndOfFile, Aborted, Failed };
 struct RecordLoopContext {
     StatusSink& status;
     TranslateQuestions& questions;
-    std::int32_t* abortRequested = nullptr;
+    const StopToken& stop; // the operator's stop, looked at before each record
 };
 
 struct RecordLoopResult {
@@ -65,7 +65,7 @@ public:
 
 private:
     RecordStatus TranslateRecord(const std::string* tripStamp);
-    bool AbortRequested();
+    bool AbortRequested() const { return ctx_.stop.Requested(); }
 
     const LoggedFileHeader& header_;
     ChannelStore& store_;

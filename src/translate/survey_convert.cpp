@@ -167,7 +167,7 @@ public:
     bool Scan(ConversionResult& r) {
         header_ = ReadSurveyHeader(lines_);
         linesRead_ = lines_.LineNumber();
-        env_.config.CompactFamily = header_.kind == SurveyInputKind::Compact ? 1 : 0;
+        env_.config.CompactFamily = FamilyFromCompact(header_.kind == SurveyInputKind::Compact);
         r.soundVelocityInstrument = header_.soundVelocityInstrument;
         r.headerValid = HeaderServes(format_, header_);
         if (!r.headerValid) {

@@ -104,7 +104,7 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
     env.status.SetStatus(0, std::to_string(binary.Size()));
 
     LoggedFileHeader header;
-    HeaderReadContext headerContext{env.questions, env.clock, env.abortRequested};
+    HeaderReadContext headerContext{env.questions, env.clock, env.stop};
     const HeaderReadResult headerRead = ReadLoggedHeader(binary, hdr, headerContext, header);
     if (headerRead.status == HeaderReadStatus::Aborted) {
         result.outcome = TranslateOutcome::Aborted;
@@ -173,7 +173,7 @@ TranslateResult TranslateFile(const std::filesystem::path& binaryPath, int ordin
         return Fail(result, env.status, writer.Error());
     }
 
-    RecordLoopContext loopContext{env.status, env.questions, env.abortRequested};
+    RecordLoopContext loopContext{env.status, env.questions, env.stop};
     RecordTranslator translator(header, store, env.config, loopContext, binary, writer);
     const RecordLoopResult loop = translator.Run();
     result.records = loop.records;

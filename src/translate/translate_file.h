@@ -10,6 +10,7 @@
 
 #include "core/date_time.h"
 #include "core/instrument_config.h"
+#include "core/stop_token.h"
 #include "core/ui.h"
 #include "translate/logged_file_format.h"
 
@@ -34,14 +35,15 @@ struct TranslateEnvironment {
     const TInstrumentConfig& config;
     // Where the save dialog starts when the output is not to be overwritten.
     std::filesystem::path dataFolder;
-    // The shared cancel flag: found at 1, it is cleared and the translation ends.
-    std::int32_t* abortRequested = nullptr;
+    // The operator's stop, owned by whoever started the translation: found asked, the
+    // translation ends (its owner clears it for the next one).
+    const StopToken& stop;
 };
 
 enum class TranslateOutcome {
     Completed, // the whole file was read (a record cut short by its end is not written)
     Cancelled, // the save dialog was cancelled; nothing was written
-    Aborted,   // the cancel flag was found set
+    Aborted,   // the stop was found asked
     Failed,    // the file could not be translated; `message` says why
 };
 

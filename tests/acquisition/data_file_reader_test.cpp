@@ -68,7 +68,7 @@ protected:
 TEST_F(DataFileReaderTest, CompactHeaderFillsTheConfiguration) {
     const auto result = Read(CompactHeader("VeskSVP", "M1") + "1\t2\t3\r\n");
     EXPECT_EQ(result.Format, DataFileFormat::Compact);
-    EXPECT_EQ(config.CompactFamily, 1);
+    EXPECT_EQ(config.CompactFamily, InstrumentFamily::Vesk);
     EXPECT_EQ(config.PsuVolts, "12.5");
     EXPECT_EQ(config.InstrumentName, "VeskSVP");
     EXPECT_EQ(config.SerialNo, "5678");
@@ -273,7 +273,7 @@ TEST_F(DataFileReaderTest, FamilyAFileKeepsValueTextsAsWritten) {
              "15/03/2024 10:00:00\t12.30\t7.2\t42.000\t\r\n"
              "15/03/2024 10:00:01\t12.31\t7.3\t42.001\t\r\n");
     EXPECT_EQ(result.Format, DataFileFormat::FamilyA);
-    EXPECT_EQ(config.CompactFamily, 0);
+    EXPECT_EQ(config.CompactFamily, InstrumentFamily::KorvaRunda);
     EXPECT_EQ(config.SamplingMode, "CONT");
     EXPECT_EQ(store.ChannelNames(), (std::vector<std::string>{"PRESSURE", "TEMPERATURE", "CONDUCTIVITY"}));
     EXPECT_EQ(store.ChannelUnit(2), "MS/CM");

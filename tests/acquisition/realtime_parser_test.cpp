@@ -180,7 +180,7 @@ TEST_F(RealTimeParserTest, DataLinesFillSlotsByPosition) {
             store.DefineChannel(std::string(1, static_cast<char>('A' + i)), "U");
         }
         store.DefineChannel("Calc. EXTRA", "U");
-        config.CompactFamily = c.compact;
+        config.CompactFamily = FamilyFromCompact(c.compact == 1);
         config.SamplingMode = c.mode;
         config.AverageMode = c.average;
         config.LoggerVersion = c.loggerVersion;
@@ -207,14 +207,14 @@ TEST_F(RealTimeParserTest, DataLinesFillSlotsByPosition) {
 TEST_F(RealTimeParserTest, ValuesTakeTheSlotFormat) {
     DefineChannels({"A"});
     store.SetChannelFormat(0, "###0.0");
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     ASSERT_EQ(parser.HandleLine("2.0005"), DataLineOutcome::Sample);
     EXPECT_EQ(store.Value(0, 0), "2.0");
 }
 
 TEST_F(RealTimeParserTest, ReceivedLineAndErrorAreShownInPanelOne) {
     DefineChannels({"A"});
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     parser.HandleLine("1.5\r\n");
     EXPECT_EQ(ui.Current(1), "1.5");
     parser.HandleLine("ERROR 12");
@@ -223,7 +223,7 @@ TEST_F(RealTimeParserTest, ReceivedLineAndErrorAreShownInPanelOne) {
 
 TEST_F(RealTimeParserTest, FamilyALineWithoutTabStillCountsWithTheTextsTheRowHeld) {
     DefineChannels({"A"});
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     EXPECT_EQ(parser.HandleLine("12.5"), DataLineOutcome::Sample);
     EXPECT_EQ(store.SampleCount(), 1);
     EXPECT_EQ(store.Value(0, 0), "0.000");
@@ -233,7 +233,7 @@ TEST_F(RealTimeParserTest, LinesAreIgnoredWhileAFileIsDisplayed) {
     DefineChannels({"A"});
     state.FileDisplayMode = 1;
     for (int compact : {0, 1}) {
-        config.CompactFamily = compact;
+        config.CompactFamily = FamilyFromCompact(compact == 1);
         EXPECT_EQ(parser.HandleLine("1.0\tA\t2.0\tB"), DataLineOutcome::FileDisplayed);
     }
     EXPECT_EQ(store.SampleCount(), 0);
@@ -253,9 +253,9 @@ TEST_F(RealTimeParserTest, FieldsBeyondThirtyChannelsNeverReachTheStore) {
     compact += "41";
     // More values than channels: the compact line is damaged; the family-A store here has
     // no measured-channel count to check against, and reads only the first thirty.
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     EXPECT_EQ(parser.HandleLine(compact), DataLineOutcome::Rejected);
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     ASSERT_EQ(parser.HandleLine(familyA), DataLineOutcome::Sample);
     EXPECT_EQ(store.SampleCount(), 1);
     EXPECT_EQ(store.Value(29, 0), "29.000");
@@ -268,7 +268,7 @@ TEST_F(RealTimeParserTest, ConductivityAddsDerivedChannels) {
     store.DefineChannel("Calc. SALINITY", "PSU");
     store.DefineChannel("Calc. DENSITY", "KG/M3");
     store.DefineChannel("Calc. SOUND VELOCITY", "M/SEC");
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     // Standard sea water: 42.914 mS/cm at 15 degrees and 0 dbar is salinity 35.
     ASSERT_EQ(parser.HandleLine("0\t15\t42.914"), DataLineOutcome::Sample);
     EXPECT_NEAR(ParseNumber(store.Value(3, 0)).value_or(0), 35.0, 0.01);
@@ -278,7 +278,7 @@ TEST_F(RealTimeParserTest, ConductivityAddsDerivedChannels) {
 
 TEST_F(RealTimeParserTest, FullStoreDropsTheOldestSample) {
     DefineChannels({"A"});
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     for (int i = 0; i < SampleCapacity + 5; ++i) {
         ASSERT_EQ(parser.HandleLine(std::to_string(i)), DataLineOutcome::Sample);
     }
@@ -298,7 +298,7 @@ TEST_F(RealTimeParserTest, RecorderIsServedFirstThenDisplaysNewestFirst) {
     int pumps = 0;
     fanOut.SetMessagePump([&] { ++pumps; });
     DefineChannels({"A"});
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
 
     parser.HandleLine("4.5");
     parser.HandleLine("nope");
@@ -328,7 +328,7 @@ TEST_F(RealTimeParserTest, DisplayClosingDuringUpdateLeavesTheOthersServed) {
     fanOut.AddDisplay(&a);
     fanOut.AddDisplay(&b);
     DefineChannels({"A"});
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     parser.HandleLine("1");
     parser.HandleLine("2");
     EXPECT_EQ(calls, 2);
@@ -337,7 +337,7 @@ TEST_F(RealTimeParserTest, DisplayClosingDuringUpdateLeavesTheOthersServed) {
 
 TEST_F(RealTimeParserTest, FileOpenedWhileMessagesRunAbandonsTheHalfFilledSample) {
     DefineChannels({"A"});
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     parser.SetMessagePump([&] {
         state.FileDisplayMode = 1;
         store.Empty(0, 0);
@@ -360,7 +360,7 @@ protected:
         store.DefineChannel("Calc. SALINITY", "PSU");
         store.DefineChannel("Calc. DENSITY", "KG/M3");
         store.DefineChannel("Calc. SOUND VELOCITY", "M/SEC");
-        config.CompactFamily = compact;
+        config.CompactFamily = FamilyFromCompact(compact == 1);
         config.SamplingMode = "CONT";
         config.AverageMode = "NONE";
     }

@@ -31,7 +31,7 @@ protected:
           parser(store, config, state, clock, ui, fanOut) {
         store.Empty(EncodeDate(2024, 3, 15), 0);
         fanOut.SetRecorder(&recorder);
-        config.CompactFamily = 1;
+        config.CompactFamily = InstrumentFamily::Vesk;
         config.SerialNo = "1234";
         config.SamplingMode = "CONT";
         config.SampleRate = "1";

@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(RecorderTest, FamilyAHeaderIsWrittenAsTabled) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     config.AverageMode = "NONE";
     config.SamplingRegimeTail = "1";
     config.SamplingMode = "CONT";
@@ -109,7 +109,7 @@ TEST_F(RecorderTest, FamilyAHeaderIsWrittenAsTabled) {
 }
 
 TEST_F(RecorderTest, BurstRecordingCarriesAnSdAfterEveryValue) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     config.SamplingMode = "BURST";
     config.AverageMode = "FIXED";
     store.DefineChannel("PRESSURE", "DBAR");
@@ -124,7 +124,7 @@ TEST_F(RecorderTest, BurstRecordingCarriesAnSdAfterEveryValue) {
 }
 
 TEST_F(RecorderTest, CompactHeaderHasAModeLineOnlyForKnownModes) {
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     config.InstrumentName = "VeskCTD";
     config.SerialNo = "5678";
     config.PsuVolts = "12.5";
@@ -158,7 +158,7 @@ TEST_F(RecorderTest, CompactHeaderHasAModeLineOnlyForKnownModes) {
 }
 
 TEST_F(RecorderTest, SampleLinesCarryTheSamplesOwnTimeNotTheMomentOfWriting) {
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     DefineCtdChannels();
     const auto path = dir / "s.txt";
     recorder.StartRecording(path, store);
@@ -174,7 +174,7 @@ TEST_F(RecorderTest, SampleLinesCarryTheSamplesOwnTimeNotTheMomentOfWriting) {
 }
 
 TEST_F(RecorderTest, DefaultNamesCountUpFromTheSerialNumber) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     std::vector<std::string> names;
     for (int i = 0; i < 11; ++i) {
         names.push_back(WithDefaultExtension(recorder.ProposeFileName().Name));
@@ -185,14 +185,14 @@ TEST_F(RecorderTest, DefaultNamesCountUpFromTheSerialNumber) {
     EXPECT_EQ(names[9], "20240315_1234.009");
     EXPECT_EQ(names[10], "20240315_1234.01");
 
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     config.SerialNo = "5678";
     EXPECT_EQ(WithDefaultExtension(recorder.ProposeFileName().Name), "20240315_5678.txt");
     EXPECT_NEAR(recorder.RecordCounter(), 0.012, 1e-12);
 }
 
 TEST_F(RecorderTest, SerialNumberThatIsNoIntegerGivesNoName) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     config.SerialNo = "12A";
     const ProposedName proposal = recorder.ProposeFileName();
     EXPECT_TRUE(proposal.Name.empty());
@@ -202,7 +202,7 @@ TEST_F(RecorderTest, SerialNumberThatIsNoIntegerGivesNoName) {
 }
 
 TEST_F(RecorderTest, EveryCountedSampleIsCompleteOnDiskWhileRecording) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     DefineCtdChannels();
     const auto path = dir / "k.000";
     recorder.StartRecording(path, store);
@@ -221,7 +221,7 @@ TEST_F(RecorderTest, EveryCountedSampleIsCompleteOnDiskWhileRecording) {
 }
 
 TEST_F(RecorderTest, CommandsFollowTheRecordingState) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     state.Commands.RealTimeDisplay = true;
     recorder.StopRecording(); // disabled: nothing happens
     EXPECT_TRUE(state.Commands.RealTimeDisplay);
@@ -256,7 +256,7 @@ TEST_F(RecorderTest, FileThatCannotBeCreatedIsReportedAndNothingChanges) {
 
 #ifdef __linux__
 TEST_F(RecorderTest, WriteFailureStopsTheRecordingWithOneMessage) {
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     store.DefineChannel("A");
     // The header fits the stream's buffer; the flush after it fails on a full device.
     const RecordingStart start = recorder.StartRecording("/dev/full", store);
@@ -290,7 +290,7 @@ TEST_F(RoundTripTest, FamilyARecordingReadsBackWithTheSameChannelsAndValues) {
     for (const char* mode : {"CONT", "BURST"}) {
         SCOPED_TRACE(mode);
         store.Empty(RecordingDay(), 0);
-        config.CompactFamily = 0;
+        config.CompactFamily = InstrumentFamily::KorvaRunda;
         config.SamplingMode = mode;
         config.AverageMode = std::string(mode) == "BURST" ? "FIXED" : "NONE";
         DefineCtdChannels();
@@ -326,7 +326,7 @@ TEST_F(RoundTripTest, FamilyARecordingReadsBackWithTheSameChannelsAndValues) {
 }
 
 TEST_F(RoundTripTest, CompactRecordingReadsBackWithTheSameChannelsAndValues) {
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     config.InstrumentName = "VeskCTD";
     config.SerialNo = "5678";
     config.PressureUnit = "dBar";
@@ -427,7 +427,7 @@ TEST_F(FileDisplayRecordingTest, FamilyAFileOnDisplayGivesAnEmptyRecording) {
 }
 
 TEST_F(FileDisplayRecordingTest, OpeningAFileEndsTheRecordingFirst) {
-    config.CompactFamily = 0;
+    config.CompactFamily = InstrumentFamily::KorvaRunda;
     DefineCtdChannels();
     const auto path = dir / "r.000";
     recorder.StartRecording(path, store);
@@ -496,7 +496,7 @@ TEST(RealTimeChain, LinesFromTheExchangeAreStoredAndRecorded) {
     store.Empty(EncodeDate(2024, 3, 15), 0);
     store.DefineChannel("PRESSURE", "DBAR");
     TInstrumentConfig config;
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     AcquisitionState state;
     FixedClock clock(EncodeDate(2024, 3, 15) + EncodeTime(8, 0, 0));
     test::RecordingUi ui;

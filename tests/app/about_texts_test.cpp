@@ -30,7 +30,7 @@ TEST(AboutInstrument, NamesTheLoggerOnlyWhereThereIsOne) {
             config.SoftwareRevision = "B";
             config.SoftwareSubRevision = "1";
         }
-        config.CompactFamily = c.compact;
+        config.CompactFamily = FamilyFromCompact(c.compact == 1);
         config.DirectReadingOnly = c.directOnly;
         config.LoggerVersion = c.loggerVersion;
         const AboutInstrumentTexts texts = AboutInstrument(config);

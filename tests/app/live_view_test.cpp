@@ -14,11 +14,11 @@
 #include "app/instrument_operations.h"
 #include "app/status_bar_texts.h"
 #include "fake_display_host.h"
-#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "settings/settings_file.h"
 #include "sim/instrument_factory.h"
 #include "support/file_bytes.h"
+#include "support/model_link.h"
 #include "support/recording_ui.h"
 #include "support/temp_folder.h"
 
@@ -86,7 +86,7 @@ TEST(LeavingFileDisplay, TheRunningInstrumentsChannelsComeBackBeforeItsNextLine)
     WriteFileBytes(file, VeskSvpFile());
     ASSERT_FALSE(p.files.OpenFile(file).Refused);
     ASSERT_EQ(store.SampleCount(), 2);
-    EXPECT_EQ(p.state.Instrument.Config.CompactFamily, 1);
+    EXPECT_EQ(p.state.Instrument.Config.CompactFamily, InstrumentFamily::Vesk);
     p.clock.WaitWithMessages(3'000);
     EXPECT_EQ(store.SampleCount(), 2) << "lines are ignored while a file is displayed";
 
@@ -95,7 +95,7 @@ TEST(LeavingFileDisplay, TheRunningInstrumentsChannelsComeBackBeforeItsNextLine)
     p.files.RealTimeDisplay();
     EXPECT_EQ(store.ChannelNames(), instrumentChannels);
     EXPECT_EQ(store.SampleCount(), 0) << "no file row stays";
-    EXPECT_EQ(p.state.Instrument.Config.CompactFamily, 0);
+    EXPECT_EQ(p.state.Instrument.Config.CompactFamily, InstrumentFamily::KorvaRunda);
     EXPECT_EQ(p.state.Instrument.Config.SerialNo, p.state.ConnectedInstrument->Config.SerialNo);
     EXPECT_EQ(p.host.closeCalls, closesBefore + 1) << "the windows open again from the store";
     ASSERT_EQ(p.host.children.size(), 1u);
@@ -224,7 +224,7 @@ TEST(StaleData, TheSamplingSettingsSayWhenDataAreOverdue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " rate " + c.rate);
         TInstrumentConfig config;
-        config.CompactFamily = c.family;
+        config.CompactFamily = FamilyFromCompact(c.family == 1);
         config.SamplingMode = c.mode;
         config.SampleRate = c.rate;
         config.BurstSamples = c.burstSamples;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/instrument_operations.h"
-#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "sim/instrument_factory.h"
+#include "support/model_link.h"
 #include "transfer/upload_names.h"
 #include "upload_test_support.h"
 
@@ -209,8 +209,8 @@ TEST_P(StopDuringATransfer, EndsWithinSecondsKeepsNothingHalfAndTheInstrumentSti
         EXPECT_TRUE(FilesBelow(f.DayFolder()).empty());
     }
     EXPECT_FALSE(f.ops.Gate().Busy());
-    EXPECT_EQ(f.state.Instrument.Link.AbortRequested, 0);
     EXPECT_EQ(f.state.Instrument.Link.TransferInProgress, 0);
+    EXPECT_TRUE(f.ops.AbortRequested()) << "the stop stands until the operations clear it";
 
     // Cleared, the next connection finds the instrument at its prompt.
     f.ops.Engine().ClearAbort();

@@ -19,7 +19,7 @@ using namespace halvane::app;
 
 InstrumentState FamilyA(const std::string& code = "3815610", int directReadingOnly = 0) {
     InstrumentState state;
-    state.Config.CompactFamily = 0;
+    state.Config.CompactFamily = InstrumentFamily::KorvaRunda;
     state.Config.SoftwareCode = code;
     state.Config.SoftwareRevision = "M";
     state.Config.DirectReadingOnly = directReadingOnly;
@@ -31,7 +31,7 @@ InstrumentState FamilyA(const std::string& code = "3815610", int directReadingOn
 
 InstrumentState Vesk(bool tideGauge) {
     InstrumentState state;
-    state.Config.CompactFamily = 1;
+    state.Config.CompactFamily = InstrumentFamily::Vesk;
     state.Config.SoftwareCode = tideGauge ? "3816620" : "3816510";
     state.Config.LoggerVersion = tideGauge ? "VESK LOGGER 3816620 V1" : "VESK LOGGER 3816540 V1";
     state.Store.DefineChannel("PRESSURE", "dBar", 11, 0, 1);
@@ -352,7 +352,7 @@ TEST(SetupPages, SiteAndTarePagesSetTheirRequests) {
     EXPECT_EQ(state.Config.SetPressureTare, 0);
 
     InstrumentState noPressure;
-    noPressure.Config.CompactFamily = 0;
+    noPressure.Config.CompactFamily = InstrumentFamily::KorvaRunda;
     noPressure.Config.SoftwareCode = "3815610";
     noPressure.Store.DefineChannel("TEMPERATURE", "C", 14, 0, 1);
     EXPECT_NE(ApplySetup(request, noPressure).error.find("No Pressure Fitted"), std::string::npos);

@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(UserDisplays, FirstStartWithoutFileTakesTheDefaultsAndOpensNothing) {
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     const IniReadResult read = settings.ReadIniFile(host);
     EXPECT_TRUE(read.Error.empty());
     EXPECT_EQ(storeEmptied, 1);

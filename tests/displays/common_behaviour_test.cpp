@@ -187,7 +187,7 @@ TEST_F(CommonBehaviour, RestoredWindowsTakeTheBufferAndStoreTheSameValuesAgain) 
 
 TEST_F(CommonBehaviour, VeskInstrumentsOpenScrollAndLastDataWithTheirStandardChannels) {
     DefineNumbered(4);
-    config.CompactFamily = 1;
+    config.CompactFamily = InstrumentFamily::Vesk;
     config.CompactDisplayMask = 0b101;
     state.RestoreBuffer.ChannelMask = 0b010;
     for (DisplayKind kind : kAllKinds) {

@@ -27,7 +27,7 @@ class DisplayFixture : public ::testing::Test {
 protected:
     DisplayFixture() {
         qputenv("HALVANE_HOME", home.Path().string().c_str());
-        config.CompactFamily = 0; // family A unless a test says otherwise
+        config.CompactFamily = InstrumentFamily::KorvaRunda; // family A unless a test says otherwise
     }
 
     gui::DisplayContext Context() { return {store, config, state, &scale, home.Path(), home.Path()}; }

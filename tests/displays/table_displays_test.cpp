@@ -42,7 +42,7 @@ TEST_F(TableDisplays, ScrollColumnsFollowSamplingAndFamily) {
     };
     AddSample({"10.0", "15.0", "40.0"}, 0, {"0.1", "0.2", "0.3"});
     for (const Case& c : cases) {
-        config.CompactFamily = c.compactFamily;
+        config.CompactFamily = FamilyFromCompact(c.compactFamily == 1);
         config.CompactDisplayMask = 0;
         config.SamplingMode = c.sampling;
         config.AverageMode = c.averaging;

@@ -151,7 +151,8 @@ private:
         FixedClock clock(EncodeDate(2027, 1, 2));
         TInstrumentConfig config;
         TranslateSettings settings;
-        TranslateEnvironment env{status, answers, clock, config, Data(), nullptr};
+        StopToken neverStopped;
+        TranslateEnvironment env{status, answers, clock, config, Data(), neverStopped};
         const TranslateResult r = TranslateFile(binary, 1, settings, env);
         if (r.outcome != TranslateOutcome::Completed) {
             qFatal("fixture not translated: %s", r.message.c_str());
@@ -343,7 +344,7 @@ private slots:
         QCOMPARE(fromDialogs, test::ReadFileBytes(other / "A.000") + test::ReadFileBytes(other / "A.002") +
                                   test::ReadFileBytes(other / "B.001"));
         QVERIFY(form_->PanelText(0).startsWith(QStringLiteral("B.bin: 5 records translated to ")));
-        QCOMPARE(form_->State().Instrument.Link.AbortRequested, 0);
+        QVERIFY(!form_->Operations().AbortRequested());
         QVERIFY(files_->Progress() == nullptr);
     }
 
@@ -377,7 +378,7 @@ private slots:
         });
         QCOMPARE(lines.end() - title - 1, 256);
         QVERIFY(!std::filesystem::exists(Data() / "B.000"));
-        QCOMPARE(form_->State().Instrument.Link.AbortRequested, 0);
+        QVERIFY(!form_->Operations().AbortRequested());
         QVERIFY(form_->PanelText(0).startsWith(
             QStringLiteral("Translation of A.bin cancelled: 256 records written")));
     }
@@ -461,7 +462,7 @@ private slots:
         QCOMPARE(stored->options.vessel, std::string()); // no sample survey name unless typed
         QCOMPARE(stored->latitude, -12.25);
         QCOMPARE(form_->State().Instrument.Config.LocalLatitude, -12.25);
-        QCOMPARE(form_->State().Instrument.Config.CompactFamily, 0);
+        QCOMPARE(form_->State().Instrument.Config.CompactFamily, InstrumentFamily::KorvaRunda);
 
         const std::string fromPage = test::ReadFileBytes(Data() / "CAST.vel");
         QVERIFY(test::SplitCrLf(fromPage).size() > 2);

@@ -56,7 +56,7 @@ private slots:
         test::RecordingUi ui;
         app::ProgramState state;
         TInstrumentConfig& config = state.Instrument.Config;
-        config.CompactFamily = 1;
+        config.CompactFamily = InstrumentFamily::Vesk;
         config.SamplingMode = "CONT";
         config.SampleRate = "2";
         config.BaudRate = 115200;

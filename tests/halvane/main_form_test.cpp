@@ -624,7 +624,7 @@ private slots:
         Action("GraphDisplay")->trigger();
         Action("SimpleDisplay")->trigger();
         form_->State().Instrument.Store.DefineChannel("PRESSURE", "DBAR");
-        form_->State().Instrument.Config.CompactFamily = 1;
+        form_->State().Instrument.Config.CompactFamily = InstrumentFamily::Vesk;
         bool commandRan = false;
         QTimer::singleShot(0, form_.get(), [&commandRan] { commandRan = true; });
         for (int i = 0; i < 5; ++i) {

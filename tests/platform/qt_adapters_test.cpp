@@ -214,14 +214,15 @@ TEST(EngineOverPty, InterruptsAndIdentifiesASimulatedInstrument) {
     QtSerialLink link(pty.Path());
     RecordingUi ui;
     SystemClock clock;
-    ProtocolEngine engine(state, pump, pump, link, ui, clock);
+    StopToken stop;
+    ProtocolEngine engine(state, pump, pump, link, ui, clock, stop);
     InstrumentSession session(engine);
     ASSERT_TRUE(session.ChooseBaud("115200"));
 
     const ConnectResult result = session.Identify();
     ASSERT_EQ(result.interrupt, InterruptOutcome::Acknowledged) << ui.Current(0);
     EXPECT_TRUE(result.read.Succeeded());
-    EXPECT_EQ(state.Config.CompactFamily, 1);
+    EXPECT_EQ(state.Config.CompactFamily, InstrumentFamily::Vesk);
     EXPECT_EQ(state.Config.SoftwareCode, "3816510");
     EXPECT_EQ(ui.Current(0), "Instrument Interrogated");
 }

@@ -101,7 +101,8 @@ struct DamagedFixture {
     InstrumentState state;
     RecordingUi ui;
     CollectingDataHandler data;
-    ProtocolEngine engine{state, clock, clock, link, ui, clock};
+    StopToken stop; // the operator's stop, as the operations own it
+    ProtocolEngine engine{state, clock, clock, link, ui, clock, stop};
     InstrumentSession session{engine};
 };
 
@@ -176,7 +177,7 @@ TEST_P(DamagedField, IsAskedAgainAndTheTrueValueStored) {
     const ConnectResult result = f.session.Communicate();
     ASSERT_TRUE(result.Connected());
     EXPECT_EQ(f.model.Damaged(), 1);
-    EXPECT_TRUE(FieldsNotRead(result.read, f.state.Config.CompactFamily == 1).empty());
+    EXPECT_TRUE(FieldsNotRead(result.read, f.state.Config.CompactFamily == InstrumentFamily::Vesk).empty());
     EXPECT_EQ(c.value(f.state), CleanValue(c));
     EXPECT_GE(result.damagedReplies, 1);
 }
@@ -194,7 +195,7 @@ TEST_P(DamagedField, DamagedOnEverySendIsReportedAsNotRead) {
     const ConnectResult result = f.session.Communicate();
     ASSERT_TRUE(result.Connected());
     EXPECT_EQ(f.model.Damaged(), 5);
-    const auto missing = FieldsNotRead(result.read, f.state.Config.CompactFamily == 1);
+    const auto missing = FieldsNotRead(result.read, f.state.Config.CompactFamily == InstrumentFamily::Vesk);
     EXPECT_EQ(missing.count(c.field), 1u) << c.field;
     EXPECT_GE(result.damagedReplies, 4);
     EXPECT_EQ(c.value(f.state).find(c.damaged), std::string::npos) << c.value(f.state);

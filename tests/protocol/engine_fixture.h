@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "protocol/instrument_session.h"
-#include "support/model_link.h"
 #include "protocol/protocol_engine.h"
 #include "protocol/virtual_clock.h"
 #include "scripted_instrument.h"
+#include "support/model_link.h"
 #include "support/recording_ui.h"
 
 namespace halvane::test {
@@ -103,7 +103,8 @@ struct EngineFixture {
     InstrumentState state;
     RecordingUi ui;
     CollectingDataHandler data;
-    ProtocolEngine engine{state, clock, clock, link, ui, clock};
+    StopToken stop; // the operator's stop, as the operations own it
+    ProtocolEngine engine{state, clock, clock, link, ui, clock, stop};
     InstrumentSession session{engine};
 };
 

@@ -194,22 +194,22 @@ TEST(ExchangeCycle, SlowLinkPollsEverySecondAndSettlesLonger) {
     }
 }
 
-TEST(ExchangeCycle, AbortEndsTheSequenceAfterTheCurrentStep) {
+TEST(ExchangeCycle, AStopEndsTheSequenceBeforeItsNextStep) {
     EngineFixture f;
     ASSERT_NO_FATAL_FAILURE(Connect(f, false));
-    f.state.Link.AbortRequested = 1;
+    f.stop.Request();
     SequenceResult result = f.engine.ReadConfigA();
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(f.instrument.Count("#032"), 1); // only the identification's
 
-    f.state.Link.AbortRequested = 0;
+    f.stop.Clear();
     f.instrument.Answer("#062", "11;PAA;1;3;x");
     // Ask for the abort while the devices step is under way.
     f.instrument.SetReplyDelay(500);
     auto abortTimer = f.clock.CreateTimer();
     abortTimer->SetInterval(1500);
     abortTimer->SetHandler([&] {
-        f.state.Link.AbortRequested = 1;
+        f.stop.Request();
         abortTimer->Stop();
     });
     abortTimer->Start();

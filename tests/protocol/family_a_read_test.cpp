@@ -16,7 +16,7 @@ TEST(FamilyARead, FullReadFillsConfigurationAndChannels) {
     EXPECT_TRUE(result.read.Succeeded()) << result.read.instrumentErrors;
 
     const TInstrumentConfig& c = f.state.Config;
-    EXPECT_EQ(c.CompactFamily, 0);
+    EXPECT_EQ(c.CompactFamily, InstrumentFamily::KorvaRunda);
     EXPECT_EQ(c.SoftwareCode, "3815720");
     EXPECT_EQ(c.SoftwareRevision, "K");
     EXPECT_EQ(c.SoftwareSubRevision, "1");

@@ -20,7 +20,7 @@ TEST(FamilyBRead, FullReadOfASoundVelocityLogger) {
     EXPECT_TRUE(result.read.Succeeded()) << result.read.instrumentErrors;
 
     const TInstrumentConfig& c = f.state.Config;
-    EXPECT_EQ(c.CompactFamily, 1);
+    EXPECT_EQ(c.CompactFamily, InstrumentFamily::Vesk);
     EXPECT_EQ(c.LoggerVersion, "VESK LOGGER 3816500A");
     EXPECT_EQ(c.SoftwareCode, "3816510");
     EXPECT_EQ(c.InstrumentName, "VeskSVP");

@@ -20,7 +20,7 @@ TEST(Interrupt, EmptyLineThenErrorIsAnAcknowledgementAndIdentifiesTheFamily) {
     // A family-A instrument refuses "$CODE" twice; "#032" then tells the family.
     EXPECT_EQ(f.instrument.Count("$CODE"), 2);
     EXPECT_EQ(f.instrument.Count("#032"), 1);
-    EXPECT_EQ(f.state.Config.CompactFamily, 0);
+    EXPECT_EQ(f.state.Config.CompactFamily, InstrumentFamily::KorvaRunda);
     EXPECT_EQ(f.state.Config.SoftwareCode, "3815720");
     EXPECT_EQ(f.state.Config.SetPressureTare, 0);
     EXPECT_EQ(f.state.Link.IdentifyOnly, 0);
@@ -49,7 +49,7 @@ TEST(Interrupt, StoppingARunSendsNoIdentificationWhereConnectingDoes) {
         EXPECT_EQ(f.session.Interrupt(AfterInterrupt::Nothing), InterruptOutcome::Acknowledged);
         EXPECT_EQ(f.instrument.Count("$CODE"), codes);
         EXPECT_EQ(f.instrument.Count("#032"), versions);
-        EXPECT_EQ(f.state.Config.CompactFamily, compact ? 1 : 0);
+        EXPECT_EQ(f.state.Config.CompactFamily, FamilyFromCompact(compact));
         EXPECT_EQ(f.engine.Phase(), LinkPhase::Idle);
 
         // Asked for, an identification follows whatever state the exchange was left in.
@@ -125,7 +125,7 @@ TEST(BaudSearch, FindsAnInstrumentAt38400) {
     EXPECT_EQ(f.state.Config.BaudRate, 38400);
     EXPECT_EQ(f.link.BaudRate(), 38400);
     EXPECT_TRUE(f.ui.Showed(1, "Trying Baud Rate 38400"));
-    EXPECT_EQ(f.state.Config.CompactFamily, 0);
+    EXPECT_EQ(f.state.Config.CompactFamily, InstrumentFamily::KorvaRunda);
 }
 
 TEST(BaudSearch, GivesUpAfter4800HavingTriedEachRateOnce) {

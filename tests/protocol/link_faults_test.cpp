@@ -112,7 +112,7 @@ TEST(Cancel, StoppingEndsTheReadAtOnce) {
     f.instrument.SilentFrom("#034");
     const auto limit = f.clock.CreateTimer();
     limit->SetInterval(30'000);
-    limit->SetHandler([&] { f.state.Link.CancelRequested = 1; });
+    limit->SetHandler([&] { f.stop.Request(); });
     limit->Start();
     const ConnectResult result = f.Communicate();
     EXPECT_TRUE(result.Cancelled());

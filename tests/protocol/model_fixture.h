@@ -42,7 +42,8 @@ struct ModelFixture {
     InstrumentState state;
     RecordingUi ui;
     CollectingDataHandler data;
-    ProtocolEngine engine{state, clock, clock, link, ui, clock};
+    StopToken stop; // the operator's stop, as the operations own it
+    ProtocolEngine engine{state, clock, clock, link, ui, clock, stop};
     InstrumentSession session{engine};
 };
 

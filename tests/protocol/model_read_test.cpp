@@ -37,7 +37,7 @@ TEST_P(PresetRead, FullReadDefinesTheChannelsWithoutErrors) {
     EXPECT_FALSE(result.modeWrite.ran);
 
     const TInstrumentConfig& config = f.state.Config;
-    EXPECT_EQ(config.CompactFamily, c.compactFamily);
+    EXPECT_EQ(FamilyNumber(config.CompactFamily), c.compactFamily);
     EXPECT_EQ(config.SoftwareCode, c.code);
     EXPECT_EQ(config.InstrumentName, c.name);
     EXPECT_EQ(config.DirectReadingOnly, c.directReadingOnly);

@@ -39,7 +39,8 @@ std::string Translate(const FamilyAInstrument& instrument, std::size_t index) {
     FixedClock clock(EncodeDate(2025, 6, 2));
     TInstrumentConfig config;
     TranslateSettings settings;
-    TranslateEnvironment env{status, questions, clock, config, folder.Path(), nullptr};
+    StopToken neverStopped;
+    TranslateEnvironment env{status, questions, clock, config, folder.Path(), neverStopped};
     const auto result = TranslateFile(folder / "FILE0001.bin", 1, settings, env);
     EXPECT_EQ(result.outcome, TranslateOutcome::Completed) << result.message;
     return test::ReadFileBytes(folder / "FILE0001.000");

@@ -52,7 +52,7 @@ TEST(RealTimeCompatibility, FamilyALinesBecomeSamplesIncludingThePromptedFirstLi
     FamilyAInstrument ctd(*FamilyAPreset("ctd"), AtBaud(19200));
     testing::ModelHarness instrument(ctd, 19200);
     PcSide pc;
-    pc.config.CompactFamily = 0;
+    pc.config.CompactFamily = InstrumentFamily::KorvaRunda;
     pc.store.DefineChannel("PRESSURE", "DBAR");
     pc.store.DefineChannel("TEMPERATURE", "C");
     pc.store.DefineChannel("CONDUCTIVITY", "MS/CM");
@@ -72,7 +72,7 @@ TEST(RealTimeCompatibility, FamilyAAveragedBurstsFillValuesAndDeviations) {
     testing::ModelHarness instrument(ctd, 19200);
     ASSERT_EQ(instrument.Ask("#003;BURST;2;4;10;FIXED;1"), "OK");
     PcSide pc;
-    pc.config.CompactFamily = 0;
+    pc.config.CompactFamily = InstrumentFamily::KorvaRunda;
     pc.config.SamplingMode = "BURST";
     pc.config.AverageMode = "FIXED";
     pc.store.DefineChannel("PRESSURE", "DBAR");
@@ -91,7 +91,7 @@ TEST(RealTimeCompatibility, CompactSeriesBannerAndClockLinesAreNotData) {
     FamilyBInstrument svp(*FamilyBPreset("vesk-svp"), AtBaud(115200));
     testing::ModelHarness instrument(svp, 115200);
     PcSide pc;
-    pc.config.CompactFamily = 1;
+    pc.config.CompactFamily = InstrumentFamily::Vesk;
     pc.store.DefineChannel("PRESSURE", "DBAR");
     pc.store.DefineChannel("TEMPERATURE", "C");
     pc.store.DefineChannel("SOUND VELOCITY", "M/SEC");
@@ -110,7 +110,7 @@ TEST(RealTimeCompatibility, TideGaugeExtraFieldIsSkippedAndDeviationKept) {
     FamilyBInstrument tide(config, AtBaud(115200));
     testing::ModelHarness instrument(tide, 115200);
     PcSide pc;
-    pc.config.CompactFamily = 1;
+    pc.config.CompactFamily = InstrumentFamily::Vesk;
     pc.config.LoggerVersion = config.loggerVersion;
     pc.config.SamplingMode = "BURST";
     pc.config.AverageMode = "FIXED";

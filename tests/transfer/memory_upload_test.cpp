@@ -7,9 +7,9 @@
 #include "transfer/upload_names.h"
 
 #include "protocol/instrument_session.h"
-#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "sim/instrument_factory.h"
+#include "support/model_link.h"
 #include "upload_test_support.h"
 
 #include <gmock/gmock.h>
@@ -120,7 +120,8 @@ struct Upload {
     ModelLink link{clock, model};
     InstrumentState state;
     ScriptedUi ui;
-    ProtocolEngine engine{state, clock, clock, link, ui, clock};
+    StopToken stop; // the operator's stop, as the operations own it
+    ProtocolEngine engine{state, clock, clock, link, ui, clock, stop};
     InstrumentSession session{engine};
     test::TempFolder home{"halvane-upload-test"};
     UploadState upload{home.Path() / "Data"};
@@ -430,7 +431,7 @@ TEST(FamilyAUpload, AStopDuringOneFileEndsTheUploadBeforeTheNextIsAskedFor) {
     std::filesystem::create_directories(u.DayFolder());
     WriteFileBytes(u.DayFolder() / "FILE0002.BIN", "OLD2");
     // "Cancel" in the status window as the first file's session ends.
-    u.observer.onTransferEnded = [&u] { u.state.Link.AbortRequested = 1; };
+    u.observer.onTransferEnded = [&u] { u.stop.Request(); };
     const UploadResult result = u.Run({0, 1});
     EXPECT_EQ(result.outcome, UploadOutcome::Cancelled);
     EXPECT_EQ(u.DownloadCommands().size(), 1u);
@@ -440,7 +441,7 @@ TEST(FamilyAUpload, AStopDuringOneFileEndsTheUploadBeforeTheNextIsAskedFor) {
     EXPECT_EQ(result.files.front().translation->outcome, TranslateOutcome::Aborted);
     EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0002.BIN"), "OLD2");
     EXPECT_THAT(u.ui.messages, IsEmpty());
-    EXPECT_EQ(u.state.Link.AbortRequested, 0);
+    EXPECT_TRUE(u.stop.Requested()); // its owner clears it, not the upload
     EXPECT_EQ(u.state.Link.TransferInProgress, 0);
 }
 
@@ -465,7 +466,7 @@ TEST(FamilyAUpload, CancelEndsTheUploadWithoutTheCompletionNotice) {
     EXPECT_THAT(u.DownloadCommands(), IsEmpty());
     EXPECT_THAT(u.ui.messages, IsEmpty());
     EXPECT_EQ(ReadFileBytes(u.DayFolder() / "FILE0001.BIN"), "OLD");
-    EXPECT_EQ(u.state.Link.AbortRequested, 0); // honoured, not left for the next operation
+    EXPECT_FALSE(u.stop.Requested()); // the answer ends this upload, not the next operation
     EXPECT_TRUE(u.engine.KeepAlive().IsActive());
 }
 

@@ -3,10 +3,10 @@
 // the instrument, on the virtual clock.
 
 #include "protocol/instrument_session.h"
-#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "protocol/zmodem_frame_spotter.h"
 #include "sim/instrument_factory.h"
+#include "support/model_link.h"
 #include "upload_test_support.h"
 
 #include <gmock/gmock.h>
@@ -113,7 +113,8 @@ struct Connection {
     ModelLink link{clock, stray};
     InstrumentState state;
     ScriptedUi ui;
-    ProtocolEngine engine{state, clock, clock, link, ui, clock};
+    StopToken stop; // the operator's stop, as the operations own it
+    ProtocolEngine engine{state, clock, clock, link, ui, clock, stop};
     InstrumentSession session{engine};
 };
 

@@ -90,7 +90,7 @@ TEST_F(SurveyConvert, ResonSvpOfATranslatedFile) {
                                              "000.60 1500.12 12.34 15001000061231200000\r\n"
                                              "10:30:06:250\r\n"
                                              "001.25 1499.95 12.30 15000000131231200000\r\n");
-    EXPECT_EQ(config.CompactFamily, 0);
+    EXPECT_EQ(config.CompactFamily, InstrumentFamily::KorvaRunda);
 }
 
 TEST_F(SurveyConvert, SimplifiedNeptuneAndHypackOfATranslatedFile) {
@@ -126,7 +126,7 @@ TEST_F(SurveyConvert, CompactFileGivesItsLatitudeAndStartTimeToNeptune) {
         "1.000 1500.000\r\n"
         "2.000 1499.500\r\n");
     EXPECT_EQ(config.LocalLatitude, 12.5);
-    EXPECT_EQ(config.CompactFamily, 1);
+    EXPECT_EQ(config.CompactFamily, InstrumentFamily::Vesk);
 }
 
 TEST_F(SurveyConvert, ResonSvpOfACompactFileUsesTheStartTimeForEveryRecord) {
@@ -325,7 +325,8 @@ TEST_F(SurveyConvert, TranslatedLoggedFileConvertsEndToEnd) {
     test::WriteFileBytes(dir / "S.bin", generated.binary);
     test::WriteFileBytes(dir / "S.HDR", generated.hdr);
     TranslateSettings settings;
-    TranslateEnvironment tenv{status, questions, clock, config, dir.Path(), nullptr};
+    StopToken neverStopped;
+    TranslateEnvironment tenv{status, questions, clock, config, dir.Path(), neverStopped};
     ASSERT_EQ(TranslateFile(dir / "S.bin", 1, settings, tenv).outcome, TranslateOutcome::Completed);
     const ConversionResult r = Convert(SurveyFormat::ResonSvp, dir / "S.000");
     ASSERT_EQ(r.records, 2);

@@ -25,7 +25,7 @@ protected:
         return Put(GenerateLoggedFile(desc, records), name);
     }
     TranslateResult Run(const std::filesystem::path& binary, int ordinal = 1) {
-        TranslateEnvironment env{status, questions, clock, config, dir.Path(), &abortRequested};
+        TranslateEnvironment env{status, questions, clock, config, dir.Path(), stop};
         return TranslateFile(binary, ordinal, settings, env);
     }
     std::string Output(const std::string& name = "FILE0001.000") { return test::ReadFileBytes(dir / name); }
@@ -36,7 +36,7 @@ protected:
     FixedClock clock{EncodeDate(2027, 1, 2) + EncodeTime(8, 0, 0)};
     TInstrumentConfig config;
     TranslateSettings settings;
-    std::int32_t abortRequested = 0;
+    StopToken stop;
 };
 
 // One module of plain channels, gain 1 and offset 0 unless changed.

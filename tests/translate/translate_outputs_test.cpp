@@ -126,16 +126,16 @@ TEST_F(TranslateOutputs, FailureBeforeAnyDataLineLeavesTheOldOutputsAndNoNewFile
 
 TEST_F(TranslateOutputs, CancelMidPartKeepsWholeLinesAndLeavesLaterOldPartsAlone) {
     struct AbortingQuestions : ScriptedQuestions {
-        std::int32_t* flag = nullptr;
-        void LetMessagesRun() override { *flag = 1; }
+        explicit AbortingQuestions(StopToken& token) : stop(token) {}
+        StopToken& stop;
+        void LetMessagesRun() override { stop.Request(); }
     };
-    AbortingQuestions aborting;
-    aborting.flag = &abortRequested;
+    AbortingQuestions aborting(stop);
     aborting.overwriteAnswers = {true};
     aborting.linesAnswer = 100;
     settings.sizeChoice = 2;
     PutOldParts(5);
-    TranslateEnvironment env{status, aborting, clock, config, dir.Path(), &abortRequested};
+    TranslateEnvironment env{status, aborting, clock, config, dir.Path(), stop};
     const TranslateResult r = TranslateFile(Put(OneChannel(), Counting(600)), 1, settings, env);
     ASSERT_EQ(r.outcome, TranslateOutcome::Aborted);
     ASSERT_EQ(r.records, 256);

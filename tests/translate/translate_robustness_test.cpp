@@ -225,28 +225,27 @@ TEST_F(TranslateEdges, HeaderCutShortLosesItsRemainingLinesQuietly) {
     EXPECT_EQ(text.find("External PSU Voltage"), std::string::npos);
 }
 
-TEST_F(TranslateEdges, AbortFlagEndsTheTranslationAndIsCleared) {
+TEST_F(TranslateEdges, AStopEndsTheTranslationAndStaysForItsOwnerToClear) {
     struct AbortingQuestions : ScriptedQuestions {
-        std::int32_t* flag = nullptr;
-        void LetMessagesRun() override { *flag = 1; }
+        explicit AbortingQuestions(StopToken& token) : stop(token) {}
+        StopToken& stop;
+        void LetMessagesRun() override { stop.Request(); }
     };
-    AbortingQuestions aborting;
-    aborting.flag = &abortRequested;
+    AbortingQuestions aborting(stop);
     std::vector<LoggedRecord> records(600, LoggedRecord{{}, {1}, {}});
     const auto bin = Put(Pressure(), records);
-    TranslateEnvironment env{status, aborting, clock, config, dir.Path(), &abortRequested};
+    TranslateEnvironment env{status, aborting, clock, config, dir.Path(), stop};
     const TranslateResult r = TranslateFile(bin, 1, settings, env);
     EXPECT_EQ(r.outcome, TranslateOutcome::Aborted);
     EXPECT_EQ(r.records, 256); // messages run after every 256 records
-    EXPECT_EQ(abortRequested, 0);
+    EXPECT_TRUE(stop.Requested());
     EXPECT_EQ(test::SplitCrLf(DataLines(Output())).size(), 256u);
 
     // Cancelled before its first line, a translation leaves the earlier one as it was.
     const std::string earlier = Output();
-    abortRequested = 1;
+    stop.Request();
     questions.overwriteAnswers = {true};
     EXPECT_EQ(Run(bin).outcome, TranslateOutcome::Aborted);
-    EXPECT_EQ(abortRequested, 0);
     EXPECT_EQ(Output(), earlier);
 }
 

@@ -27,7 +27,7 @@ private:
     void StartWith(int family, const std::string& code, const std::string& mode) {
         f_.Start({"/dev/ttyUSB0"});
         f_.wizards->CloseAllPages();
-        Config().CompactFamily = family;
+        Config().CompactFamily = FamilyFromCompact(family == 1);
         Config().SoftwareCode = code;
         Config().SamplingMode = mode;
         Config().InstrumentName = family == 1 ? "VeskSVP" : "KORVA CTD";

@@ -157,7 +157,7 @@ private slots:
         QVERIFY(!sim.PortPath().empty());
         TSelection2* summary = Connect(sim.PortPath());
         QVERIFY(summary != nullptr);
-        QCOMPARE(Config().CompactFamily, 1);
+        QCOMPARE(Config().CompactFamily, InstrumentFamily::Vesk);
         const QString rateBefore = summary->Line(QStringLiteral("rate"))->text();
         const QString wanted = rateBefore == QStringLiteral("Sampling Rate : 4 Hz") ? QStringLiteral("2 Hz")
                                                                                     : QStringLiteral("4 Hz");

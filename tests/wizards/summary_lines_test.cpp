@@ -9,7 +9,7 @@ namespace {
 
 TInstrumentConfig FamilyA() {
     TInstrumentConfig c;
-    c.CompactFamily = 0;
+    c.CompactFamily = InstrumentFamily::KorvaRunda;
     c.InstrumentName = "KORVA CTD";
     c.SerialNo = "41237";
     c.CommsMode = "RS232";
@@ -26,7 +26,7 @@ TInstrumentConfig FamilyA() {
 
 TInstrumentConfig Vesk() {
     TInstrumentConfig c = FamilyA();
-    c.CompactFamily = 1;
+    c.CompactFamily = InstrumentFamily::Vesk;
     c.InstrumentName = "VeskSVP";
     return c;
 }
@@ -168,7 +168,7 @@ TEST(SummaryLines, MemoryLineBySizeAndVeskPercentage) {
     };
     for (const Case& k : cases) {
         TInstrumentConfig c = FamilyA();
-        c.CompactFamily = k.family;
+        c.CompactFamily = FamilyFromCompact(k.family == 1);
         c.MemoryTotal = k.total;
         c.MemoryUsed = k.used;
         c.MemoryFree = k.free;

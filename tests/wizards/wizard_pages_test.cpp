@@ -43,7 +43,7 @@ private:
 
     // The summary page as after a family-A CTD was read.
     TSelection2* OpenSummaryOfCtd() {
-        Config().CompactFamily = 0;
+        Config().CompactFamily = InstrumentFamily::KorvaRunda;
         Config().InstrumentName = "KORVA CTD";
         Config().SerialNo = "41237";
         Config().BaudRate = 115200;
@@ -335,7 +335,7 @@ private slots:
     void summaryOfAVeskOverBluetoothHasNoBaudChangeAndFskDisablesIt() {
         f_.Start(kPorts);
         f_.wizards->CloseAllPages();
-        Config().CompactFamily = 1;
+        Config().CompactFamily = InstrumentFamily::Vesk;
         Config().CommsMode = "Bluetooth";
         Config().DirectReadingOnly = 1;
         f_.wizards->OpenSummary();
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(!summary->Line(QStringLiteral("memory"))->isVisibleTo(summary));
         QCOMPARE(summary->Line(QStringLiteral("tare"))->text(), QStringLiteral("No Pressure Fitted"));
 
-        Config().CompactFamily = 0;
+        Config().CompactFamily = InstrumentFamily::KorvaRunda;
         Config().CommsMode = "FSK(Not VESK)";
         summary->Fill();
         QVERIFY(summary->ChangeBaudButton()->isVisibleTo(summary));
@@ -408,7 +408,7 @@ private slots:
         QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
 
         // The Vesk series has no LED to watch.
-        Config().CompactFamily = 1;
+        Config().CompactFamily = InstrumentFamily::Vesk;
         f_.wizards->OpenSelfRecordingWarning(f_.Current<TSelection1>());
         QVERIFY(VisibleLabelTexts(f_.Current<TRun2>()).contains(QStringLiteral("4. Fit switch plug.")));
     }

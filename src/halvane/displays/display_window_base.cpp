@@ -102,7 +102,7 @@ void DisplayWindowBase::OpenWith(QWidget* view) {
     }
 
     const std::uint32_t mask =
-        app::MaskToReplay(context_.State, kind_, context_.Config.CompactFamily == 1,
+        app::MaskToReplay(context_.State, kind_, context_.Config.CompactFamily == InstrumentFamily::Vesk,
                           static_cast<std::uint32_t>(context_.Config.CompactDisplayMask));
     for (int slot : app::SlotsToChoose(mask, count)) {
         ChooseChannel(slot);

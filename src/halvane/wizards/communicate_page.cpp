@@ -50,7 +50,6 @@ void TCommunicate2::ConnectAndRead() {
         next_->setEnabled(false);
         state.Window.ResetStorePending = 1;
         state.Window.LoadUserDisplayPending = 0;
-        state.Instrument.Link.BadCalibrationCounted = 0;
         // Empties the store; the link choices just made stand (the instrument keys are
         // read from the file only once per run).
         const app::IniReadResult read = form.Settings().ReadIniFile(form);

@@ -54,9 +54,9 @@ void ProgressArea::Start(TMainForm& form) {
         [&form, before = form.PanelText(0)] {
             const app::ProgramState& state = form.State();
             const QString status = form.PanelText(0);
-            return app::DescribeProgress(state.Instrument.Link, state.Instrument.Config.CompactFamily == 1,
-                                         form.Operations().SearchingBaud(),
-                                         status == before ? std::string() : status.toStdString());
+            return app::DescribeProgress(
+                state.Instrument.Link, state.Instrument.Config.CompactFamily == InstrumentFamily::Vesk,
+                form.Operations().SearchingBaud(), status == before ? std::string() : status.toStdString());
         },
         [&form] { form.Operations().RequestAbort(); });
 }

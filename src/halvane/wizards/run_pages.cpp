@@ -78,7 +78,7 @@ void TRun1::Next() {
 
 TRun2::TRun2(TWizards& wizards)
     : WizardPage(wizards, QStringLiteral("Run2"), QStringLiteral("Self Recording Warning!")) {
-    const bool vesk = wizards.Form().State().Instrument.Config.CompactFamily == 1;
+    const bool vesk = wizards.Form().State().Instrument.Config.CompactFamily == InstrumentFamily::Vesk;
     AddHeading(QStringLiteral("Before deploying the instrument:"));
     AddText(QStringLiteral("1. Exit Halvane."));
     AddText(QStringLiteral("2. Remove cable from instrument."));

@@ -335,7 +335,7 @@ private slots:
         QCOMPARE(ReadBytes(day / "FILE0040.BIN"), std::string("OLDER"));
         QVERIFY(!fs::exists(day / "FILE0040.BIN.part"));
         QVERIFY(!fs::exists(day / "FILE0040.BAK"));
-        QCOMPARE(form_->State().Instrument.Link.AbortRequested, 0);
+        QVERIFY(!form_->Operations().AbortRequested());
 
         // The instrument is back at its prompt: the file comes whole at the next try, and
         // "Yes" keeps the older one as FILE0040.BAK.
