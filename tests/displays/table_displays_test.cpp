@@ -173,6 +173,20 @@ TEST_F(TableDisplays, ScrollColumnWidthsAreSharedThroughTheColumnSizesFile) {
     EXPECT_EQ(second->Grid()->columnWidth(2), 133);
 }
 
+TEST_F(TableDisplays, ScrollColumnsOpenedBeforeTheFirstLineFitWhatTheLinesBring) {
+    auto scroll = Open<gui::TMDIScroll>(); // no line yet, no column sizes file
+    scroll->ChooseChannel(0);
+    AddSample({"-1234.567", "2", "3"}, 0);
+    scroll->DataUpdate();
+    const QFontMetrics cells(scroll->Grid()->font());
+    for (int column = 0; column < 3; ++column) {
+        const QString text = Cell(scroll->Model(), 0, column);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GT(scroll->Grid()->columnWidth(column), cells.horizontalAdvance(text))
+            << column << " " << text.toStdString();
+    }
+}
+
 TEST_F(TableDisplays, LastDataRowsFollowTheChoiceAndFillFromTheNextLine) {
     auto last = Open<gui::TMDILast>();
     EXPECT_EQ(Headers(*last->Grid()->model()), (QStringList{"Parameter", "Date", "Time", "Reading"}));

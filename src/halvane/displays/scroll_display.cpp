@@ -1,5 +1,8 @@
 #include "halvane/displays/scroll_display.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -103,6 +106,18 @@ void TMDIScroll::LoadColumnWidths() {
     // Columns the file does not size fit their header and the newest rows.
     grid_->horizontalHeader()->setResizeContentsPrecision(50);
     grid_->resizeColumnsToContents();
+    // The window usually opens before the first line, so its columns are also made wide
+    // enough for what they will hold: a date, a time and readings of this width.
+    const QFontMetrics cells(grid_->font());
+    constexpr int kCellPadding = 14;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString sample = header == QLatin1String("Date")   ? QStringLiteral("00/00/0000")
+                               : header == QLatin1String("Time") ? QStringLiteral("00:00:00")
+                                                                 : QStringLiteral("-00000.000");
+        grid_->setColumnWidth(
+            column, std::max(grid_->columnWidth(column), cells.horizontalAdvance(sample) + kCellPadding));
+    }
     for (const auto& [column, width] : widths) {
         if (column < model_->columnCount()) {
             grid_->setColumnWidth(column, width);
