@@ -222,6 +222,21 @@ TEST_F(ChartDisplays, ProfileStacksHorizontalAxesBelowAnInvertedDepthAxis) {
     EXPECT_TRUE(profile->DepthAxis()->rangeReversed());
 }
 
+TEST_F(ChartDisplays, AChartWithoutChosenChannelsStillSpansItsWindow) {
+    auto profile = Open<gui::TMDIBathyGraph>();
+    auto graph = Open<gui::TMDIGraph>();
+    for (gui::ChartWindow* chart :
+         {static_cast<gui::ChartWindow*>(profile.get()), static_cast<gui::ChartWindow*>(graph.get())}) {
+        chart->resize(450, 440);
+        chart->show();
+        QCoreApplication::processEvents();
+        auto* plot = chart->findChild<QCustomPlot*>();
+        ASSERT_NE(plot, nullptr);
+        plot->replot();
+        EXPECT_GT(plot->axisRect()->width(), plot->width() / 2) << chart->windowTitle().toStdString();
+    }
+}
+
 TEST_F(ChartDisplays, ProfileWithoutPressureShowsSeriesButNoPoints) {
     ChannelStore bare;
     bare.DefineChannel("TEMPERATURE", "C");

@@ -124,6 +124,10 @@ ChartWindow::ChartWindow(const DisplayContext& context, app::DisplayKind kind, Q
     legend->setMargins(QMargins(4, 2, 4, 2));
     legend->setIconSize(18, 8);
     legend->setMinimumMargins(QMargins(5, 4, 5, 0));
+    // The legend shares its layout column with the plot, and an empty legend would narrow
+    // that column to its own margins: only its height follows its entries. (A width of
+    // QWIDGETSIZE_MAX itself would mean "as the entries want".)
+    legend->setMaximumSize(QWIDGETSIZE_MAX / 2, QWIDGETSIZE_MAX);
     QFont legendFont(QStringLiteral("Arial"));
     legendFont.setPointSize(8);
     legend->setFont(legendFont);
