@@ -1,3 +1,6 @@
+// The link and connection operations of InstrumentOperations: the link settings,
+// connecting, the baud change, the setup, and the abort and deadline.
+
 #include "app/instrument_operations.h"
 
 #include <algorithm>
@@ -5,6 +8,7 @@
 
 #include "acquisition/realtime_line_check.h"
 #include "acquisition/record_format.h"
+#include "app/data_taker.h"
 #include "core/number_format.h"
 #include "core/open_file.h"
 #include "protocol/link_choices.h"
@@ -12,114 +16,10 @@
 namespace halvane::app {
 namespace {
 
-// A family-A name is proposed again with the next record counter (".001", ".002" ...)
-// until one is free; this many tries at most.
-constexpr int kMaxNameProposals = 1000;
-// How often the wait for the end of a run looks at its limits, and how often the run's
-// watch does while the program's own event loop runs.
-constexpr int kRunPollMs = 100;
+// How often the run's watch looks at a run while the program's own event loop runs.
 constexpr int kRunWatchMs = 1000;
-// A continuously sampling instrument is given this many of its sample periods before
-// its silence counts, and never less than the exchange's own silence limit.
-constexpr int kSilentSamplePeriods = 5;
-
-OperationStatus StatusOfInterrupt(InterruptOutcome outcome) {
-    switch (outcome) {
-    case InterruptOutcome::Acknowledged:
-        return OperationStatus::Done;
-    case InterruptOutcome::PortFailed:
-        return OperationStatus::PortFailed;
-    case InterruptOutcome::Initialising:
-        return OperationStatus::Initialising;
-    case InterruptOutcome::NoAnswer:
-        break;
-    }
-    return OperationStatus::NoAnswer;
-}
 
 } // namespace
-
-// Takes the data lines of a run: checked and handed on, or parsed into samples (and
-// recorded when a recording was running as the run started), counting up to the limit.
-class InstrumentOperations::DataTaker final : public DataLineHandler {
-public:
-    DataTaker(InstrumentOperations& owner, DataUse use, std::function<void(const std::string&)> onLine)
-        : owner_(owner), use_(use), onLine_(std::move(onLine)),
-          recordingRun_(use == DataUse::Samples && owner.chain_.Recording().IsActive()) {}
-
-    void OnDataLine(const std::string& line) override {
-        if (ended_) {
-            return;
-        }
-        if (use_ == DataUse::Lines) {
-            TakeLine(line);
-        } else {
-            TakeSample(line);
-        }
-    }
-
-    std::optional<RunEnd> Ended() const { return ended_; }
-    long long Invalid() const { return invalid_; }
-
-private:
-    bool LimitReached() const { return owner_.limits_.count && owner_.counted_ >= *owner_.limits_.count; }
-
-    void TakeLine(const std::string& line) {
-        const InstrumentState& state = owner_.state_.Instrument;
-        switch (CheckDataLine(line, state.Store, state.Config).verdict) {
-        case LineVerdict::Data:
-            break;
-        case LineVerdict::NotData:
-            return; // a compact instrument's blank, banner or clock line: no sample
-        case LineVerdict::Invalid:
-            ++invalid_;
-            return;
-        }
-        if (onLine_) {
-            onLine_(line);
-        }
-        ++owner_.counted_;
-        owner_.lastUsableMs_ = owner_.pump_.TickMs();
-        if (LimitReached()) {
-            ended_ = RunEnd::LimitReached;
-        }
-    }
-
-    void TakeSample(const std::string& line) {
-        Recorder& recorder = owner_.chain_.Recording();
-        if (recordingRun_ && !recorder.IsActive()) {
-            return;
-        }
-        if (owner_.chain_.OnDataLine(line, owner_.state_.Instrument.Link.LastReplyArrival) ==
-            DataLineOutcome::Sample) {
-            if (recordingRun_ && !recorder.IsActive()) {
-                // Its line never reached the file whole: no sample of the recording.
-                ended_ = RunEnd::RecordingFailed; // the Ui showed why
-                return;
-            }
-            ++owner_.counted_;
-            owner_.lastUsableMs_ = owner_.pump_.TickMs();
-            if (LimitReached()) {
-                // The file holds exactly the samples asked for.
-                if (recordingRun_) {
-                    recorder.StopRecording();
-                }
-                ended_ = RunEnd::LimitReached;
-                return;
-            }
-        }
-        if (recordingRun_ && !recorder.IsActive()) {
-            ended_ = RunEnd::RecordingFailed; // the Ui showed why
-        }
-    }
-
-    InstrumentOperations& owner_;
-    DataUse use_;
-    std::function<void(const std::string&)> onLine_;
-    bool recordingRun_;
-    std::optional<RunEnd> ended_;
-    long long invalid_ = 0;
-};
 
 InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
                                            ProgramFolders folders, const ProtocolBounds& bounds)
@@ -388,186 +288,6 @@ void InstrumentOperations::RememberConfigurationRead() {
     }
     state_.ConnectedInstrument =
         InstrumentReading{instrument.Config, instrument.Store.Table(), instrument.Flags};
-}
-
-DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
-    const InstrumentState& state = state_.Instrument;
-    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == InstrumentFamily::Vesk)
-            .count("Channels") != 0) {
-        return DataReadiness::ChannelsNotRead;
-    }
-    if (recording && state.Store.ChannelCount() == 0) {
-        return DataReadiness::NoChannels;
-    }
-    return DataReadiness::Ready;
-}
-
-RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
-                                               std::function<void(const std::string&)> onLine) {
-    RunStartOutcome outcome;
-    OperationScope operation(gate_, Operation::Run);
-    if (!operation.Granted()) {
-        return outcome;
-    }
-    limits_ = limits;
-    counted_ = 0;
-    taker_ = std::make_unique<DataTaker>(*this, use, std::move(onLine));
-    engine_.SetDataLineHandler(taker_.get());
-    outcome.detail = session_.Run();
-    if (outcome.detail.interrupt != InterruptOutcome::Acknowledged) {
-        outcome.notices.push_back({NoticeKind::RunWithoutAcknowledged, {}, {}, {}});
-    }
-    if (!outcome.detail.commandSent) {
-        engine_.SetDataLineHandler(nullptr);
-        outcome.status = PortLost() ? OperationStatus::LinkLost : OperationStatus::PortFailed;
-        return outcome;
-    }
-    running_ = true;
-    runStartMs_ = pump_.TickMs();
-    lastUsableMs_ = runStartMs_;
-    if (runEndObserver_) {
-        runWatch_->Start();
-    }
-    operation.Keep(); // until StopRun()
-    outcome.status = OperationStatus::Done;
-    return outcome;
-}
-
-std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
-    const TInstrumentConfig& config = state_.Instrument.Config;
-    if (config.SamplingMode != "CONT") {
-        return std::nullopt; // bursts and profiles come when the instrument decides
-    }
-    std::int64_t limit = engine_.Bounds().linkLostSilenceMs;
-    if (const auto rate = ParseNumber(config.SampleRate); rate && *rate > 0.0) {
-        const double periodMs = 1000.0 / *rate;
-        limit = std::max<std::int64_t>(limit, std::llround(periodMs * kSilentSamplePeriods));
-    }
-    return limit;
-}
-
-std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
-    if (!running_ || !taker_) {
-        return RunEnd::NotRunning;
-    }
-    if (const auto ended = taker_->Ended()) {
-        return *ended;
-    }
-    // The port's own report normally comes first; a line closed under us counts alike.
-    if (PortLost() || !engine_.Context().port.IsOpen()) {
-        return RunEnd::PortLost;
-    }
-    if (stop_.Requested()) {
-        return RunEnd::Aborted;
-    }
-    const std::int64_t now = pump_.TickMs();
-    msToNext = kRunPollMs;
-    if (limits_.seconds) {
-        const std::int64_t limit = std::llround(std::max(0.0, *limits_.seconds) * 1000.0);
-        const std::int64_t left = runStartMs_ + limit - now;
-        if (left <= 0) {
-            return RunEnd::TimeUp;
-        }
-        msToNext = std::min(msToNext, left);
-    }
-    if (const std::optional<std::int64_t> silenceLimit = RunSilenceLimitMs()) {
-        const std::int64_t heard = std::max<std::int64_t>(state_.Instrument.Link.LastByteTickMs, runStartMs_);
-        if (now - heard >= *silenceLimit) {
-            return RunEnd::Silent;
-        }
-        // Lines that keep coming but never pass the checks would otherwise hold a run
-        // with a line or sample limit open for ever.
-        if (now - lastUsableMs_ >= *silenceLimit) {
-            return RunEnd::NoUsableData;
-        }
-    }
-    return std::nullopt;
-}
-
-RunEnd InstrumentOperations::AwaitRunEnd() {
-    for (;;) {
-        std::int64_t wait = kRunPollMs;
-        if (const auto end = RunEndDue(wait)) {
-            return *end;
-        }
-        pump_.WaitWithMessages(static_cast<int>(wait));
-    }
-}
-
-void InstrumentOperations::OnRunWatchTick() {
-    std::int64_t wait = kRunPollMs;
-    const std::optional<RunEnd> end = RunEndDue(wait);
-    if (!end) {
-        return;
-    }
-    runWatch_->Stop();
-    if (runEndObserver_ && *end != RunEnd::NotRunning) {
-        runEndObserver_(*end);
-    }
-}
-
-StopOutcome InstrumentOperations::StopRun() {
-    StopOutcome outcome;
-    engine_.SetDataLineHandler(nullptr);
-    runWatch_->Stop();
-    if (!running_) {
-        return outcome;
-    }
-    running_ = false;
-    // An abort that ended the run must not cut short the interrupt that stops the data.
-    stop_.Clear();
-    // Data lines still on their way are no packets now: each one would otherwise finish
-    // the interrupt's attempts as a data line does, and the stop would fail.
-    engine_.UseCommandFraming();
-    if (PortLost()) {
-        outcome.interrupt = InterruptOutcome::PortFailed;
-    } else {
-        outcome.interrupt = session_.Interrupt(AfterInterrupt::Nothing);
-    }
-    // An acknowledged interrupt leaves the link idle at the instrument's prompt.
-    outcome.status = PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
-    gate_.End();
-    return outcome;
-}
-
-long long InstrumentOperations::InvalidLines() {
-    if (!taker_) {
-        return 0;
-    }
-    return taker_->Invalid() + chain_.Parser().InvalidLines();
-}
-
-// --- recording -----------------------------------------------------------------------------
-
-std::optional<std::filesystem::path> InstrumentOperations::ProposeRecordPath(bool overwrite,
-                                                                             std::string& error) {
-    error.clear();
-    if (error = folders_.CreateMissing(); !error.empty()) {
-        return std::nullopt;
-    }
-    const std::filesystem::path folder = folders_.Data();
-    const bool compact = state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk;
-    std::filesystem::path path;
-    for (int proposal = 0; proposal < kMaxNameProposals; ++proposal) {
-        const ProposedName name = chain_.Recording().ProposeFileName();
-        if (name.Name.empty()) {
-            return std::nullopt; // the Ui showed why
-        }
-        path = folder / PathFromText(WithDefaultExtension(name.Name));
-        std::error_code ec;
-        if (overwrite || compact || !std::filesystem::exists(path, ec)) {
-            break;
-        }
-    }
-    return path;
-}
-
-RecordingStart InstrumentOperations::StartRecording(const std::filesystem::path& path) {
-    return chain_.Recording().StartRecording(path, state_.Instrument.Store);
-}
-
-void InstrumentOperations::StopRecording() {
-    chain_.Recording().StopRecording();
 }
 
 // --- abort and deadline --------------------------------------------------------------------

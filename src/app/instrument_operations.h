@@ -18,6 +18,9 @@
 // One operation runs at a time (Gate()); RequestAbort() ends the one in progress within
 // about two seconds; a port that goes away ends it as a lost link and is reported to the
 // link-lost observer.
+//
+// The link and connection operations are in instrument_operations.cpp, the run control
+// and recording in run_operations.cpp, the logger memory in logger_operations.cpp.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +38,10 @@
 #include "app/upload_operation.h"
 #include "settings/program_folders.h"
 #include "settings/settings_file.h"
+
+namespace halvane::test {
+struct OperationsProbe;
+}
 
 namespace halvane::app {
 
@@ -189,16 +196,13 @@ public:
     // --- parts --------------------------------------------------------------------------
     OperationGate& Gate() { return gate_; }
     ProgramState& State() { return state_; }
-    InstrumentState& Instrument() { return state_.Instrument; }
-    ProtocolEngine& Engine() { return engine_; }
-    InstrumentSession& Session() { return session_; }
     RealTimeChain& Chain() { return chain_; }
     const ProgramFolders& Folders() const { return folders_; }
-    const Clock& WallClock() const { return clock_; }
-    Ui& Operator() { return ui_; }
     const ConnectResult& LastConnect() const { return lastConnect_; }
 
 private:
+    friend struct test::OperationsProbe; // the protocol engine, for tests only
+
     class DataTaker;
     class UploadWatch;
     OperationStatus StoppedStatus() const;

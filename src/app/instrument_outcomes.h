@@ -101,4 +101,19 @@ struct StopOutcome {
     InterruptOutcome interrupt = InterruptOutcome::Acknowledged;
 };
 
+// The status an operation reports for how its interrupt ended.
+inline OperationStatus StatusOfInterrupt(InterruptOutcome outcome) {
+    switch (outcome) {
+    case InterruptOutcome::Acknowledged:
+        return OperationStatus::Done;
+    case InterruptOutcome::PortFailed:
+        return OperationStatus::PortFailed;
+    case InterruptOutcome::Initialising:
+        return OperationStatus::Initialising;
+    case InterruptOutcome::NoAnswer:
+        break;
+    }
+    return OperationStatus::NoAnswer;
+}
+
 } // namespace halvane::app

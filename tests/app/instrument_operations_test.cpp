@@ -15,10 +15,11 @@
 #include "acquisition/realtime_line_check.h"
 #include "app/instrument_operations.h"
 #include "app/protocol_bound_choices.h"
-#include "support/model_link.h"
 #include "protocol/virtual_clock.h"
 #include "settings/settings_file.h"
 #include "sim/instrument_factory.h"
+#include "support/model_link.h"
+#include "support/operations_probe.h"
 #include "support/recording_ui.h"
 #include "support/temp_folder.h"
 
@@ -171,8 +172,8 @@ OperationStatus WriteSite(app::InstrumentOperations& ops) {
     if (ops.Connect(ConnectScope::FullRead).status != OperationStatus::Done) {
         return OperationStatus::Refused;
     }
-    ops.Instrument().Config.SiteInfo = "ABORTED";
-    ops.Instrument().Config.SetSiteInfo = 1;
+    ops.State().Instrument.Config.SiteInfo = "ABORTED";
+    ops.State().Instrument.Config.SetSiteInfo = 1;
     return ops.FinishSetup().status;
 }
 
@@ -192,7 +193,7 @@ TEST_P(AbortInEachPhase, EndsWithinSecondsAndTheInstrumentStillAnswers) {
     EXPECT_FALSE(f.ops.Gate().Busy());
 
     // Cleared, the next connection finds the instrument at its prompt.
-    f.ops.Engine().ClearAbort();
+    f.ops.ClearAbort();
     f.ops.UseLink("/dev/ttySIM", std::nullopt, "RS232", false,
                   std::to_string(f.built.instrument->BaudRate()));
     EXPECT_EQ(f.ops.Connect(ConnectScope::Identify).status, OperationStatus::Done);
@@ -343,9 +344,9 @@ TEST(ProtocolWaits, TheStandardOnesAreKeptUnlessSet) {
     EXPECT_EQ(*unset, (ProtocolBounds{20'000, 15'000, 60'000}));
 
     Operations f("ctd");
-    EXPECT_EQ(f.ops.Engine().ReplyGuard().Interval(), 20'000);
-    EXPECT_EQ(f.ops.Engine().InterruptTick().Interval(), 15'000);
-    EXPECT_EQ(f.ops.Engine().Bounds().linkLostSilenceMs, 60'000);
+    EXPECT_EQ(OperationsProbe::Engine(f.ops).ReplyGuard().Interval(), 20'000);
+    EXPECT_EQ(OperationsProbe::Engine(f.ops).InterruptTick().Interval(), 15'000);
+    EXPECT_EQ(OperationsProbe::Engine(f.ops).Bounds().linkLostSilenceMs, 60'000);
     f.state.Instrument.Config.SamplingMode = "CONT";
     f.state.Instrument.Config.SampleRate = "4";
     EXPECT_EQ(f.ops.RunSilenceLimitMs(), 60'000);
@@ -374,8 +375,8 @@ TEST(ProtocolWaits, ValuesOutsideTheirRangesAreRefusedByName) {
 // Waits the user set reach the engine: a silent instrument is given up on after them.
 TEST(ProtocolWaits, SetOnesGovernTheGuardTheInterruptAndTheSilence) {
     Operations f("ctd", {}, ProtocolBounds{3'000, 5'000, 8'000});
-    EXPECT_EQ(f.ops.Engine().ReplyGuard().Interval(), 3'000);
-    EXPECT_EQ(f.ops.Engine().InterruptTick().Interval(), 5'000);
+    EXPECT_EQ(OperationsProbe::Engine(f.ops).ReplyGuard().Interval(), 3'000);
+    EXPECT_EQ(OperationsProbe::Engine(f.ops).InterruptTick().Interval(), 5'000);
     ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
     f.state.Instrument.Config.SamplingMode = "CONT";
     ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {std::nullopt, 300.0}).Ok());

@@ -213,7 +213,7 @@ TEST_P(StopDuringATransfer, EndsWithinSecondsKeepsNothingHalfAndTheInstrumentSti
     EXPECT_TRUE(f.ops.AbortRequested()) << "the stop stands until the operations clear it";
 
     // Cleared, the next connection finds the instrument at its prompt.
-    f.ops.Engine().ClearAbort();
+    f.ops.ClearAbort();
     EXPECT_EQ(f.ops.Connect(ConnectScope::Identify).status, OperationStatus::Done);
 }
 
@@ -292,7 +292,7 @@ TEST(LoggerErase, AStopOrALostPortAsTheEraseBeginsLeavesTheMemoryAsItWas) {
         const auto sent = f.link.WrittenCommands();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "$CLR"), 0) << "the erase command never went out";
         if (!c.unplug) {
-            f.ops.Engine().ClearAbort();
+            f.ops.ClearAbort();
             EXPECT_EQ(f.ops.Connect(ConnectScope::FullRead).status, OperationStatus::Done);
             EXPECT_EQ(f.state.Instrument.Config.FileCount, 2);
         }
