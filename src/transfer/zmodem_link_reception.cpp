@@ -1,6 +1,8 @@
 #include "transfer/zmodem_link_reception.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace halvane {
 namespace {
@@ -97,33 +99,67 @@ void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
     // instrument's prompt has come back (its interpreter is listening again). An
     // instrument that sends no prompt gets the whole delay, as does a port that never
     // reports its output sent.
+    //
+    // When each line end went out and when the prompt that ended its wait came.
+    std::vector<std::int64_t> lineEndSent;
+    std::vector<std::int64_t> answered;
     if (link_.OutputPending() < kPortOutputBufferSize) {
         const std::string cans(kFinishCanRun, '\x18');
         for (const char* text : {cans.c_str(), "\r\n", cans.c_str(), "\r\n"}) {
             link_.Send(text);
             if (text[0] == '\r') {
+                lineEndSent.push_back(pump_.TickMs());
                 const unsigned long long prompts = promptsAfterSession_;
-                pump_.WaitUntil([&] { return promptsAfterSession_ > prompts; }, settings.settleDelayMs);
+                if (pump_.WaitUntil([&] { return promptsAfterSession_ > prompts; }, settings.settleDelayMs)) {
+                    answered.push_back(lastPromptMs_);
+                }
             } else {
                 pump_.WaitUntil([&] { return link_.OutputPending() == 0; }, settings.settleDelayMs);
             }
         }
         link_.FlushOutput();
     }
-    // The last delay stays whole: the instrument may still be answering the second CAN
-    // line (a prompt that came early may have been its answer to the first), and an
-    // answer that arrived after it would be taken for the reply to the next command.
-    pump_.WaitWithMessages(settings.settleDelayMs);
+    // The last delay is the instrument's time to finish answering. A prompt that came
+    // early may have been the one it gives when its transfer ends, or its answer to one
+    // of our receiver's last frames, and the next one its late answer to the first line
+    // end, with the answer to the second still on its way: taken for the reply to the
+    // next command, that would refuse it. Counting prompts cannot tell these apart, so
+    // the delay ends early only when every line end was answered and the line has then
+    // been quiet for the longest answer time seen plus the time from the first answer to
+    // the last line end (an answer still on its way comes sooner than that).
+    const std::int64_t end = pump_.TickMs() + std::max(settings.settleDelayMs, 0);
+    std::optional<std::int64_t> quietMs;
+    if (!lineEndSent.empty() && answered.size() == lineEndSent.size()) {
+        std::int64_t longest = 0;
+        for (std::size_t i = 0; i < answered.size(); ++i) {
+            longest = std::max(longest, answered[i] - lineEndSent[i]);
+        }
+        quietMs = std::max<std::int64_t>(longest + (lineEndSent.back() - answered.front()), 1);
+    }
+    for (;;) {
+        const std::int64_t now = pump_.TickMs();
+        const std::int64_t until = quietMs ? std::min(end, lastByteMs_ + *quietMs) : end;
+        if (now >= until) {
+            break;
+        }
+        const unsigned long long arrivals = arrivals_;
+        pump_.WaitUntil([&] { return arrivals_ != arrivals; }, static_cast<int>(until - now));
+    }
 }
 
 void ZmodemLinkReception::OnBytes(std::string_view bytes) {
     lastByteMs_ = pump_.TickMs();
+    ++arrivals_;
     // Bytes after the end of the session (the instrument answering the CAN runs) belong
     // to nobody: the matchers must not take them for replies.
     if (receiver_ != nullptr && !receiver_->Finished()) {
         receiver_->Feed(bytes, pump_.TickMs());
     } else {
-        promptsAfterSession_ += static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '>'));
+        const auto prompts = static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '>'));
+        if (prompts > 0) {
+            promptsAfterSession_ += prompts;
+            lastPromptMs_ = lastByteMs_;
+        }
     }
 }
 

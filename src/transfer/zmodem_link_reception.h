@@ -13,7 +13,7 @@
 // interpreter: two runs of 25 CAN characters, each followed by CR LF, with the settling
 // delay after each, then one more settling delay before TransferInProgress is cleared.
 // The delays after the four writes end early at the event they wait for (the run sent,
-// the prompt back); the last one runs its whole time.
+// the prompt back); the last one ends once the instrument has nothing left to answer.
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +72,8 @@ private:
     // Prompts (">") that came after the session ended: the instrument answering the
     // line ends of the CAN runs.
     unsigned long long promptsAfterSession_ = 0;
+    std::int64_t lastPromptMs_ = 0;
+    unsigned long long arrivals_ = 0; // reads from the line, to wake a wait for quiet
 };
 
 } // namespace halvane
