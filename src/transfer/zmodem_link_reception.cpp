@@ -39,7 +39,8 @@ ZmodemLinkReception::ZmodemLinkReception(Link& link, Pump& pump, TLinkState& lin
 ZmodemLinkReception::~ZmodemLinkReception() = default;
 
 ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSettings& settings,
-                                          const std::function<bool()>& cancelRequested) {
+                                          const std::function<bool()>& cancelRequested,
+                                          const std::function<void()>& whileLineSettles) {
     const int step = std::max(settings.settleDelayMs, 1);
     LineLoan loan(link_, this, linkState_);
     ZmodemReceiverOptions options;
@@ -78,7 +79,7 @@ ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSetti
     if (result.outcome != ZmodemOutcome::Completed && !sendFailed_) {
         LetTailRunOut(settings);
     }
-    ClearLine(settings);
+    ClearLine(settings, whileLineSettles);
     return result;
 }
 
@@ -93,7 +94,8 @@ void ZmodemLinkReception::LetTailRunOut(const ReceptionSettings& settings) {
     link_.FlushInput();
 }
 
-void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
+void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings,
+                                    const std::function<void()>& whileLineSettles) {
     // The settling delays after the four writes wait for what they stand for and no
     // longer: after a CAN run, that the run has left the port; after a line end, that the
     // instrument's prompt has come back (its interpreter is listening again). An
@@ -135,6 +137,10 @@ void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
             longest = std::max(longest, answered[i] - lineEndSent[i]);
         }
         quietMs = std::max<std::int64_t>(longest + (lineEndSent.back() - answered.front()), 1);
+    }
+    // Our own work counts toward the quiet time: the instrument is not waiting for it.
+    if (whileLineSettles) {
+        whileLineSettles();
     }
     for (;;) {
         const std::int64_t now = pump_.TickMs();

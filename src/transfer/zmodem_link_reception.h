@@ -53,14 +53,17 @@ public:
 
     // Runs one session into `sink` and returns when it has finished and the line has been
     // cleared. `cancelRequested` is asked after each wait; true cancels the transfer.
+    // `whileLineSettles` is work of our own (storing what came) that runs once, after the
+    // line ends have been answered, while the last settling delay passes.
     ZmodemResult Receive(ZmodemSink& sink, const ReceptionSettings& settings,
-                         const std::function<bool()>& cancelRequested = {});
+                         const std::function<bool()>& cancelRequested = {},
+                         const std::function<void()>& whileLineSettles = {});
 
 private:
     void OnBytes(std::string_view bytes) override;
     void OnInputFlushed() override {}
     void SendToLine(std::string_view bytes);
-    void ClearLine(const ReceptionSettings& settings);
+    void ClearLine(const ReceptionSettings& settings, const std::function<void()>& whileLineSettles);
     void LetTailRunOut(const ReceptionSettings& settings);
 
     Link& link_;

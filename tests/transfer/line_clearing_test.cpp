@@ -13,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace halvane::testing {
 namespace {
@@ -77,7 +78,8 @@ private:
 struct Closing {
     std::int64_t lastLineEndMs = 0;
     std::int64_t endMs = 0;
-    bool answersLeft = false; // the instrument still had something to say
+    bool answersLeft = false;           // the instrument still had something to say
+    std::vector<std::int64_t> workAtMs; // when our own work ran during the last delay
 };
 
 Closing Clear(ClosingModel& model) {
@@ -88,10 +90,11 @@ Closing Clear(ClosingModel& model) {
     TLinkState linkState;
     ZmodemLinkReception reception(link, clock, linkState);
     RecordingSink sink;
-    const ZmodemResult result = reception.Receive(sink, ReceptionSettings{});
+    Closing c;
+    const ZmodemResult result =
+        reception.Receive(sink, ReceptionSettings{}, {}, [&] { c.workAtMs.push_back(clock.NowMs()); });
     EXPECT_EQ(result.outcome, ZmodemOutcome::Completed) << result.reason;
     EXPECT_EQ(sink.content, std::string(3000, 'x'));
-    Closing c;
     for (const auto& w : link.Writes()) {
         if (w.bytes == "\r\n") {
             c.lastLineEndMs = w.atMs;
@@ -133,6 +136,10 @@ TEST(LineClearing, LastSettlingDelayEndsOnceEveryLineEndIsAnsweredAndTheLineIsQu
         const Closing closing = Clear(model);
         EXPECT_FALSE(closing.answersLeft);
         EXPECT_EQ(closing.endMs - closing.lastLineEndMs, c.afterLastLineEndMs);
+        // Our own work runs once, when the last line end has had its answer or its time.
+        ASSERT_EQ(closing.workAtMs.size(), 1u);
+        EXPECT_GT(closing.workAtMs[0], closing.lastLineEndMs);
+        EXPECT_LE(closing.workAtMs[0], closing.endMs);
     }
 }
 
