@@ -19,7 +19,10 @@
 // What a job cannot shorten, whatever the file: the identification every connection
 // begins with sends "$CODE" (twice: a family-A instrument refuses it) and "#032" one
 // character at a time, 200 ms after each (about 4 s), and the interrupt waits 200 ms
-// after its bare "#".
+// after its bare "#". Each file then costs, beside its own bytes, the instrument's
+// answers to the two CAN lines that close its session and a quiet line for as long as
+// those answers took (about 20 ms each against the simulator), and the writing of its
+// files. The pauses that remain are printed with the figures.
 
 #include "e2e_processes.h"
 
@@ -225,6 +228,16 @@ int main(int argc, char** argv) {
     Print("20 small / line rate", smallLine, "x  ", 3);
     Print("large / bare transfer", Of(largeToBare), "x  ", 3);
     Print("20 small / bare transfer", Of(smallToBare), "x  ", 3);
+    std::printf("pauses that remain, each as long as its event or fixed by the protocol:\n"
+                "  interrupt: 200 ms after the bare \"#\" (a sleeping instrument wakes on it; nothing "
+                "answers it)\n"
+                "  identification: \"$CODE\" twice and \"#032\", 200 ms after every character "
+                "(family-B pacing, about 4 s)\n"
+                "  each file: the wait for the sender's first bytes, the prompt after each of the two "
+                "CAN lines,\n"
+                "    then a quiet line as long as those answers took (at most 100 ms): a late "
+                "answer would be taken\n"
+                "    for the reply to the next command\n");
     std::printf("target: large >= 0.8 x line rate: %s; 20 small >= 0.6 x line rate: %s\n",
                 largeLine.median >= 0.8 ? "met" : "NOT met", smallLine.median >= 0.6 ? "met" : "NOT met");
     return 0;

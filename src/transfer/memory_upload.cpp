@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <system_error>
 
 #include "core/open_file.h"
@@ -375,10 +376,24 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
     const std::int64_t limitMs = TransferTimeLimitMs(size, ctx_.Config().BaudRate);
     const std::int64_t deadline = ctx_.pump.TickMs() + limitMs;
     bool timedOut = false;
-    const ZmodemResult zmodem = reception.Receive(sink, settings, [&] {
-        timedOut = ctx_.pump.TickMs() >= deadline;
-        return StopAsked() || timedOut;
-    });
+    // A whole file is put in place while the instrument answers the lines that close the
+    // session: the line is idle then.
+    std::optional<std::string> commitError;
+    const auto commit = [&] {
+        report.appended = existing == ExistingData::Append && std::filesystem::exists(report.file);
+        commitError = CommitUpload(report.file, report.header, existing);
+    };
+    const ZmodemResult zmodem = reception.Receive(
+        sink, settings,
+        [&] {
+            timedOut = ctx_.pump.TickMs() >= deadline;
+            return StopAsked() || timedOut;
+        },
+        [&] {
+            if (sink.Stored() && UploadSizeProblem(sink.Size(), size, sink.Announced()).empty()) {
+                commit();
+            }
+        });
 
     if (!sink.Stored()) {
         RemoveStagedUploadFiles(report.file, report.header);
@@ -398,11 +413,13 @@ void MemoryUpload::Receive(UploadFileReport& report, std::uint64_t size, Existin
         KeepSizeMismatch(report, problem);
         return;
     }
-    report.appended = existing == ExistingData::Append && std::filesystem::exists(report.file);
-    if (const std::string error = CommitUpload(report.file, report.header, existing); !error.empty()) {
+    if (!commitError) {
+        commit();
+    }
+    if (!commitError->empty()) {
         report.status = Status::Failed;
-        report.message = error;
-        ctx_.ui.ShowError(error);
+        report.message = *commitError;
+        ctx_.ui.ShowError(*commitError);
         return;
     }
     report.status = Status::Received;

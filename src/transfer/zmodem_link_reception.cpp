@@ -1,6 +1,8 @@
 #include "transfer/zmodem_link_reception.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "protocol/link_operations.h"
 
@@ -37,7 +39,8 @@ ZmodemLinkReception::ZmodemLinkReception(Link& link, Pump& pump, TLinkState& lin
 ZmodemLinkReception::~ZmodemLinkReception() = default;
 
 ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSettings& settings,
-                                          const std::function<bool()>& cancelRequested) {
+                                          const std::function<bool()>& cancelRequested,
+                                          const std::function<void()>& whileLineSettles) {
     const int step = std::max(settings.settleDelayMs, 1);
     LineLoan loan(link_, this, linkState_);
     ZmodemReceiverOptions options;
@@ -76,7 +79,7 @@ ZmodemResult ZmodemLinkReception::Receive(ZmodemSink& sink, const ReceptionSetti
     if (result.outcome != ZmodemOutcome::Completed && !sendFailed_) {
         LetTailRunOut(settings);
     }
-    ClearLine(settings);
+    ClearLine(settings, whileLineSettles);
     return result;
 }
 
@@ -91,39 +94,78 @@ void ZmodemLinkReception::LetTailRunOut(const ReceptionSettings& settings) {
     link_.FlushInput();
 }
 
-void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings) {
+void ZmodemLinkReception::ClearLine(const ReceptionSettings& settings,
+                                    const std::function<void()>& whileLineSettles) {
     // The settling delays after the four writes wait for what they stand for and no
     // longer: after a CAN run, that the run has left the port; after a line end, that the
     // instrument's prompt has come back (its interpreter is listening again). An
     // instrument that sends no prompt gets the whole delay, as does a port that never
     // reports its output sent.
+    //
+    // When each line end went out and when the prompt that ended its wait came.
+    std::vector<std::int64_t> lineEndSent;
+    std::vector<std::int64_t> answered;
     if (link_.OutputPending() < kPortOutputBufferSize) {
         const std::string cans(kFinishCanRun, '\x18');
         for (const char* text : {cans.c_str(), "\r\n", cans.c_str(), "\r\n"}) {
             link_.Send(text);
             if (text[0] == '\r') {
+                lineEndSent.push_back(pump_.TickMs());
                 const unsigned long long prompts = promptsAfterSession_;
-                pump_.WaitUntil([&] { return promptsAfterSession_ > prompts; }, settings.settleDelayMs);
+                if (pump_.WaitUntil([&] { return promptsAfterSession_ > prompts; }, settings.settleDelayMs)) {
+                    answered.push_back(lastPromptMs_);
+                }
             } else {
                 pump_.WaitUntil([&] { return link_.OutputPending() == 0; }, settings.settleDelayMs);
             }
         }
         link_.FlushOutput();
     }
-    // The last delay stays whole: the instrument may still be answering the second CAN
-    // line (a prompt that came early may have been its answer to the first), and an
-    // answer that arrived after it would be taken for the reply to the next command.
-    pump_.WaitWithMessages(settings.settleDelayMs);
+    // The last delay is the instrument's time to finish answering. A prompt that came
+    // early may have been the one it gives when its transfer ends, or its answer to one
+    // of our receiver's last frames, and the next one its late answer to the first line
+    // end, with the answer to the second still on its way: taken for the reply to the
+    // next command, that would refuse it. Counting prompts cannot tell these apart, so
+    // the delay ends early only when every line end was answered and the line has then
+    // been quiet for the longest answer time seen plus the time from the first answer to
+    // the last line end (an answer still on its way comes sooner than that).
+    const std::int64_t end = pump_.TickMs() + std::max(settings.settleDelayMs, 0);
+    std::optional<std::int64_t> quietMs;
+    if (!lineEndSent.empty() && answered.size() == lineEndSent.size()) {
+        std::int64_t longest = 0;
+        for (std::size_t i = 0; i < answered.size(); ++i) {
+            longest = std::max(longest, answered[i] - lineEndSent[i]);
+        }
+        quietMs = std::max<std::int64_t>(longest + (lineEndSent.back() - answered.front()), 1);
+    }
+    // Our own work counts toward the quiet time: the instrument is not waiting for it.
+    if (whileLineSettles) {
+        whileLineSettles();
+    }
+    for (;;) {
+        const std::int64_t now = pump_.TickMs();
+        const std::int64_t until = quietMs ? std::min(end, lastByteMs_ + *quietMs) : end;
+        if (now >= until) {
+            break;
+        }
+        const unsigned long long arrivals = arrivals_;
+        pump_.WaitUntil([&] { return arrivals_ != arrivals; }, static_cast<int>(until - now));
+    }
 }
 
 void ZmodemLinkReception::OnBytes(std::string_view bytes) {
     lastByteMs_ = pump_.TickMs();
+    ++arrivals_;
     // Bytes after the end of the session (the instrument answering the CAN runs) belong
     // to nobody: the matchers must not take them for replies.
     if (receiver_ != nullptr && !receiver_->Finished()) {
         receiver_->Feed(bytes, pump_.TickMs());
     } else {
-        promptsAfterSession_ += static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '>'));
+        const auto prompts = static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '>'));
+        if (prompts > 0) {
+            promptsAfterSession_ += prompts;
+            lastPromptMs_ = lastByteMs_;
+        }
     }
 }
 

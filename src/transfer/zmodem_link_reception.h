@@ -13,7 +13,7 @@
 // interpreter: two runs of 25 CAN characters, each followed by CR LF, with the settling
 // delay after each, then one more settling delay before TransferInProgress is cleared.
 // The delays after the four writes end early at the event they wait for (the run sent,
-// the prompt back); the last one runs its whole time.
+// the prompt back); the last one ends once the instrument has nothing left to answer.
 
 #include <cstdint>
 #include <functional>
@@ -53,14 +53,17 @@ public:
 
     // Runs one session into `sink` and returns when it has finished and the line has been
     // cleared. `cancelRequested` is asked after each wait; true cancels the transfer.
+    // `whileLineSettles` is work of our own (storing what came) that runs once, after the
+    // line ends have been answered, while the last settling delay passes.
     ZmodemResult Receive(ZmodemSink& sink, const ReceptionSettings& settings,
-                         const std::function<bool()>& cancelRequested = {});
+                         const std::function<bool()>& cancelRequested = {},
+                         const std::function<void()>& whileLineSettles = {});
 
 private:
     void OnBytes(std::string_view bytes) override;
     void OnInputFlushed() override {}
     void SendToLine(std::string_view bytes);
-    void ClearLine(const ReceptionSettings& settings);
+    void ClearLine(const ReceptionSettings& settings, const std::function<void()>& whileLineSettles);
     void LetTailRunOut(const ReceptionSettings& settings);
 
     Link& link_;
@@ -72,6 +75,8 @@ private:
     // Prompts (">") that came after the session ended: the instrument answering the
     // line ends of the CAN runs.
     unsigned long long promptsAfterSession_ = 0;
+    std::int64_t lastPromptMs_ = 0;
+    unsigned long long arrivals_ = 0; // reads from the line, to wake a wait for quiet
 };
 
 } // namespace halvane
