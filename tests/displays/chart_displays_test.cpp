@@ -258,41 +258,31 @@ TEST_F(ChartDisplays, LegendCheckBoxHidesAndShowsItsSeries) {
     EXPECT_TRUE(graph->Series(1)->visible());
 }
 
-// A crowded series drawn thinned looks as the whole line does: a cast's profile squeezed
-// into a few pixel rows, and a noisy series against time in a narrow plot. Every pixel
+// A crowded profile drawn thinned looks as the whole line does: a cast squeezed into a few
+// pixel rows, and the same cast on its side (depth across), thinned by columns. Every pixel
 // either line lights has a lit pixel of the other at most one pixel away (segments joining
 // other points may fall on the neighbouring pixel), and a line that lost its extremes
 // would leave runs of pixels far from the other. Drawn without antialiasing, so a pixel is
 // lit or not.
-TEST_F(ChartDisplays, ThinnedSeriesLookAsTheWholeLineDoes) {
-    const auto draw = [](bool thinned, bool profile) {
+TEST_F(ChartDisplays, ThinnedProfileLooksAsTheWholeLineDoes) {
+    const auto draw = [](bool thinned, bool depthDown) {
         QCustomPlot plot;
         plot.resize(260, 90);
         plot.setAntialiasedElements(QCP::aeNone);
         plot.setPlottingHint(QCP::phFastPolylines, true);
-        QCPAbstractPlottable* series = nullptr;
+        // Readings along the curve's key axis, depths along its value axis.
+        QCPAxis* readings = depthDown ? plot.xAxis : plot.yAxis;
+        QCPAxis* depths = depthDown ? plot.yAxis : plot.xAxis;
+        QCPCurve* curve = thinned ? new gui::ThinnedCurve(readings, depths) : new QCPCurve(readings, depths);
         for (int i = 0; i < 1441; ++i) {
             const double reading = 10.0 + 3.0 * std::sin(0.013 * i) + 0.001 * ((i * 7919) % 1000);
             const double depth = 100.0 + 100.0 * std::sin(i / 2000.0);
-            if (profile) {
-                auto* curve = series != nullptr ? static_cast<QCPCurve*>(series)
-                              : thinned         ? new gui::ThinnedCurve(plot.xAxis, plot.yAxis)
-                                                : new QCPCurve(plot.xAxis, plot.yAxis);
-                curve->addData(i, reading, depth);
-                series = curve;
-            } else {
-                auto* graph = series != nullptr ? static_cast<QCPGraph*>(series)
-                              : thinned         ? new gui::ThinnedGraph(plot.xAxis, plot.yAxis)
-                                                : new QCPGraph(plot.xAxis, plot.yAxis);
-                graph->setAdaptiveSampling(false); // the thinning alone
-                graph->addData(i, reading);
-                series = graph;
-            }
+            curve->addData(i, reading, depth);
         }
-        series->setPen(QPen(Qt::black));
-        series->setAntialiased(false);
-        series->rescaleAxes();
-        plot.yAxis->setRangeReversed(profile);
+        curve->setPen(QPen(Qt::black));
+        curve->setAntialiased(false);
+        curve->rescaleAxes();
+        depths->setRangeReversed(true);
         return plot.toPixmap(260, 90).toImage();
     };
     // Lit pixels of `a` with no lit pixel of `b` in their 3 x 3 neighbourhood.
@@ -316,11 +306,11 @@ TEST_F(ChartDisplays, ThinnedSeriesLookAsTheWholeLineDoes) {
         }
         return count;
     };
-    for (const bool profile : {true, false}) {
-        const QImage thinned = draw(true, profile);
-        const QImage whole = draw(false, profile);
-        EXPECT_EQ(strays(thinned, whole), 0) << (profile ? "profile" : "graph");
-        EXPECT_EQ(strays(whole, thinned), 0) << (profile ? "profile" : "graph");
+    for (const bool depthDown : {true, false}) {
+        const QImage thinned = draw(true, depthDown);
+        const QImage whole = draw(false, depthDown);
+        EXPECT_EQ(strays(thinned, whole), 0) << (depthDown ? "depth down" : "depth across");
+        EXPECT_EQ(strays(whole, thinned), 0) << (depthDown ? "depth down" : "depth across");
     }
 }
 

@@ -23,17 +23,6 @@ QVector<QPointF> Thinned(const QVector<QPointF>& lines, app::PixelLines along) {
 
 } // namespace
 
-void ThinnedGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const {
-    // Only a plain line joins the points in their order; other styles draw as they are.
-    if (mLineStyle != lsLine) {
-        QCPGraph::drawLinePlot(painter, lines);
-        return;
-    }
-    const bool horizontal = keyAxis() != nullptr && keyAxis()->orientation() == Qt::Horizontal;
-    QCPGraph::drawLinePlot(painter,
-                           Thinned(lines, horizontal ? app::PixelLines::Columns : app::PixelLines::Rows));
-}
-
 void ThinnedCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const {
     if (mLineStyle != lsLine) {
         QCPCurve::drawCurveLine(painter, lines);

@@ -1,19 +1,12 @@
 #pragma once
-// Chart series that draw their line thinned to what a pixel line can show (see
-// app/line_thinning.h). They hold and report every point; only the drawing is thinned.
+// A profile series that draws its line thinned to what a pixel line can show (see
+// app/line_thinning.h): it holds and reports every point; only the drawing is thinned.
+// (The graph's series against time are thinned by the chart library's own adaptive
+// sampling, by the same rule on pixel columns.)
 
 #include <qcustomplot.h>
 
 namespace halvane::gui {
-
-// A series against time: runs of points in one pixel column.
-class ThinnedGraph : public QCPGraph {
-public:
-    using QCPGraph::QCPGraph;
-
-protected:
-    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
-};
 
 // A profile against depth on the vertical axis: runs of points in one pixel row.
 class ThinnedCurve : public QCPCurve {
