@@ -5,7 +5,7 @@
 // the ratio of the medians. Run without arguments it measures on Qt's offscreen platform
 // and on X11 (xcb) under xvfb-run, each in a process of its own.
 //
-//   bench_live_displays [--rounds N] [--seconds S]
+//   bench_live_displays [--rounds N] [--seconds S] [--picture FILE.png]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -59,7 +59,7 @@ double Round(bench::LiveDisplays& live, double seconds) {
     next.start(0);
     loop.exec();
     // The last line's paced repaint belongs to the round.
-    QTimer::singleShot(2 * app::kRepaintIntervalMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(2 * app::kChartRepaintIntervalMs, &loop, &QEventLoop::quit);
     loop.exec();
     return (bench::CpuSeconds() - c0) / (bench::WallSeconds() - w0) * 100.0;
 }
@@ -77,7 +77,7 @@ void Fill(bench::LiveDisplays& live) {
     QApplication::processEvents();
 }
 
-int Measure(int argc, char** argv, int rounds, double seconds) {
+int Measure(int argc, char** argv, int rounds, double seconds, const QString& picture) {
     QApplication app(argc, argv);
     const auto base = std::filesystem::temp_directory_path() /
                       ("halvane-live-displays-" + std::to_string(QCoreApplication::applicationPid()));
@@ -85,6 +85,10 @@ int Measure(int argc, char** argv, int rounds, double seconds) {
     bench::LiveDisplays live(base / "live", true);
     Fill(baseline);
     Fill(live);
+    if (!picture.isEmpty()) {
+        // What the windows show, to check that the measured windows draw what they should.
+        live.Form().grab().save(picture);
+    }
 
     std::vector<double> without;
     std::vector<double> with;
@@ -116,18 +120,21 @@ int main(int argc, char** argv) {
     int rounds = 5;
     double seconds = 6.0;
     bool child = false;
+    QString picture;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--seconds" && i + 1 < argc) {
             seconds = std::max(1.0, std::atof(argv[++i]));
+        } else if (arg == "--picture" && i + 1 < argc) {
+            picture = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--here") {
             child = true;
         }
     }
     if (child) {
-        return Measure(argc, argv, rounds, seconds);
+        return Measure(argc, argv, rounds, seconds, picture);
     }
     const std::string self = argv[0];
     const std::string options =

@@ -8,20 +8,37 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/display_kind.h"
+
 namespace halvane::app {
 
 inline constexpr std::int64_t kRepaintIntervalMs = 100;
+// Redrawing a chart (every series, every value axis) costs many times what a table's new
+// cells do, and a line of up to 1441 points moves little in a quarter of a second: charts
+// are shown at most four times a second.
+inline constexpr std::int64_t kChartRepaintIntervalMs = 250;
+
+// Windows shown together at one interval: the tables (simple, scroll and last-data
+// windows) and the charts (graph and profile windows).
+enum class RepaintLane { Tables, Charts };
+inline constexpr int kRepaintLanes = 2;
+RepaintLane LaneOf(DisplayKind kind);
+std::int64_t RepaintIntervalMs(RepaintLane lane);
 
 class RepaintPacer {
 public:
+    explicit RepaintPacer(std::int64_t intervalMs = kRepaintIntervalMs) : intervalMs_(intervalMs) {}
+
     // A window took a sample at `tickMs`: how long from now to show the windows, or
     // nullopt when a showing is already on its way.
     std::optional<std::int64_t> SampleTaken(std::int64_t tickMs);
     // The windows were shown at `tickMs`.
     void Shown(std::int64_t tickMs);
     bool Due() const { return scheduled_; }
+    std::int64_t IntervalMs() const { return intervalMs_; }
 
 private:
+    std::int64_t intervalMs_;
     bool scheduled_ = false;
     std::optional<std::int64_t> lastShown_;
 };

@@ -126,8 +126,10 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
     timer1_.setInterval(1000);
     connect(&timer1_, &QTimer::timeout, this, [this] { ClockTick(); });
     timer1_.start();
-    repaintTimer_.setSingleShot(true);
-    connect(&repaintTimer_, &QTimer::timeout, this, [this] { ShowDisplayChanges(); });
+    for (PacedLane& lane : repaintLanes_) {
+        lane.Timer.setSingleShot(true);
+        connect(&lane.Timer, &QTimer::timeout, this, [this, &lane] { ShowLane(lane); });
+    }
     timer5_.setSingleShot(true);
     connect(&timer5_, &QTimer::timeout, this, [this] { StartUp(); });
     ClockTick();
@@ -136,7 +138,9 @@ TMainForm::TMainForm(MainFormOptions options, QWidget* parent)
 TMainForm::~TMainForm() {
     timer1_.stop();
     timer5_.stop();
-    repaintTimer_.stop();
+    for (PacedLane& lane : repaintLanes_) {
+        lane.Timer.stop();
+    }
     // Children go before the engines they may use.
     delete commsMonitor_;
     commsMonitor_ = nullptr;

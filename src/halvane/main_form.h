@@ -136,7 +136,8 @@ public:
     // number of windows opened.
     int OpenDefaultLayout();
     // The fan-out after each counted sample reaches display windows back to front; they
-    // take the sample and are shown at the pace of RepaintPacer.
+    // take the sample and are shown at the pace of RepaintPacer: tables and charts each at
+    // their own interval.
     void UpdateDisplays();
     // Shows what the display windows took since they were last shown (the paced repaint).
     void ShowDisplayChanges();
@@ -231,8 +232,16 @@ private:
     bool hintShown_ = false;
     QTimer timer1_;
     QTimer timer5_;
-    QTimer repaintTimer_;
-    app::RepaintPacer repaintPacer_;
+    // The windows of one repaint lane, shown at its interval.
+    struct PacedLane {
+        explicit PacedLane(app::RepaintLane lane) : Lane(lane), Pacer(app::RepaintIntervalMs(lane)) {}
+        app::RepaintLane Lane;
+        app::RepaintPacer Pacer;
+        QTimer Timer;
+    };
+    std::array<PacedLane, app::kRepaintLanes> repaintLanes_{PacedLane(app::RepaintLane::Tables),
+                                                            PacedLane(app::RepaintLane::Charts)};
+    void ShowLane(PacedLane& lane);
     bool shownOnce_ = false;
     bool portsScanned_ = false;
     bool startUpDone_ = false;

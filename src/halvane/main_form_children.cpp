@@ -223,28 +223,38 @@ std::vector<app::ChildWindowInfo> TMainForm::ChildWindowsBackToFront() const {
 }
 
 void TMainForm::UpdateDisplays() {
-    bool taken = false;
+    std::array<bool, app::kRepaintLanes> taken{};
     for (QMdiSubWindow* child : Children()) {
         if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
             display->TakeSample();
-            taken = true;
+            taken[static_cast<std::size_t>(app::LaneOf(display->Kind()))] = true;
         }
     }
-    if (taken) {
-        if (const auto delay = repaintPacer_.SampleTaken(pump_.TickMs())) {
-            repaintTimer_.start(static_cast<int>(*delay));
+    for (PacedLane& lane : repaintLanes_) {
+        if (taken[static_cast<std::size_t>(lane.Lane)]) {
+            if (const auto delay = lane.Pacer.SampleTaken(pump_.TickMs())) {
+                lane.Timer.start(static_cast<int>(*delay));
+            }
+        }
+    }
+}
+
+void TMainForm::ShowLane(PacedLane& lane) {
+    lane.Timer.stop();
+    lane.Pacer.Shown(pump_.TickMs());
+    // Windows that took nothing since their last showing do nothing.
+    for (QMdiSubWindow* child : Children()) {
+        if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
+            if (app::LaneOf(display->Kind()) == lane.Lane) {
+                display->ShowTaken();
+            }
         }
     }
 }
 
 void TMainForm::ShowDisplayChanges() {
-    repaintTimer_.stop();
-    repaintPacer_.Shown(pump_.TickMs());
-    // Windows that took nothing since their last showing do nothing.
-    for (QMdiSubWindow* child : Children()) {
-        if (auto* display = dynamic_cast<DisplayWindow*>(child->widget())) {
-            display->ShowTaken();
-        }
+    for (PacedLane& lane : repaintLanes_) {
+        ShowLane(lane);
     }
 }
 

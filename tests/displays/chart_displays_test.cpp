@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include "app/chart_legibility.h"
 #include "display_fixture.h"
 #include "halvane/displays/graph_display.h"
 #include "halvane/displays/profile_display.h"
+#include "halvane/displays/thinned_series.h"
 
 namespace halvane::test {
 namespace {
@@ -268,6 +271,62 @@ TEST_F(ChartDisplays, LegendCheckBoxHidesAndShowsItsSeries) {
     EXPECT_TRUE(graph->Series(0)->visible());
     graph->ToggleSeries(1);
     EXPECT_TRUE(graph->Series(1)->visible());
+}
+
+// A crowded profile drawn thinned looks as the whole line does: a cast squeezed into a few
+// pixel rows, and the same cast on its side (depth across), thinned by columns. Every pixel
+// either line lights has a lit pixel of the other at most one pixel away (segments joining
+// other points may fall on the neighbouring pixel), and a line that lost its extremes
+// would leave runs of pixels far from the other. Drawn without antialiasing, so a pixel is
+// lit or not.
+TEST_F(ChartDisplays, ThinnedProfileLooksAsTheWholeLineDoes) {
+    const auto draw = [](bool thinned, bool depthDown) {
+        QCustomPlot plot;
+        plot.resize(260, 90);
+        plot.setAntialiasedElements(QCP::aeNone);
+        plot.setPlottingHint(QCP::phFastPolylines, true);
+        // Readings along the curve's key axis, depths along its value axis.
+        QCPAxis* readings = depthDown ? plot.xAxis : plot.yAxis;
+        QCPAxis* depths = depthDown ? plot.yAxis : plot.xAxis;
+        QCPCurve* curve = thinned ? new gui::ThinnedCurve(readings, depths) : new QCPCurve(readings, depths);
+        for (int i = 0; i < 1441; ++i) {
+            const double reading = 10.0 + 3.0 * std::sin(0.013 * i) + 0.001 * ((i * 7919) % 1000);
+            const double depth = 100.0 + 100.0 * std::sin(i / 2000.0);
+            curve->addData(i, reading, depth);
+        }
+        curve->setPen(QPen(Qt::black));
+        curve->setAntialiased(false);
+        curve->rescaleAxes();
+        depths->setRangeReversed(true);
+        return plot.toPixmap(260, 90).toImage();
+    };
+    // Lit pixels of `a` with no lit pixel of `b` in their 3 x 3 neighbourhood.
+    const auto strays = [](const QImage& a, const QImage& b) {
+        const QRgb background = a.pixel(a.width() - 1, a.height() - 1);
+        const auto lit = [background](const QImage& image, int x, int y) {
+            return x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
+                   image.pixel(x, y) != background;
+        };
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                bool near = !lit(a, x, y);
+                for (int dy = -1; dy <= 1 && !near; ++dy) {
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        near = lit(b, x + dx, y + dy);
+                    }
+                }
+                count += near ? 0 : 1;
+            }
+        }
+        return count;
+    };
+    for (const bool depthDown : {true, false}) {
+        const QImage thinned = draw(true, depthDown);
+        const QImage whole = draw(false, depthDown);
+        EXPECT_EQ(strays(thinned, whole), 0) << (depthDown ? "depth down" : "depth across");
+        EXPECT_EQ(strays(whole, thinned), 0) << (depthDown ? "depth down" : "depth across");
+    }
 }
 
 } // namespace

@@ -41,10 +41,11 @@ public:
 
     void SetMaxTextWidth(int width) { maxTextWidth_ = width; }
     QString FullText() const { return mPlottable->name(); }
-    QString ShownText() const {
-        return maxTextWidth_ > 0
-                   ? QFontMetrics(getFont()).elidedText(mPlottable->name(), Qt::ElideRight, maxTextWidth_)
-                   : mPlottable->name();
+    // Cutting a name short and measuring it take text layout, and the chart's layout asks
+    // for every entry's size at each redraw: both are kept until name, font or room change.
+    const QString& ShownText() const {
+        Measure();
+        return measured_.Shown;
     }
 
 protected:
@@ -76,15 +77,45 @@ protected:
             Qt::AlignLeft | Qt::AlignVCenter, ShownText());
     }
     QSize minimumOuterSizeHint() const override {
-        QSize size = QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(15, 0);
-        const QFontMetrics metrics(getFont());
-        size.rwidth() -=
-            metrics.horizontalAdvance(mPlottable->name()) - metrics.horizontalAdvance(ShownText());
-        return size;
+        Measure();
+        return measured_.Size;
     }
 
 private:
+    struct Measured {
+        QString Name;
+        QFont Font;
+        int MaxTextWidth = -1;
+        QSize IconSize;
+        int IconTextPadding = -1;
+        QMargins Margins;
+        QString Shown;
+        QSize Size;
+    };
+
+    void Measure() const {
+        const QString& name = mPlottable->name();
+        const QFont font = getFont();
+        if (measured_.MaxTextWidth == maxTextWidth_ && measured_.Name == name && measured_.Font == font &&
+            measured_.IconSize == mParentLegend->iconSize() &&
+            measured_.IconTextPadding == mParentLegend->iconTextPadding() && measured_.Margins == mMargins) {
+            return;
+        }
+        const QFontMetrics metrics(font);
+        measured_.Name = name;
+        measured_.Font = font;
+        measured_.MaxTextWidth = maxTextWidth_;
+        measured_.IconSize = mParentLegend->iconSize();
+        measured_.IconTextPadding = mParentLegend->iconTextPadding();
+        measured_.Margins = mMargins;
+        measured_.Shown = maxTextWidth_ > 0 ? metrics.elidedText(name, Qt::ElideRight, maxTextWidth_) : name;
+        QSize size = QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(15, 0);
+        size.rwidth() -= metrics.horizontalAdvance(name) - metrics.horizontalAdvance(measured_.Shown);
+        measured_.Size = size;
+    }
+
     int maxTextWidth_ = 0;
+    mutable Measured measured_;
 };
 
 } // namespace
@@ -96,6 +127,9 @@ ChartWindow::ChartWindow(const DisplayContext& context, app::DisplayKind kind, Q
     chart_->setAntialiasedElements(QCP::aeNone);
     chart_->setNoAntialiasingOnDrag(true);
     chart_->setPlottingHint(QCP::phFastPolylines, true);
+    // A replot marks the chart for the next paint instead of painting and flushing the
+    // window at once: the charts shown together reach the screen in one flush.
+    chart_->setPlottingHint(QCP::phImmediateRefresh, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(chart_);

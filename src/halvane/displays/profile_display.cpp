@@ -1,6 +1,7 @@
 #include "halvane/displays/profile_display.h"
 
 #include "app/table_view_rules.h"
+#include "halvane/displays/thinned_series.h"
 
 namespace halvane::gui {
 
@@ -44,7 +45,7 @@ void TMDIBathyGraph::BuildSeries(const std::vector<int>& chosen) {
         axis->setNumberPrecision(2);
         SetLeastLabelStep(*axis, kValueLabelStep);
         axis->setLabel(QString::fromStdString(title));
-        auto* curve = new QCPCurve(axis, chart_->yAxis);
+        auto* curve = new ThinnedCurve(axis, chart_->yAxis);
         curve->setName(QString::fromStdString(title));
         curve->setPen(SeriesPen(title, q));
         AddLegendEntry(curve);
