@@ -1,20 +1,20 @@
 #pragma once
-// Inside the instrument operations only: the handler that takes a run's data lines.
+// Inside the run operations only: the handler that takes a run's data lines.
 
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "acquisition/realtime_line_check.h"
-#include "app/instrument_operations.h"
+#include "app/run_operations.h"
 
 namespace halvane::app {
 
 // Takes the data lines of a run: checked and handed on, or parsed into samples (and
 // recorded when a recording was running as the run started), counting up to the limit.
-class InstrumentOperations::DataTaker final : public DataLineHandler {
+class RunOperations::DataTaker final : public DataLineHandler {
 public:
-    DataTaker(InstrumentOperations& owner, DataUse use, std::function<void(const std::string&)> onLine)
+    DataTaker(RunOperations& owner, DataUse use, std::function<void(const std::string&)> onLine)
         : owner_(owner), use_(use), onLine_(std::move(onLine)),
           recordingRun_(use == DataUse::Samples && owner.chain_.Recording().IsActive()) {}
 
@@ -84,7 +84,7 @@ private:
         }
     }
 
-    InstrumentOperations& owner_;
+    RunOperations& owner_;
     DataUse use_;
     std::function<void(const std::string&)> onLine_;
     bool recordingRun_;

@@ -4,33 +4,20 @@
 #include "app/instrument_operations.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "acquisition/realtime_line_check.h"
-#include "acquisition/record_format.h"
-#include "app/data_taker.h"
-#include "core/number_format.h"
-#include "core/open_file.h"
 #include "protocol/link_choices.h"
 
 namespace halvane::app {
-namespace {
-
-// How often the run's watch looks at a run while the program's own event loop runs.
-constexpr int kRunWatchMs = 1000;
-
-} // namespace
 
 InstrumentOperations::InstrumentOperations(ProgramState& state, const InstrumentSeams& seams,
                                            ProgramFolders folders, const ProtocolBounds& bounds)
-    : state_(state), pump_(seams.pump), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
+    : state_(state), clock_(seams.clock), ui_(seams.ui), folders_(std::move(folders)),
       engine_(state.Instrument, seams.pump, seams.timers, seams.link, seams.ui, seams.clock, stop_, bounds),
       session_(engine_),
       chain_(state.Instrument.Store, state.Instrument.Config, state.Acquisition, seams.clock, seams.ui),
-      deadline_(seams.timers.CreateTimer()), runWatch_(seams.timers.CreateTimer()) {
+      deadline_(seams.timers.CreateTimer()), run_(*this, engine_, session_, seams.pump, seams.timers),
+      logger_(*this, engine_) {
     chain_.Recording().SetRescueFolder(folders_.Data());
-    runWatch_->SetInterval(kRunWatchMs);
-    runWatch_->SetHandler([this] { OnRunWatchTick(); });
     deadline_->SetHandler([this] {
         deadline_->Stop();
         deadlinePassed_ = true;
@@ -301,14 +288,9 @@ void InstrumentOperations::ClearAbort() {
 }
 
 void InstrumentOperations::Halt() {
-    engine_.SetDataLineHandler(nullptr);
-    runWatch_->Stop();
+    run_.Halt();
     deadline_->Stop();
     engine_.Halt(); // no reply handler re-arms the reply matcher
-    if (running_) {
-        running_ = false;
-        gate_.End();
-    }
 }
 
 void InstrumentOperations::SetDeadline(std::int64_t ms) {

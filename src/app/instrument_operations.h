@@ -1,10 +1,9 @@
 #pragma once
-// The operations the windows and the command line start on an instrument, each one call
-// with a typed outcome: connect (whole read or identification only), change the baud
-// rate, finish a setup (write, pause, read back), run with or without recording, stop,
-// and the rules around them: the link settings taken from and stored in the settings
-// file, instrument errors making the next write restore the standard settings, a new
-// baud rate kept without an answer, the record name proposal and the data guards.
+// The session the windows and the command line hold with an instrument, each operation
+// one call with a typed outcome: connect (whole read or identification only), change the
+// baud rate, finish a setup (write, pause, read back), and the rules around them: the link settings taken
+// from and stored in the settings file, instrument errors making the next write restore the standard
+// settings, a new baud rate kept without an answer, the record name proposal and the data guards.
 //
 // Plain C++ over the seams: the programs plug in the Qt serial port and event pump, the
 // tests a virtual clock and an instrument model.
@@ -18,9 +17,6 @@
 // One operation runs at a time (Gate()); RequestAbort() ends the one in progress within
 // about two seconds; a port that goes away ends it as a lost link and is reported to the
 // link-lost observer.
-//
-// The link and connection operations are in instrument_operations.cpp, the run control
-// and recording in run_operations.cpp, the logger memory in logger_operations.cpp.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,9 +29,10 @@
 
 #include "acquisition/realtime_chain.h"
 #include "app/instrument_outcomes.h"
+#include "app/logger_operations.h"
 #include "app/operation_gate.h"
 #include "app/program_state.h"
-#include "app/upload_operation.h"
+#include "app/run_operations.h"
 #include "settings/program_folders.h"
 #include "settings/settings_file.h"
 
@@ -59,20 +56,6 @@ enum class ConnectScope {
     // What an upload from the command line needs: the identification, then identity,
     // channels and labels (for the header files), memory figures and the file table.
     UploadRead,
-};
-
-// What a run does with the data lines.
-enum class DataUse {
-    Lines,   // checked lines are handed to the line callback; nothing is parsed
-    Samples, // lines become samples in the store (and the file while recording)
-    // As Samples for windows that start and stop recordings while the instrument runs:
-    // a recording that ends does not end the run.
-    Displayed,
-};
-
-struct RunLimits {
-    std::optional<long long> count; // lines handed on, or samples taken
-    std::optional<double> seconds;  // from the moment the run command went out
 };
 
 class InstrumentOperations {
@@ -118,60 +101,6 @@ public:
     // cleared afterwards.
     SetupOutcome FinishSetup();
 
-    // Whether the connected instrument's data lines can be taken (and recorded).
-    DataReadiness ReadinessForData(bool recording) const;
-
-    // Interrupts the instrument and sends the run command; the run holds the gate until
-    // StopRun(). `onLine` receives each checked line for DataUse::Lines.
-    RunStartOutcome StartRun(DataUse use, RunLimits limits,
-                             std::function<void(const std::string&)> onLine = {});
-    // Lets events run until the run ends: its limits, an abort, a lost port, a continuously
-    // sampling instrument that falls silent, or a failed recording.
-    RunEnd AwaitRunEnd();
-    // For callers that keep their own event loop running instead (the windows): told once,
-    // within a second, when a run started after this call ends for one of those reasons.
-    // The caller then calls StopRun().
-    void SetRunEndObserver(std::function<void(RunEnd)> observer) { runEndObserver_ = std::move(observer); }
-    // Stops taking data and interrupts the instrument so that it stops sending.
-    StopOutcome StopRun();
-    bool Running() const { return running_; }
-    long long LinesHandedOn() const { return counted_; }
-    long long SamplesTaken() const { return counted_; }
-    // Lines left out because they did not fit the channels.
-    long long InvalidLines();
-    // How long a running instrument may stay silent before its link counts as lost (only
-    // for continuous sampling: burst and profile modes are silent by design): the bounds'
-    // silence limit, or five sample periods if longer; nullopt when silence is expected.
-    std::optional<std::int64_t> RunSilenceLimitMs() const;
-
-    // --- recording ----------------------------------------------------------------------
-    // The name "Save File" proposes, in the data folder; a family-A name moves on to the
-    // next record counter while the file exists (unless `overwrite`). nullopt with `error`
-    // set when the folder cannot be made, with it empty when the Ui showed why.
-    std::optional<std::filesystem::path> ProposeRecordPath(bool overwrite, std::string& error);
-    RecordingStart StartRecording(const std::filesystem::path& path);
-    void StopRecording();
-    bool Recording() { return chain_.Recording().IsActive(); }
-
-    // --- logger memory ------------------------------------------------------------------
-    // Why the connected instrument's logger memory cannot be listed, uploaded or erased
-    // (it has none, or the last full read got no usable reply for its file table); empty
-    // when it can.
-    std::string LoggerMemoryRefusal() const;
-    // Whether the last full read got the memory figures (free and fitted).
-    bool MemoryFiguresRead() const;
-    // The file table as the upload list shows it ("UNNAMED" entries numbered).
-    std::vector<UploadListRow> LoggerFiles();
-    // "Upload Files": receives the selected rows (0-based) into the folder of `upload`,
-    // asking `questions` about files that exist. The line is in the transferring phase
-    // throughout; RequestAbort(), the deadline and a lost port stop the transfer under way.
-    LoggerUploadOutcome Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,
-                               UploadState& upload, UploadQuestions& questions,
-                               TranslateQuestions& translateQuestions, UploadObserver& observer);
-    // "Erase Memory": both confirmations through the Ui, the erase, and the read of the
-    // memory figures and file table that follows.
-    EraseOutcome Erase(EraseProgress* progress = nullptr);
-
     // --- abort, deadline, link lost -----------------------------------------------------
     // Ends the operation in progress (and a run) within a bounded time.
     void RequestAbort();
@@ -193,7 +122,16 @@ public:
         linkLostObserver_ = std::move(observer);
     }
 
+    // How an operation that was stopped ended: the port went away, the deadline passed, or
+    // it was aborted.
+    OperationStatus StoppedStatus() const;
+    // How a sequence that writes and then reads ended: the port went away on its own, the
+    // operation was stopped (or the deadline passed), or it ran to its end.
+    OperationStatus WriteReadStatus(const SequenceResult& write, const SequenceResult& read) const;
+
     // --- parts --------------------------------------------------------------------------
+    RunOperations& Run() { return run_; }
+    LoggerOperations& Logger() { return logger_; }
     OperationGate& Gate() { return gate_; }
     ProgramState& State() { return state_; }
     RealTimeChain& Chain() { return chain_; }
@@ -203,20 +141,10 @@ public:
 private:
     friend struct test::OperationsProbe; // the protocol engine, for tests only
 
-    class DataTaker;
-    class UploadWatch;
-    OperationStatus StoppedStatus() const;
-    // How a sequence that writes and then reads ended: the port went away on its own, the
-    // operation was stopped (or the deadline passed), or it ran to its end.
-    OperationStatus WriteReadStatus(const SequenceResult& write, const SequenceResult& read) const;
-    // Why the run ends now, if it does; else when to look again.
-    std::optional<RunEnd> RunEndDue(std::int64_t& msToNext);
     // Keeps the configuration and channel set just read as the connected instrument's.
     void RememberConfigurationRead();
-    void OnRunWatchTick();
 
     ProgramState& state_;
-    Pump& pump_;
     const Clock& clock_;
     Ui& ui_;
     ProgramFolders folders_;
@@ -233,19 +161,14 @@ private:
     InstrumentSession session_;
     RealTimeChain chain_;
     OperationGate gate_;
-    std::unique_ptr<DataTaker> taker_;
     std::unique_ptr<Timer> deadline_;
-    std::unique_ptr<Timer> runWatch_;
-    std::function<void(RunEnd)> runEndObserver_;
     bool deadlinePassed_ = false;
     std::string portLostReason_;
     std::function<void(const std::string&)> linkLostObserver_;
 
-    bool running_ = false;
-    long long counted_ = 0;
-    std::int64_t runStartMs_ = 0;
-    std::int64_t lastUsableMs_ = 0; // the last line handed on or sample taken
-    RunLimits limits_;
+    // Last: they hold references to the parts above.
+    RunOperations run_;
+    LoggerOperations logger_;
 };
 
 } // namespace halvane::app

@@ -1,4 +1,6 @@
-// The logger-memory operations of InstrumentOperations: listing, upload and erase.
+// The logger-memory operations of an instrument session: listing, upload and erase.
+
+#include "app/logger_operations.h"
 
 #include "app/instrument_operations.h"
 #include "protocol/link_operations.h"
@@ -7,7 +9,7 @@ namespace halvane::app {
 
 // Passes every report on to the caller's observer and keeps the line marked as
 // transferring between the files of one upload (each reception hands it back as idle).
-class InstrumentOperations::UploadWatch final : public UploadObserver {
+class LoggerOperations::UploadWatch final : public UploadObserver {
 public:
     UploadWatch(UploadObserver& inner, TLinkState& link) : inner_(inner), link_(link) {}
 
@@ -28,25 +30,26 @@ private:
     TLinkState& link_;
 };
 
-std::string InstrumentOperations::LoggerMemoryRefusal() const {
-    return app::LoggerMemoryRefusal(state_.Instrument.Config, state_.FieldsNotRead.count("FileTable") != 0);
+std::string LoggerOperations::LoggerMemoryRefusal() const {
+    return app::LoggerMemoryRefusal(link_.State().Instrument.Config,
+                                    link_.State().FieldsNotRead.count("FileTable") != 0);
 }
 
-bool InstrumentOperations::MemoryFiguresRead() const {
-    return state_.FieldsNotRead.count("MemoryFree") == 0;
+bool LoggerOperations::MemoryFiguresRead() const {
+    return link_.State().FieldsNotRead.count("MemoryFree") == 0;
 }
 
-std::vector<UploadListRow> InstrumentOperations::LoggerFiles() {
-    return BuildUploadList(state_.Instrument.Config);
+std::vector<UploadListRow> LoggerOperations::LoggerFiles() {
+    return BuildUploadList(link_.State().Instrument.Config);
 }
 
-LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow>& rows,
-                                                 const std::set<int>& selected, UploadState& upload,
-                                                 UploadQuestions& questions,
-                                                 TranslateQuestions& translateQuestions,
-                                                 UploadObserver& observer) {
+LoggerUploadOutcome LoggerOperations::Upload(const std::vector<UploadListRow>& rows,
+                                             const std::set<int>& selected, UploadState& upload,
+                                             UploadQuestions& questions,
+                                             TranslateQuestions& translateQuestions,
+                                             UploadObserver& observer) {
     LoggerUploadOutcome outcome;
-    OperationScope operation(gate_, Operation::Upload);
+    OperationScope operation(link_.Gate(), Operation::Upload);
     if (!operation.Granted()) {
         return outcome;
     }
@@ -58,12 +61,12 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
     if (!outcome.refusal.empty()) {
         return outcome;
     }
-    TLinkState& link = state_.Instrument.Link;
-    if (stop_.Requested() || PortLost()) {
+    TLinkState& link = link_.State().Instrument.Link;
+    if (link_.AbortRequested() || link_.PortLost()) {
         // Asked to stop before it began: nothing is sent.
         outcome.detail.outcome = UploadOutcome::Cancelled;
         outcome.detail.message = "Upload cancelled";
-        outcome.status = StoppedStatus();
+        outcome.status = link_.StoppedStatus();
         return outcome;
     }
 
@@ -72,11 +75,11 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
     MemoryUpload run(engine_, upload, questions, translateQuestions, &watch);
     outcome.detail = run.Run(rows, selected);
 
-    if (PortLost()) {
+    if (link_.PortLost()) {
         outcome.status = OperationStatus::LinkLost;
     } else if (outcome.detail.outcome == UploadOutcome::Cancelled) {
         // RequestAbort(), the deadline, or the operator's Cancel to an existing file.
-        outcome.status = stop_.Requested() ? StoppedStatus() : OperationStatus::Aborted;
+        outcome.status = link_.AbortRequested() ? link_.StoppedStatus() : OperationStatus::Aborted;
     } else {
         outcome.status = OperationStatus::Done;
     }
@@ -84,9 +87,9 @@ LoggerUploadOutcome InstrumentOperations::Upload(const std::vector<UploadListRow
     return outcome;
 }
 
-EraseOutcome InstrumentOperations::Erase(EraseProgress* progress) {
+EraseOutcome LoggerOperations::Erase(EraseProgress* progress) {
     EraseOutcome outcome;
-    OperationScope operation(gate_, Operation::Erase);
+    OperationScope operation(link_.Gate(), Operation::Erase);
     if (!operation.Granted()) {
         return outcome;
     }
@@ -95,7 +98,7 @@ EraseOutcome InstrumentOperations::Erase(EraseProgress* progress) {
         return outcome;
     }
     outcome.detail = EraseInstrumentMemory(engine_, progress);
-    outcome.status = WriteReadStatus(outcome.detail.write, outcome.detail.read);
+    outcome.status = link_.WriteReadStatus(outcome.detail.write, outcome.detail.read);
     return outcome;
 }
 

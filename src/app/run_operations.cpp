@@ -1,5 +1,7 @@
-// The run control of InstrumentOperations: taking data lines, the end of a run, stopping
-// it, and recording.
+// The run control of an instrument session: taking data lines, the end of a run,
+// stopping it, and recording.
+
+#include "app/run_operations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include "acquisition/realtime_line_check.h"
 #include "acquisition/record_format.h"
 #include "app/data_taker.h"
+#include "app/instrument_operations.h"
 #include "core/number_format.h"
 #include "core/open_file.h"
 
@@ -21,12 +24,33 @@ constexpr int kRunPollMs = 100;
 // A continuously sampling instrument is given this many of its sample periods before
 // its silence counts, and never less than the exchange's own silence limit.
 constexpr int kSilentSamplePeriods = 5;
+// How often the run's watch looks at a run while the program's own event loop runs.
+constexpr int kRunWatchMs = 1000;
 
 } // namespace
 
-DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
+RunOperations::RunOperations(InstrumentOperations& link, ProtocolEngine& engine, InstrumentSession& session,
+                             Pump& pump, TimerFactory& timers)
+    : link_(link), engine_(engine), session_(session), state_(link.State()), chain_(link.Chain()),
+      pump_(pump), runWatch_(timers.CreateTimer()) {
+    runWatch_->SetInterval(kRunWatchMs);
+    runWatch_->SetHandler([this] { OnRunWatchTick(); });
+}
+
+RunOperations::~RunOperations() = default;
+
+void RunOperations::Halt() {
+    engine_.SetDataLineHandler(nullptr);
+    runWatch_->Stop();
+    if (running_) {
+        running_ = false;
+        link_.Gate().End();
+    }
+}
+
+DataReadiness RunOperations::ReadinessForData(bool recording) const {
     const InstrumentState& state = state_.Instrument;
-    if (FieldsNotRead(lastConnect_.read, state.Config.CompactFamily == InstrumentFamily::Vesk)
+    if (FieldsNotRead(link_.LastConnect().read, state.Config.CompactFamily == InstrumentFamily::Vesk)
             .count("Channels") != 0) {
         return DataReadiness::ChannelsNotRead;
     }
@@ -36,10 +60,10 @@ DataReadiness InstrumentOperations::ReadinessForData(bool recording) const {
     return DataReadiness::Ready;
 }
 
-RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
-                                               std::function<void(const std::string&)> onLine) {
+RunStartOutcome RunOperations::StartRun(DataUse use, RunLimits limits,
+                                        std::function<void(const std::string&)> onLine) {
     RunStartOutcome outcome;
-    OperationScope operation(gate_, Operation::Run);
+    OperationScope operation(link_.Gate(), Operation::Run);
     if (!operation.Granted()) {
         return outcome;
     }
@@ -53,7 +77,7 @@ RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
     }
     if (!outcome.detail.commandSent) {
         engine_.SetDataLineHandler(nullptr);
-        outcome.status = PortLost() ? OperationStatus::LinkLost : OperationStatus::PortFailed;
+        outcome.status = link_.PortLost() ? OperationStatus::LinkLost : OperationStatus::PortFailed;
         return outcome;
     }
     running_ = true;
@@ -67,7 +91,7 @@ RunStartOutcome InstrumentOperations::StartRun(DataUse use, RunLimits limits,
     return outcome;
 }
 
-std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
+std::optional<std::int64_t> RunOperations::RunSilenceLimitMs() const {
     const TInstrumentConfig& config = state_.Instrument.Config;
     if (config.SamplingMode != "CONT") {
         return std::nullopt; // bursts and profiles come when the instrument decides
@@ -80,7 +104,7 @@ std::optional<std::int64_t> InstrumentOperations::RunSilenceLimitMs() const {
     return limit;
 }
 
-std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
+std::optional<RunEnd> RunOperations::RunEndDue(std::int64_t& msToNext) {
     if (!running_ || !taker_) {
         return RunEnd::NotRunning;
     }
@@ -88,10 +112,10 @@ std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
         return *ended;
     }
     // The port's own report normally comes first; a line closed under us counts alike.
-    if (PortLost() || !engine_.Context().port.IsOpen()) {
+    if (link_.PortLost() || !engine_.Context().port.IsOpen()) {
         return RunEnd::PortLost;
     }
-    if (stop_.Requested()) {
+    if (link_.AbortRequested()) {
         return RunEnd::Aborted;
     }
     const std::int64_t now = pump_.TickMs();
@@ -118,7 +142,7 @@ std::optional<RunEnd> InstrumentOperations::RunEndDue(std::int64_t& msToNext) {
     return std::nullopt;
 }
 
-RunEnd InstrumentOperations::AwaitRunEnd() {
+RunEnd RunOperations::AwaitRunEnd() {
     for (;;) {
         std::int64_t wait = kRunPollMs;
         if (const auto end = RunEndDue(wait)) {
@@ -128,7 +152,7 @@ RunEnd InstrumentOperations::AwaitRunEnd() {
     }
 }
 
-void InstrumentOperations::OnRunWatchTick() {
+void RunOperations::OnRunWatchTick() {
     std::int64_t wait = kRunPollMs;
     const std::optional<RunEnd> end = RunEndDue(wait);
     if (!end) {
@@ -140,7 +164,7 @@ void InstrumentOperations::OnRunWatchTick() {
     }
 }
 
-StopOutcome InstrumentOperations::StopRun() {
+StopOutcome RunOperations::StopRun() {
     StopOutcome outcome;
     engine_.SetDataLineHandler(nullptr);
     runWatch_->Stop();
@@ -149,22 +173,22 @@ StopOutcome InstrumentOperations::StopRun() {
     }
     running_ = false;
     // An abort that ended the run must not cut short the interrupt that stops the data.
-    stop_.Clear();
+    link_.ClearAbort();
     // Data lines still on their way are no packets now: each one would otherwise finish
     // the interrupt's attempts as a data line does, and the stop would fail.
     engine_.UseCommandFraming();
-    if (PortLost()) {
+    if (link_.PortLost()) {
         outcome.interrupt = InterruptOutcome::PortFailed;
     } else {
         outcome.interrupt = session_.Interrupt(AfterInterrupt::Nothing);
     }
     // An acknowledged interrupt leaves the link idle at the instrument's prompt.
-    outcome.status = PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
-    gate_.End();
+    outcome.status = link_.PortLost() ? OperationStatus::LinkLost : StatusOfInterrupt(outcome.interrupt);
+    link_.Gate().End();
     return outcome;
 }
 
-long long InstrumentOperations::InvalidLines() {
+long long RunOperations::InvalidLines() {
     if (!taker_) {
         return 0;
     }
@@ -173,13 +197,12 @@ long long InstrumentOperations::InvalidLines() {
 
 // --- recording -----------------------------------------------------------------------------
 
-std::optional<std::filesystem::path> InstrumentOperations::ProposeRecordPath(bool overwrite,
-                                                                             std::string& error) {
+std::optional<std::filesystem::path> RunOperations::ProposeRecordPath(bool overwrite, std::string& error) {
     error.clear();
-    if (error = folders_.CreateMissing(); !error.empty()) {
+    if (error = link_.Folders().CreateMissing(); !error.empty()) {
         return std::nullopt;
     }
-    const std::filesystem::path folder = folders_.Data();
+    const std::filesystem::path folder = link_.Folders().Data();
     const bool compact = state_.Instrument.Config.CompactFamily == InstrumentFamily::Vesk;
     std::filesystem::path path;
     for (int proposal = 0; proposal < kMaxNameProposals; ++proposal) {
@@ -196,11 +219,11 @@ std::optional<std::filesystem::path> InstrumentOperations::ProposeRecordPath(boo
     return path;
 }
 
-RecordingStart InstrumentOperations::StartRecording(const std::filesystem::path& path) {
+RecordingStart RunOperations::StartRecording(const std::filesystem::path& path) {
     return chain_.Recording().StartRecording(path, state_.Instrument.Store);
 }
 
-void InstrumentOperations::StopRecording() {
+void RunOperations::StopRecording() {
     chain_.Recording().StopRecording();
 }
 

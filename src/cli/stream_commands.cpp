@@ -30,7 +30,7 @@ bool ConnectForData(InstrumentConnection& connection, bool recording) {
         return false;
     }
     CliContext& context = connection.Context();
-    switch (connection.Operations().ReadinessForData(recording)) {
+    switch (connection.Operations().Run().ReadinessForData(recording)) {
     case app::DataReadiness::Ready:
         return true;
     case app::DataReadiness::ChannelsNotRead:
@@ -50,7 +50,7 @@ bool ConnectForData(InstrumentConnection& connection, bool recording) {
 bool StartRunning(InstrumentConnection& connection, app::DataUse use, const StreamOptions& options,
                   std::function<void(const std::string&)> onLine = {}) {
     const app::RunStartOutcome run =
-        connection.Operations().StartRun(use, {options.count, options.seconds}, std::move(onLine));
+        connection.Operations().Run().StartRun(use, {options.count, options.seconds}, std::move(onLine));
     for (const app::Notice& notice : run.notices) {
         connection.ReportNotice(notice);
     }
@@ -68,24 +68,25 @@ bool StartRunning(InstrumentConnection& connection, app::DataUse use, const Stre
 bool RunUntilItEnds(InstrumentConnection& connection) {
     app::InstrumentOperations& operations = connection.Operations();
     CliContext& context = connection.Context();
-    const app::RunEnd end = operations.AwaitRunEnd();
+    const app::RunEnd end = operations.Run().AwaitRunEnd();
     if (end == app::RunEnd::PortLost) {
-        operations.StopRun();
+        operations.Run().StopRun();
         context.err << "Error: the serial port closed while the instrument was running\n";
         context.exitCode = kExitPortFailed;
         return false;
     }
-    const app::StopOutcome stop = operations.StopRun();
+    const app::StopOutcome stop = operations.Run().StopRun();
     if (end == app::RunEnd::Silent) {
         context.err << "Error: Communications Failed! the instrument on " << connection.PortName()
                     << " stopped answering after it was started: no data for "
-                    << *operations.RunSilenceLimitMs() / 1000 << " s\n";
+                    << *operations.Run().RunSilenceLimitMs() / 1000 << " s\n";
         context.exitCode = kExitNoAnswer;
         return false;
     }
     if (end == app::RunEnd::NoUsableData) {
         context.err << "Error: Invalid Data Format: the instrument on " << connection.PortName()
-                    << " sent no usable data line for " << *operations.RunSilenceLimitMs() / 1000 << " s\n";
+                    << " sent no usable data line for " << *operations.Run().RunSilenceLimitMs() / 1000
+                    << " s\n";
         context.exitCode = kExitFailure;
         return false;
     }
@@ -119,7 +120,7 @@ void AddRun(CLI::App& app, CliContext& context) {
             return;
         }
         RunUntilItEnds(connection);
-        if (const long long invalid = connection.Operations().InvalidLines(); invalid > 0) {
+        if (const long long invalid = connection.Operations().Run().InvalidLines(); invalid > 0) {
             context.err << "Invalid Data Format: " << invalid << " damaged lines left out\n";
         }
     });
@@ -161,7 +162,7 @@ void AddLog(CLI::App& app, CliContext& context) {
         std::filesystem::path path = PathFromText(options->out);
         if (options->out.empty()) {
             std::string error;
-            const auto proposed = operations.ProposeRecordPath(options->overwrite, error);
+            const auto proposed = operations.Run().ProposeRecordPath(options->overwrite, error);
             if (!error.empty()) {
                 context.err << "Error: " << error << '\n';
             }
@@ -172,17 +173,17 @@ void AddLog(CLI::App& app, CliContext& context) {
             path = *proposed;
         }
 
-        if (!operations.StartRecording(path).FileCreated || !operations.Recording()) {
+        if (!operations.Run().StartRecording(path).FileCreated || !operations.Run().Recording()) {
             context.exitCode = kExitFailure; // the Ui showed why
             return;
         }
         context.exitCode = kExitOk;
         if (!StartRunning(connection, app::DataUse::Samples, *options)) {
-            operations.StopRecording();
+            operations.Run().StopRecording();
             return;
         }
         const bool ok = RunUntilItEnds(connection);
-        operations.StopRecording();
+        operations.Run().StopRecording();
         // Only lines that reached the file whole count; a file removed meanwhile was saved
         // elsewhere, and that is where its samples are now.
         const Recorder& recorder = operations.Chain().Recording();

@@ -7,8 +7,8 @@
 
 #include "app/upload_operation.h"
 #include "cli/instrument_connection.h"
-#include "platform/stop_signals.h"
 #include "core/text_escape.h"
+#include "platform/stop_signals.h"
 #include "transfer/upload_names.h"
 
 namespace halvane::cli {
@@ -171,7 +171,7 @@ bool ConnectToLogger(InstrumentConnection& connection, CliContext& context, Conn
     if (!connection.Prepare() || !connection.Connect(scope)) {
         return false;
     }
-    const std::string refusal = connection.Operations().LoggerMemoryRefusal();
+    const std::string refusal = connection.Operations().Logger().LoggerMemoryRefusal();
     if (!refusal.empty()) {
         context.err << "Error: " << refusal << '\n';
         context.exitCode = kExitFailure;
@@ -219,8 +219,8 @@ void AddFiles(CLI::App& app, CliContext& context) {
             return;
         }
         app::InstrumentOperations& operations = connection.Operations();
-        PrintFileTable(context.out, operations.LoggerFiles());
-        if (!operations.MemoryFiguresRead()) {
+        PrintFileTable(context.out, operations.Logger().LoggerFiles());
+        if (!operations.Logger().MemoryFiguresRead()) {
             context.err << "Error: the instrument's memory figures could not be read (no usable reply)\n";
             context.exitCode = kExitFailure;
             return;
@@ -278,7 +278,7 @@ void AddUpload(CLI::App& app, CliContext& context) {
             return;
         }
         app::InstrumentOperations& operations = connection.Operations();
-        const std::vector<UploadListRow> rows = operations.LoggerFiles();
+        const std::vector<UploadListRow> rows = operations.Logger().LoggerFiles();
         std::set<int> selected;
         if (options->all) {
             for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
@@ -308,7 +308,7 @@ void AddUpload(CLI::App& app, CliContext& context) {
         const app::LoggerUploadOutcome outcome = [&] {
             // Ctrl+C stops the transfer under way and clears the line for the instrument.
             StopSignals stopSignals([&operations] { operations.RequestAbort(); });
-            return operations.Upload(rows, selected, upload, questions, translateQuestions, printer);
+            return operations.Logger().Upload(rows, selected, upload, questions, translateQuestions, printer);
         }();
         const UploadResult& result = outcome.detail;
         if (outcome.status != app::OperationStatus::Done && !app::WrittenFiles(result).empty()) {
@@ -355,7 +355,7 @@ void AddErase(CLI::App& app, CliContext& context) {
         // --yes answers both confirmations.
         connection.Operator().SetAnswer(Answer::Yes);
         app::InstrumentOperations& operations = connection.Operations();
-        const app::EraseOutcome outcome = operations.Erase();
+        const app::EraseOutcome outcome = operations.Logger().Erase();
         const bool portGone = outcome.status == app::OperationStatus::LinkLost && operations.PortLost();
         if ((outcome.status == app::OperationStatus::Refused || portGone) &&
             ReportStopped(connection, outcome.status, outcome.refusal, "erase")) {
@@ -374,7 +374,7 @@ void AddErase(CLI::App& app, CliContext& context) {
             context.exitCode = kExitFailure;
             return;
         }
-        PrintFileTable(context.out, operations.LoggerFiles());
+        PrintFileTable(context.out, operations.Logger().LoggerFiles());
         PrintMemory(context.out, connection.State().Config);
         context.exitCode = kExitOk;
     });

@@ -200,7 +200,7 @@ void TMainForm::SetPanelText(int panel, const QString& text) {
     // A running instrument keeps reporting while a file is displayed: its lines go to the
     // instrument's field, never beside the file's values.
     if (app::RouteStatus(panel, text.toStdString(), state_.Acquisition.FileDisplayMode == 1,
-                         operations_ != nullptr && operations_->Running()) ==
+                         operations_ != nullptr && operations_->Run().Running()) ==
         app::StatusTarget::InstrumentField) {
         instrumentLine_ = text;
         if (dataStateField_ != nullptr) {
@@ -348,8 +348,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     timer1_.stop();
     timer5_.stop();
     operations_->Halt();
-    if (operations_->Recording()) {
-        operations_->StopRecording(); // the recording ends complete
+    if (operations_->Run().Recording()) {
+        operations_->Run().StopRecording(); // the recording ends complete
     }
     // The layout kept is the display windows': a wizard page open at this moment is none.
     const std::string error = settings_->WriteIniFile(*this, app::UserDisplayWrite::AtClose);
@@ -399,7 +399,7 @@ void TMainForm::OpenFileNamed(const QString& path) {
             app::FileViewText(state_.Acquisition.OpenedFileName, state_.Instrument.Store.SampleCount()));
         panels_[1]->setText(panelTexts_[1]);
         panels_[1]->setToolTip(QString::fromStdString(state_.Acquisition.OpenedFileName));
-        if (operations_->Running() && panelTexts_[0] == QStringLiteral("Instrument Running")) {
+        if (operations_->Run().Running() && panelTexts_[0] == QStringLiteral("Instrument Running")) {
             SetPanelText(0, QString());
         }
     }

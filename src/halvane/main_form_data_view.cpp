@@ -15,13 +15,13 @@ void TMainForm::SampleTaken(const ChannelStore& store) {
     const int newest = store.SampleCount() - 1;
     const bool changed =
         watch_.SampleTaken(pump_.TickMs(), newest >= 0 ? store.SampleTime(newest) : clock_.Now());
-    if (changed || operations_->Recording()) {
+    if (changed || operations_->Run().Recording()) {
         RefreshDataView();
     }
 }
 
 void TMainForm::TrackRun() {
-    const bool running = operations_ != nullptr && operations_->Running();
+    const bool running = operations_ != nullptr && operations_->Run().Running();
     if (running && !runSeen_) {
         watch_.RunStarted(pump_.TickMs(), clock_.Now());
     } else if (!running && runSeen_ && watch_.State() != app::DataState::Ended) {

@@ -133,13 +133,13 @@ TEST_P(EachFamily, ConnectSetupAndRecordRunOnTheSimulatedInstrument) {
     EXPECT_EQ(config.SiteInfo, "PIER 9") << "the instrument keeps what was written";
 
     const auto path = f.home / "cast.000";
-    ASSERT_TRUE(f.ops.StartRecording(path).FileCreated);
-    ASSERT_TRUE(f.ops.StartRun(DataUse::Samples, {3, std::nullopt}).Ok());
+    ASSERT_TRUE(f.ops.Run().StartRecording(path).FileCreated);
+    ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Samples, {3, std::nullopt}).Ok());
     EXPECT_EQ(f.state.Instrument.Link.Phase, LinkPhase::Running);
-    EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::LimitReached);
-    EXPECT_FALSE(f.ops.Recording()) << "stopped at the limit";
-    EXPECT_EQ(f.ops.StopRun().interrupt, InterruptOutcome::Acknowledged);
-    EXPECT_EQ(f.ops.SamplesTaken(), 3);
+    EXPECT_EQ(f.ops.Run().AwaitRunEnd(), RunEnd::LimitReached);
+    EXPECT_FALSE(f.ops.Run().Recording()) << "stopped at the limit";
+    EXPECT_EQ(f.ops.Run().StopRun().interrupt, InterruptOutcome::Acknowledged);
+    EXPECT_EQ(f.ops.Run().SamplesTaken(), 3);
     ChannelStore store;
     TInstrumentConfig read;
     store.Empty(0, 0);
@@ -217,12 +217,12 @@ TEST(RunningInstrument, AbortStopsItAndAPortThatGoesAwayEndsTheRun) {
         ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
         std::vector<std::string> lines;
         ASSERT_TRUE(
-            f.ops.StartRun(DataUse::Lines, {}, [&](const std::string& l) { lines.push_back(l); }).Ok());
+            f.ops.Run().StartRun(DataUse::Lines, {}, [&](const std::string& l) { lines.push_back(l); }).Ok());
         f.clock.WaitWithMessages(5'000);
         EXPECT_FALSE(lines.empty());
         f.ops.RequestAbort();
-        EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::Aborted);
-        EXPECT_EQ(f.ops.StopRun().interrupt, InterruptOutcome::Acknowledged);
+        EXPECT_EQ(f.ops.Run().AwaitRunEnd(), RunEnd::Aborted);
+        EXPECT_EQ(f.ops.Run().StopRun().interrupt, InterruptOutcome::Acknowledged);
         const std::size_t stopped = lines.size();
         f.clock.WaitWithMessages(10'000);
         EXPECT_EQ(lines.size(), stopped) << "no data once stopped";
@@ -230,13 +230,13 @@ TEST(RunningInstrument, AbortStopsItAndAPortThatGoesAwayEndsTheRun) {
         // Running again, the adaptor is pulled out: the observer hears it and the run ends.
         std::string reason;
         f.ops.SetLinkLostObserver([&](const std::string& why) { reason = why; });
-        ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {}).Ok());
+        ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Lines, {}).Ok());
         f.clock.WaitWithMessages(2'000);
         f.link.Unplug();
-        const std::int64_t waited = f.Timed([&] { EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::PortLost); });
+        const std::int64_t waited = f.Timed([&] { EXPECT_EQ(f.ops.Run().AwaitRunEnd(), RunEnd::PortLost); });
         EXPECT_LE(waited, 200);
         EXPECT_FALSE(reason.empty());
-        EXPECT_EQ(f.ops.StopRun().status, OperationStatus::LinkLost);
+        EXPECT_EQ(f.ops.Run().StopRun().status, OperationStatus::LinkLost);
         EXPECT_FALSE(f.ops.Gate().Busy());
     }
 }
@@ -250,9 +250,9 @@ TEST(RunningInstrument, OnlyDataLinesAreHandedOnAndCounted) {
     app::RunLimits limits;
     limits.count = 3;
     ASSERT_TRUE(
-        f.ops.StartRun(DataUse::Lines, limits, [&](const std::string& l) { lines.push_back(l); }).Ok());
-    EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::LimitReached);
-    f.ops.StopRun();
+        f.ops.Run().StartRun(DataUse::Lines, limits, [&](const std::string& l) { lines.push_back(l); }).Ok());
+    EXPECT_EQ(f.ops.Run().AwaitRunEnd(), RunEnd::LimitReached);
+    f.ops.Run().StopRun();
     ASSERT_EQ(lines.size(), 3u);
     for (const std::string& line : lines) {
         EXPECT_EQ(CheckDataLine(line, f.state.Instrument.Store, f.state.Instrument.Config).verdict,
@@ -292,10 +292,10 @@ TEST(OneOperationAtATime, ASecondOneIsRefusedWhileOneRuns) {
     EXPECT_EQ(seen, (std::vector<app::Operation>{app::Operation::Connect, app::Operation::None}));
 
     // A run holds the gate until it is stopped.
-    ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {}).Ok());
+    ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Lines, {}).Ok());
     EXPECT_EQ(f.ops.FinishSetup().status, OperationStatus::Refused);
     EXPECT_EQ(f.ops.Gate().Current(), app::Operation::Run);
-    f.ops.StopRun();
+    f.ops.Run().StopRun();
     EXPECT_EQ(f.ops.Connect(ConnectScope::Identify).status, OperationStatus::Done);
 }
 
@@ -322,15 +322,15 @@ TEST(SilenceAfterRun, EndsAContinuousRunButNotABurstOne) {
         Operations f(c.preset);
         ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
         f.state.Instrument.Config.SamplingMode = c.mode;
-        ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {std::nullopt, 300.0}).Ok());
+        ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Lines, {std::nullopt, 300.0}).Ok());
         f.clock.WaitWithMessages(3'000);
         f.link.CutInstrumentOutput();
         const std::int64_t cutAt = f.clock.NowMs();
-        EXPECT_EQ(f.ops.AwaitRunEnd(), c.expected);
+        EXPECT_EQ(f.ops.Run().AwaitRunEnd(), c.expected);
         if (c.expected == RunEnd::Silent) {
-            EXPECT_LE(f.clock.NowMs() - cutAt, *f.ops.RunSilenceLimitMs() + 1'000);
+            EXPECT_LE(f.clock.NowMs() - cutAt, *f.ops.Run().RunSilenceLimitMs() + 1'000);
         }
-        f.ops.StopRun();
+        f.ops.Run().StopRun();
     }
 }
 
@@ -349,10 +349,10 @@ TEST(ProtocolWaits, TheStandardOnesAreKeptUnlessSet) {
     EXPECT_EQ(OperationsProbe::Engine(f.ops).Bounds().linkLostSilenceMs, 60'000);
     f.state.Instrument.Config.SamplingMode = "CONT";
     f.state.Instrument.Config.SampleRate = "4";
-    EXPECT_EQ(f.ops.RunSilenceLimitMs(), 60'000);
+    EXPECT_EQ(f.ops.Run().RunSilenceLimitMs(), 60'000);
     // A slow instrument is given five of its sample periods when that is longer.
     f.state.Instrument.Config.SampleRate = "0.05";
-    EXPECT_EQ(f.ops.RunSilenceLimitMs(), 100'000);
+    EXPECT_EQ(f.ops.Run().RunSilenceLimitMs(), 100'000);
 }
 
 TEST(ProtocolWaits, ValuesOutsideTheirRangesAreRefusedByName) {
@@ -379,15 +379,15 @@ TEST(ProtocolWaits, SetOnesGovernTheGuardTheInterruptAndTheSilence) {
     EXPECT_EQ(OperationsProbe::Engine(f.ops).InterruptTick().Interval(), 5'000);
     ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
     f.state.Instrument.Config.SamplingMode = "CONT";
-    ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {std::nullopt, 300.0}).Ok());
+    ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Lines, {std::nullopt, 300.0}).Ok());
     f.clock.WaitWithMessages(3'000);
     f.link.CutInstrumentOutput();
     const std::int64_t cutAt = f.clock.NowMs();
-    EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::Silent);
+    EXPECT_EQ(f.ops.Run().AwaitRunEnd(), RunEnd::Silent);
     EXPECT_GE(f.clock.NowMs() - cutAt, 7'000);
     EXPECT_LE(f.clock.NowMs() - cutAt, 9'000);
     // The stop meets silence: its interrupt gives up after the interrupt time.
-    const std::int64_t took = f.Timed([&] { f.ops.StopRun(); });
+    const std::int64_t took = f.Timed([&] { f.ops.Run().StopRun(); });
     EXPECT_LE(took, 5'000 + 3'000);
 }
 
@@ -396,34 +396,34 @@ TEST(SilenceAfterRun, OnlyDamagedLinesEndAContinuousRunWithALineLimit) {
         Operations f("ctd");
         ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
         f.state.Instrument.Config.SamplingMode = "CONT";
-        ASSERT_TRUE(f.ops.StartRun(use, {1'000'000, std::nullopt}).Ok());
+        ASSERT_TRUE(f.ops.Run().StartRun(use, {1'000'000, std::nullopt}).Ok());
         f.clock.WaitWithMessages(3'000);
-        const long long taken = f.ops.SamplesTaken();
+        const long long taken = f.ops.Run().SamplesTaken();
         EXPECT_GT(taken, 0);
         f.link.DamageInstrumentDigits();
         const std::int64_t damagedAt = f.clock.NowMs();
-        EXPECT_EQ(f.ops.AwaitRunEnd(), RunEnd::NoUsableData);
-        EXPECT_LE(f.clock.NowMs() - damagedAt, *f.ops.RunSilenceLimitMs() + 1'000);
-        EXPECT_EQ(f.ops.SamplesTaken(), taken);
-        f.ops.StopRun();
+        EXPECT_EQ(f.ops.Run().AwaitRunEnd(), RunEnd::NoUsableData);
+        EXPECT_LE(f.clock.NowMs() - damagedAt, *f.ops.Run().RunSilenceLimitMs() + 1'000);
+        EXPECT_EQ(f.ops.Run().SamplesTaken(), taken);
+        f.ops.Run().StopRun();
     }
 }
 
 TEST(SilenceAfterRun, AWindowThatKeepsItsOwnEventLoopIsToldOnce) {
     Operations f("vesk-ctd");
     std::vector<RunEnd> told;
-    f.ops.SetRunEndObserver([&](RunEnd end) { told.push_back(end); });
+    f.ops.Run().SetRunEndObserver([&](RunEnd end) { told.push_back(end); });
     ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
-    ASSERT_TRUE(f.ops.StartRun(DataUse::Samples, {}).Ok());
+    ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Samples, {}).Ok());
     f.clock.WaitWithMessages(5'000);
     EXPECT_TRUE(told.empty());
-    EXPECT_GT(f.ops.SamplesTaken(), 0);
+    EXPECT_GT(f.ops.Run().SamplesTaken(), 0);
     f.link.CutInstrumentOutput();
-    f.clock.WaitWithMessages(static_cast<int>(*f.ops.RunSilenceLimitMs()) + 2'000);
+    f.clock.WaitWithMessages(static_cast<int>(*f.ops.Run().RunSilenceLimitMs()) + 2'000);
     EXPECT_EQ(told, std::vector<RunEnd>{RunEnd::Silent});
     f.clock.WaitWithMessages(10'000);
     EXPECT_EQ(told.size(), 1u);
-    f.ops.StopRun();
+    f.ops.Run().StopRun();
 }
 
 TEST(RunningInstrument, ADisplayedRunOutlivesTheRecordingsMadeDuringIt) {
@@ -432,27 +432,27 @@ TEST(RunningInstrument, ADisplayedRunOutlivesTheRecordingsMadeDuringIt) {
     for (const DataUse use : {DataUse::Displayed, DataUse::Samples}) {
         Operations f("ctd");
         ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
-        ASSERT_TRUE(f.ops.StartRecording(f.home / "first.000").FileCreated);
-        ASSERT_TRUE(f.ops.StartRun(use, {}).Ok());
+        ASSERT_TRUE(f.ops.Run().StartRecording(f.home / "first.000").FileCreated);
+        ASSERT_TRUE(f.ops.Run().StartRun(use, {}).Ok());
         f.clock.WaitWithMessages(3'000);
-        f.ops.StopRecording();
-        const long long recorded = f.ops.SamplesTaken();
+        f.ops.Run().StopRecording();
+        const long long recorded = f.ops.Run().SamplesTaken();
         ASSERT_GT(recorded, 0);
         f.clock.WaitWithMessages(3'000);
         if (use == DataUse::Displayed) {
-            EXPECT_GT(f.ops.SamplesTaken(), recorded);
-            EXPECT_TRUE(f.ops.StartRecording(f.home / "second.000").FileCreated);
+            EXPECT_GT(f.ops.Run().SamplesTaken(), recorded);
+            EXPECT_TRUE(f.ops.Run().StartRecording(f.home / "second.000").FileCreated);
             f.clock.WaitWithMessages(3'000);
-            f.ops.StopRecording();
+            f.ops.Run().StopRecording();
             ChannelStore store;
             TInstrumentConfig read;
             store.Empty(0, 0);
             ReadDataFile(f.home / "second.000", store, read, f.clock.Now());
             EXPECT_GT(store.SampleCount(), 0);
         } else {
-            EXPECT_EQ(f.ops.SamplesTaken(), recorded) << "the file holds every sample taken";
+            EXPECT_EQ(f.ops.Run().SamplesTaken(), recorded) << "the file holds every sample taken";
         }
-        EXPECT_EQ(f.ops.StopRun().interrupt, InterruptOutcome::Acknowledged);
+        EXPECT_EQ(f.ops.Run().StopRun().interrupt, InterruptOutcome::Acknowledged);
     }
 }
 
@@ -460,13 +460,13 @@ TEST(Halt, EndsARunAtOnceWithoutAWordToTheInstrument) {
     Operations f("ctd");
     ASSERT_TRUE(f.ops.Connect(ConnectScope::FullRead).Ok());
     long long lines = 0;
-    ASSERT_TRUE(f.ops.StartRun(DataUse::Lines, {}, [&](const std::string&) { ++lines; }).Ok());
+    ASSERT_TRUE(f.ops.Run().StartRun(DataUse::Lines, {}, [&](const std::string&) { ++lines; }).Ok());
     f.clock.WaitWithMessages(3'000);
     ASSERT_GT(lines, 0);
     const std::size_t sent = f.link.WrittenCommands().size();
     const std::int64_t took = f.Timed([&] { f.ops.Halt(); });
     EXPECT_EQ(took, 0);
-    EXPECT_FALSE(f.ops.Running());
+    EXPECT_FALSE(f.ops.Run().Running());
     EXPECT_FALSE(f.ops.Gate().Busy());
     const long long halted = lines;
     f.clock.WaitWithMessages(30'000);

@@ -76,7 +76,7 @@ TEST(LeavingFileDisplay, TheRunningInstrumentsChannelsComeBackBeforeItsNextLine)
     const std::vector<std::string> instrumentChannels = store.ChannelNames();
     ASSERT_LT(store.SalinityIndex, MaxChannels);
     ASSERT_TRUE(p.state.ConnectedInstrument.has_value());
-    ASSERT_TRUE(p.ops.StartRun(DataUse::Displayed, {}).Ok());
+    ASSERT_TRUE(p.ops.Run().StartRun(DataUse::Displayed, {}).Ok());
     p.clock.WaitWithMessages(3'000);
     ASSERT_GT(store.SampleCount(), 0);
     p.host.OpenDisplayWindow(app::DisplayKind::Scroll);
@@ -112,7 +112,7 @@ TEST(LeavingFileDisplay, TheRunningInstrumentsChannelsComeBackBeforeItsNextLine)
     EXPECT_GT(store.Number(store.SalinityIndex, newest), 1.0);
     EXPECT_GT(store.Number(store.CalcSoundVelocityIndex, newest), 1300.0);
     p.files.StopSavingFile();
-    p.ops.StopRun();
+    p.ops.Run().StopRun();
 
     ChannelStore read;
     TInstrumentConfig readConfig;

@@ -82,7 +82,8 @@ struct Logger {
         link.ClearTranscript();
     }
     app::LoggerUploadOutcome Upload(const std::set<int>& selected) {
-        return ops.Upload(ops.LoggerFiles(), selected, upload, questions, translateQuestions, hooks);
+        return ops.Logger().Upload(ops.Logger().LoggerFiles(), selected, upload, questions,
+                                   translateQuestions, hooks);
     }
     std::filesystem::path DayFolder() const {
         return upload.DataFolder / state.Instrument.Config.SerialNo / DayFolderName(std::floor(clock.Now()));
@@ -114,9 +115,9 @@ class EachFamily : public ::testing::TestWithParam<const char*> {};
 TEST_P(EachFamily, UploadsEveryChosenFileThenErasesTheMemory) {
     Logger f(GetParam());
     f.Connect();
-    ASSERT_EQ(f.ops.LoggerMemoryRefusal(), "");
-    EXPECT_TRUE(f.ops.MemoryFiguresRead());
-    ASSERT_EQ(f.ops.LoggerFiles().size(), 2u);
+    ASSERT_EQ(f.ops.Logger().LoggerMemoryRefusal(), "");
+    EXPECT_TRUE(f.ops.Logger().MemoryFiguresRead());
+    ASSERT_EQ(f.ops.Logger().LoggerFiles().size(), 2u);
 
     const app::LoggerUploadOutcome uploaded = f.Upload({0, 1});
     ASSERT_EQ(uploaded.status, OperationStatus::Done);
@@ -133,12 +134,12 @@ TEST_P(EachFamily, UploadsEveryChosenFileThenErasesTheMemory) {
     EXPECT_EQ(f.state.Instrument.Link.Phase, LinkPhase::Idle);
     EXPECT_FALSE(f.ops.Gate().Busy());
 
-    const app::EraseOutcome erased = f.ops.Erase();
+    const app::EraseOutcome erased = f.ops.Logger().Erase();
     EXPECT_EQ(erased.status, OperationStatus::Done);
     EXPECT_TRUE(erased.detail.Erased());
     EXPECT_EQ(erased.Problem(), "");
     EXPECT_EQ(f.state.Instrument.Config.FileCount, 0);
-    EXPECT_TRUE(f.ops.LoggerFiles().empty());
+    EXPECT_TRUE(f.ops.Logger().LoggerFiles().empty());
 
     // An instrument without logger memory: nothing is asked of it.
     f.state.Instrument.Config.DirectReadingOnly = 1;
@@ -146,7 +147,7 @@ TEST_P(EachFamily, UploadsEveryChosenFileThenErasesTheMemory) {
     const app::LoggerUploadOutcome refused = f.Upload({0});
     EXPECT_EQ(refused.status, OperationStatus::Refused);
     EXPECT_NE(refused.refusal.find("direct reading only"), std::string::npos);
-    EXPECT_EQ(f.ops.Erase().status, OperationStatus::Refused);
+    EXPECT_EQ(f.ops.Logger().Erase().status, OperationStatus::Refused);
     EXPECT_TRUE(f.link.WrittenCommands().empty());
 }
 
@@ -283,7 +284,7 @@ TEST(LoggerErase, AStopOrALostPortAsTheEraseBeginsLeavesTheMemoryAsItWas) {
             }
         });
         const std::int64_t start = f.clock.NowMs();
-        const app::EraseOutcome outcome = f.ops.Erase(&hook);
+        const app::EraseOutcome outcome = f.ops.Logger().Erase(&hook);
         EXPECT_EQ(outcome.status, c.expected);
         EXPECT_LE(f.clock.NowMs() - start, 3'000);
         EXPECT_FALSE(outcome.detail.Erased());
@@ -311,7 +312,7 @@ TEST(LoggerUpload, ASecondOperationIsRefusedWhileItRuns) {
         during = f.ops.Gate().Current();
         connect = f.ops.Connect(ConnectScope::Identify);
         setup = f.ops.FinishSetup();
-        erase = f.ops.Erase();
+        erase = f.ops.Logger().Erase();
         nested = f.Upload({1});
     };
     const app::LoggerUploadOutcome outcome = f.Upload({0});

@@ -387,7 +387,7 @@ private slots:
         run->DirectReading()->setChecked(true);
         Shot(run, QStringLiteral("prepare-to-run"));
         run->NextButton()->click();
-        QVERIFY(form_->Operations().Running());
+        QVERIFY(form_->Operations().Run().Running());
         const ChannelStore& store = form_->State().Instrument.Store;
         QTRY_VERIFY_WITH_TIMEOUT(store.SampleCount() >= 2, 30000);
         const Displays d = OpenEveryKind();

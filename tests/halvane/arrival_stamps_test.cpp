@@ -72,10 +72,10 @@ private slots:
                 pty.Write("ERROR\r\n");
             }
         });
-        const app::RunStartOutcome run = ops.StartRun(app::DataUse::Displayed, {});
+        const app::RunStartOutcome run = ops.Run().StartRun(app::DataUse::Displayed, {});
         QVERIFY(run.Ok());
         const std::filesystem::path recorded = home.Path() / "run.000";
-        QVERIFY(ops.StartRecording(recorded).FileCreated);
+        QVERIFY(ops.Run().StartRecording(recorded).FileCreated);
 
         MessageBoxOnFirstSample warning;
         ops.Chain().FanOut().AddDisplay(&warning);
@@ -110,7 +110,7 @@ private slots:
                 qPrintable(QStringLiteral("sample %1 stamped %2 ms after the first").arg(row).arg(offsetMs)));
             QCOMPARE(store.Value(0, row), QStringLiteral("%1.000").arg(10 + row).toStdString());
         }
-        ops.StopRecording();
+        ops.Run().StopRecording();
         ops.Halt();
 
         // The recording carries the same times (one line per sample, 10:00:00 to 10:00:03).

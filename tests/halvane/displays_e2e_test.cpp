@@ -173,7 +173,7 @@ private slots:
         QVERIFY(run != nullptr);
         run->DirectReading()->setChecked(true);
         run->NextButton()->click();
-        QVERIFY(f_.form->Operations().Running());
+        QVERIFY(f_.form->Operations().Run().Running());
 
         const ChannelStore& store = f_.form->State().Instrument.Store;
         QVERIFY(store.ChannelCount() >= 3);

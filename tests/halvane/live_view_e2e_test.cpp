@@ -129,7 +129,7 @@ private:
         auto* run = f_.Current<TRun1>();
         QVERIFY(run != nullptr);
         run->NextButton()->click();
-        QVERIFY(f_.form->Operations().Running());
+        QVERIFY(f_.form->Operations().Run().Running());
     }
 
 private slots:

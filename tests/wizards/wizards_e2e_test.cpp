@@ -116,7 +116,7 @@ private slots:
         QVERIFY(run != nullptr);
         QVERIFY(run->DirectReading()->isChecked());
         run->NextButton()->click();
-        QVERIFY(f_.form->Operations().Running());
+        QVERIFY(f_.form->Operations().Run().Running());
         QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
         QVERIFY(f_.OpenPages().isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -124,7 +124,7 @@ private slots:
         // "Comms Wizard" leaves the displays: the instrument is stopped and answers at once.
         f_.form->findChild<QAction*>(QStringLiteral("CommsWizard"))->trigger();
         QCOMPARE(f_.OpenPages(), QStringList{QStringLiteral("What Would You Like To Do?")});
-        QVERIFY(!f_.form->Operations().Running());
+        QVERIFY(!f_.form->Operations().Run().Running());
         QCOMPARE(f_.form->State().Instrument.Store.SampleCount(), 0);
         QCOMPARE(f_.form->Operations().Connect(app::ConnectScope::Identify).status,
                  app::OperationStatus::Done);
@@ -172,7 +172,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(run->NextButton()));
         test::WizardFixture::SaveScreenshot(run, QStringLiteral("wizard-keyboard-run-page"));
         press("Prepare to Run", Qt::Key_N, Qt::AltModifier); // the button's click follows shortly
-        QTRY_VERIFY_WITH_TIMEOUT(f_.form->Operations().Running(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f_.form->Operations().Run().Running(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(f_.form->State().Instrument.Store.SampleCount() >= 2, 20000);
         QVERIFY(f_.OpenPages().isEmpty());
     }
@@ -328,7 +328,7 @@ private slots:
         sim.reset();
         QTRY_COMPARE_WITH_TIMEOUT(f_.OpenPages(), QStringList{QStringLiteral("Communications Failed!")},
                                   90000);
-        QVERIFY(!f_.form->Operations().Running());
+        QVERIFY(!f_.form->Operations().Run().Running());
         QVERIFY(!f_.form->Operations().Gate().Busy());
         // The message says the link was lost and names the time of the last data line.
         QVERIFY2(f_.form->PanelText(0).startsWith(QStringLiteral("Link lost at ")) &&

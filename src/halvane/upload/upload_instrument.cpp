@@ -16,14 +16,14 @@ public:
     UploadResult Upload(const std::vector<UploadListRow>& rows, const std::set<int>& selected,
                         UploadState& state, UploadQuestions& questions,
                         TranslateQuestions& translateQuestions, UploadObserver& observer) override {
-        const app::LoggerUploadOutcome outcome =
-            form_.Operations().Upload(rows, selected, state, questions, translateQuestions, observer);
+        const app::LoggerUploadOutcome outcome = form_.Operations().Logger().Upload(
+            rows, selected, state, questions, translateQuestions, observer);
         ShowRefusal(outcome.status, outcome.refusal);
         return outcome.detail;
     }
 
     EraseResult Erase(EraseProgress& progress) override {
-        const app::EraseOutcome outcome = form_.Operations().Erase(&progress);
+        const app::EraseOutcome outcome = form_.Operations().Logger().Erase(&progress);
         ShowRefusal(outcome.status, outcome.refusal);
         return outcome.detail;
     }

@@ -57,7 +57,7 @@ void TRun1::Next() {
         BusyScope busy(form.OperatorUi());
         // The run command goes even without an acknowledgement; the samples then fill the
         // store and the displays until the run is stopped or ends by itself.
-        run = form.Operations().StartRun(app::DataUse::Displayed, {});
+        run = form.Operations().Run().StartRun(app::DataUse::Displayed, {});
     }
     form.RefreshCommands();
     switch (run.status) {

@@ -26,10 +26,10 @@ TWizards::TWizards(TMainForm& form, WizardHooks hooks) : QObject(&form), form_(f
     errorDialog_ = new TCommunicate5(config, &form);
     exitWarning_ = new TWarning1(&form);
     // The windows keep their own event loop running while the instrument samples.
-    form.Operations().SetRunEndObserver(
+    form.Operations().Run().SetRunEndObserver(
         [this](app::RunEnd end) { QTimer::singleShot(0, this, [this, end] { RunEnded(end); }); });
     form.Operations().SetLinkLostObserver([this](const std::string&) {
-        if (form_.Operations().Running()) {
+        if (form_.Operations().Run().Running()) {
             QTimer::singleShot(0, this, [this] { RunEnded(app::RunEnd::PortLost); });
         }
     });
@@ -169,7 +169,7 @@ void TWizards::OperationEnded() {
 
 void TWizards::RunEnded(app::RunEnd end) {
     app::InstrumentOperations& operations = form_.Operations();
-    if (!operations.Running()) {
+    if (!operations.Run().Running()) {
         return; // stopped already (told twice, or the operator left the displays)
     }
     if (end == app::RunEnd::PortLost || end == app::RunEnd::Silent || end == app::RunEnd::NoUsableData) {
@@ -177,7 +177,7 @@ void TWizards::RunEnded(app::RunEnd end) {
     }
     {
         BusyScope busy(form_.OperatorUi());
-        operations.StopRun();
+        operations.Run().StopRun();
     }
     operations.ClearAbort();
     form_.RefreshCommands();
@@ -214,9 +214,9 @@ void TWizards::LeaveDisplayScreens() {
     app::ProgramState& state = form_.State();
     state.Window.ResetStorePending = 1;
     // A running instrument is stopped, so the next "Communicate" finds it at its prompt.
-    if (form_.Operations().Running()) {
+    if (form_.Operations().Run().Running()) {
         BusyScope busy(form_.OperatorUi());
-        form_.Operations().StopRun();
+        form_.Operations().Run().StopRun();
         form_.Operations().ClearAbort();
     }
     QCoreApplication::processEvents();
