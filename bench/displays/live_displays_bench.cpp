@@ -18,21 +18,11 @@
 #include <vector>
 
 #include "live_displays.h"
+#include "round_spread.h"
 
 using namespace halvane;
 
 namespace {
-
-struct Spread {
-    double Median = 0;
-    double Low = 0;
-    double High = 0;
-};
-
-Spread Of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
 
 // Feeds lines at 16 Hz in real time for `seconds`; the share of one core the process
 // took meanwhile.
@@ -96,8 +86,8 @@ int Measure(int argc, char** argv, int rounds, double seconds, const QString& pi
         without.push_back(Round(baseline, seconds));
         with.push_back(Round(live, seconds));
     }
-    const Spread b = Of(without);
-    const Spread w = Of(with);
+    const bench::Spread b = bench::SpreadOf(without);
+    const bench::Spread w = bench::SpreadOf(with);
     std::printf("%s: five display windows, %d channels, %.0f lines/s, %d rounds of %.0f s\n",
                 qPrintable(QGuiApplication::platformName()), bench::kChannels, bench::kLinesPerSecond, rounds,
                 seconds);

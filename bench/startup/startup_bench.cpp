@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "round_spread.h"
+
+using halvane::bench::Spread;
+using halvane::bench::SpreadOf;
+
 namespace {
 
 struct Start {
@@ -81,17 +86,6 @@ std::optional<Start> StartOnce(xcb_connection_t* x, const char* program, const s
     return result;
 }
 
-struct Spread {
-    double Median = 0;
-    double Low = 0;
-    double High = 0;
-};
-
-Spread Of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values[values.size() / 2], values.front(), values.back()};
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,7 +140,8 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(home);
     xcb_disconnect(x);
 
-    const Spread mm = Of(minimalMs), mc = Of(minimalCpu), hm = Of(halvaneMs), hc = Of(halvaneCpu);
+    const Spread mm = SpreadOf(minimalMs), mc = SpreadOf(minimalCpu), hm = SpreadOf(halvaneMs),
+                 hc = SpreadOf(halvaneCpu);
     std::printf("Start-up until the first window is mapped (X server, %d alternating rounds)\n", rounds);
     std::printf("  minimal Qt Widgets program  %7.1f ms  (%.1f .. %.1f)   CPU %6.1f ms  (%.1f .. %.1f)\n",
                 mm.Median, mm.Low, mm.High, mc.Median, mc.Low, mc.High);

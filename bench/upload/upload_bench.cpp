@@ -40,6 +40,11 @@
 #include <string>
 #include <vector>
 
+#include "round_spread.h"
+
+using halvane::bench::Spread;
+using halvane::bench::SpreadOf;
+
 using namespace halvane::e2e;
 using namespace std::chrono_literals;
 
@@ -144,28 +149,9 @@ Job BareTransfer() {
     return job;
 }
 
-struct Spread {
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-Spread Of(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    Spread s;
-    if (values.empty()) {
-        return s;
-    }
-    const std::size_t n = values.size();
-    s.median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    s.low = values.front();
-    s.high = values.back();
-    return s;
-}
-
 void Print(const char* label, const Spread& s, const char* unit, int decimals) {
-    std::printf("  %-34s median %10.*f %s   spread %.*f .. %.*f\n", label, decimals, s.median, unit, decimals,
-                s.low, decimals, s.high);
+    std::printf("  %-34s median %10.*f %s   spread %.*f .. %.*f\n", label, decimals, s.Median, unit, decimals,
+                s.Low, decimals, s.High);
 }
 
 } // namespace
@@ -215,19 +201,19 @@ int main(int argc, char** argv) {
         }
         return r;
     };
-    const Spread largeLine = Of(ratios(large));
-    const Spread smallLine = Of(ratios(small));
+    const Spread largeLine = SpreadOf(ratios(large));
+    const Spread smallLine = SpreadOf(ratios(small));
     std::printf("\nUploads at 115200 baud over a pseudo-terminal, %d interleaved rounds\n", rounds);
     std::printf("line rate %.0f B/s; large file %.0f bytes; 20 small files %.0f bytes in all\n",
                 kLineBytesPerSecond, largeBytes, smallBytes);
-    Print("bare transfer (sz -> rz)", Of(bare), "B/s", 0);
-    Print("large, whole job", Of(large), "B/s", 0);
-    Print("20 small, whole job", Of(small), "B/s", 0);
-    Print("bare / line rate", Of(ratios(bare)), "x  ", 3);
+    Print("bare transfer (sz -> rz)", SpreadOf(bare), "B/s", 0);
+    Print("large, whole job", SpreadOf(large), "B/s", 0);
+    Print("20 small, whole job", SpreadOf(small), "B/s", 0);
+    Print("bare / line rate", SpreadOf(ratios(bare)), "x  ", 3);
     Print("large / line rate", largeLine, "x  ", 3);
     Print("20 small / line rate", smallLine, "x  ", 3);
-    Print("large / bare transfer", Of(largeToBare), "x  ", 3);
-    Print("20 small / bare transfer", Of(smallToBare), "x  ", 3);
+    Print("large / bare transfer", SpreadOf(largeToBare), "x  ", 3);
+    Print("20 small / bare transfer", SpreadOf(smallToBare), "x  ", 3);
     std::printf("pauses that remain, each as long as its event or fixed by the protocol:\n"
                 "  interrupt: 200 ms after the bare \"#\" (a sleeping instrument wakes on it; nothing "
                 "answers it)\n"
@@ -239,6 +225,6 @@ int main(int argc, char** argv) {
                 "answer would be taken\n"
                 "    for the reply to the next command\n");
     std::printf("target: large >= 0.8 x line rate: %s; 20 small >= 0.6 x line rate: %s\n",
-                largeLine.median >= 0.8 ? "met" : "NOT met", smallLine.median >= 0.6 ? "met" : "NOT met");
+                largeLine.Median >= 0.8 ? "met" : "NOT met", smallLine.Median >= 0.6 ? "met" : "NOT met");
     return 0;
 }
