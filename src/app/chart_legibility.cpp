@@ -70,6 +70,15 @@ std::vector<int> StackedAxisOffsets(const std::vector<int>& axisWidths, int leas
     return offsets;
 }
 
+int StackedAxesThatFit(const std::vector<int>& offsets, int extent) {
+    const int room = extent - std::max(kLeastPlotExtent, extent / 3);
+    int fit = 0;
+    while (fit + 1 < static_cast<int>(offsets.size()) && offsets[static_cast<std::size_t>(fit) + 1] <= room) {
+        ++fit;
+    }
+    return fit;
+}
+
 double ContrastRatio(Rgb a, Rgb b) {
     const double la = Luminance(a);
     const double lb = Luminance(b);

@@ -29,6 +29,16 @@ double TimeTickStep(double rangeSeconds, int maxLabels);
 // the total room, for the chart's margin (so the result has one entry more than widths).
 std::vector<int> StackedAxisOffsets(const std::vector<int>& axisWidths, int leastSpacing);
 
+// The least room a chart keeps for its plot beside stacked axes: a third of what axes and
+// plot share, and never less than this many pixels.
+constexpr int kLeastPlotExtent = 40;
+
+// How many of the stacked axes (`offsets` as StackedAxisOffsets gives them) fit in
+// `extent` pixels shared by axes and plot while the plot keeps its least room. More
+// channels than the window has room for would otherwise push the plot to nothing (or
+// less): the series of the axes left out are still drawn, and a larger window shows them.
+int StackedAxesThatFit(const std::vector<int>& offsets, int extent);
+
 // WCAG contrast ratio of two colours (1 for equal ones, 21 for black on white).
 double ContrastRatio(Rgb a, Rgb b);
 

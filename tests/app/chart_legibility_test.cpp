@@ -86,6 +86,31 @@ TEST(StackedAxes, EachAxisGetsItsOwnWidthAndAtLeastTheStandardSpacing) {
     EXPECT_EQ(StackedAxisOffsets({72, 45, 90}, 60), (std::vector<int>{0, 72, 132, 222}));
 }
 
+TEST(StackedAxes, AsManyFitAsLeaveThePlotAThirdOfTheRoom) {
+    const std::vector<int> thirty = StackedAxisOffsets(std::vector<int>(30, 45), 60);
+    struct Case {
+        std::vector<int> offsets;
+        int extent;
+        int fit;
+    };
+    const Case cases[] = {
+        {{0}, 500, 0},            // no axis
+        {{0, 60, 120}, 500, 2},   // all fit
+        {{0, 60, 120}, 180, 2},   // exactly: 120 for axes, 60 for the plot
+        {{0, 60, 120}, 178, 1},   // 119 px for axes
+        {thirty, 615, 6},         // 410 px for axes of 60
+        {thirty, 1800 + 900, 30}, //
+        {{0, 60, 120}, 90, 0},    // the plot keeps its least 40 px
+        {{0, 60, 120}, 100, 1},   //
+        {{0, 60, 120}, 0, 0},     // no room at all
+        {{0, 60, 120}, -50, 0},   //
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StackedAxesThatFit(c.offsets, c.extent), c.fit)
+            << c.extent << " px, " << c.offsets.size() - 1;
+    }
+}
+
 TEST(SeriesColours, DimLinesAreLightenedUntilTheyStandOutAndBrightOnesAreKept) {
     const Rgb navy{0, 0, 64};
     const Rgb grey{128, 128, 128};

@@ -240,6 +240,56 @@ TEST_F(ChartDisplays, AChartWithoutChosenChannelsStillSpansItsWindow) {
     }
 }
 
+// Thirty channels need more room for their stacked axes than the window has: the plot keeps
+// its share and draws every series, the axes that do not fit are left out, and a larger
+// window shows more of them.
+TEST_F(ChartDisplays, ManyChannelsLeaveThePlotItsRoomAndALargerWindowShowsMoreAxes) {
+    DefineNumbered(26);
+    store.PressureIndex = 0;
+    for (int second = 0; second < 3; ++second) {
+        std::vector<std::string> values;
+        for (int slot = 0; slot < 30; ++slot) {
+            values.push_back(std::to_string(10 * slot + second));
+        }
+        AddSample(values, second);
+    }
+    auto profile = Open<gui::TMDIBathyGraph>();
+    auto graph = Open<gui::TMDIGraph>();
+    for (gui::ChartWindow* chart :
+         {static_cast<gui::ChartWindow*>(profile.get()), static_cast<gui::ChartWindow*>(graph.get())}) {
+        const bool isGraph = chart == graph.get();
+        const std::string name = chart->windowTitle().toStdString();
+        for (int slot = 0; slot < 30; ++slot) {
+            chart->ChooseChannel(slot);
+        }
+        auto* plot = chart->findChild<QCustomPlot*>();
+        ASSERT_NE(plot, nullptr);
+        const auto shownAxes = [&](QSize size) {
+            chart->resize(size);
+            chart->show();
+            for (int pass = 0; pass < 5; ++pass) {
+                plot->replot();
+                QCoreApplication::processEvents();
+            }
+            int shown = 0;
+            for (int i = 0; i < chart->SeriesCount(); ++i) {
+                EXPECT_TRUE(chart->Series(i)->visible()) << name;
+                shown += chart->SeriesAxis(i)->visible() ? 1 : 0;
+            }
+            const int across = isGraph ? plot->axisRect()->width() : plot->axisRect()->height();
+            const int room = isGraph ? plot->width() : plot->height() - plot->legend->outerRect().height();
+            EXPECT_GE(across, room / 4) << name << " at " << size.width() << " x " << size.height();
+            return shown;
+        };
+        const int small = shownAxes({620, 480});
+        const int large = shownAxes({2400, 2000});
+        EXPECT_GT(small, 0) << name;
+        EXPECT_GT(large, small) << name;
+        EXPECT_LT(large, 30) << name;
+        EXPECT_EQ(shownAxes({620, 480}), small) << name;
+    }
+}
+
 TEST_F(ChartDisplays, ProfileWithoutPressureShowsSeriesButNoPoints) {
     ChannelStore bare;
     bare.DefineChannel("TEMPERATURE", "C");

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "app/chart_legibility.h"
 #include "app/table_view_rules.h"
@@ -372,38 +373,67 @@ bool ChartWindow::FitAxesToLabels() {
     // title need, and never closer than the standard spacing.
     const bool vertical = series_.front().Axis->orientation() == Qt::Vertical;
     std::vector<int> room;
-    for (const SeriesEntry& s : series_) {
+    for (SeriesEntry& s : series_) {
         const QCPAxis& axis = *s.Axis;
-        const QFontMetrics labels(axis.tickLabelFont());
-        int extent = labels.height();
-        if (vertical) {
-            extent = 0;
-            for (const QString& text : axis.tickVectorLabels()) {
-                extent = std::max(extent, labels.horizontalAdvance(text));
+        if (axis.visible() || s.Room == 0) {
+            const QFontMetrics labels(axis.tickLabelFont());
+            int extent = labels.height();
+            if (vertical) {
+                extent = 0;
+                for (const QString& text : axis.tickVectorLabels()) {
+                    extent = std::max(extent, labels.horizontalAdvance(text));
+                }
             }
+            s.Room = axis.tickLengthOut() + axis.tickLabelPadding() + extent + axis.labelPadding() +
+                     QFontMetrics(axis.labelFont()).height() + 4;
         }
-        room.push_back(axis.tickLengthOut() + axis.tickLabelPadding() + extent + axis.labelPadding() +
-                       QFontMetrics(axis.labelFont()).height() + 4);
+        room.push_back(s.Room);
     }
     const std::vector<int> offsets =
         app::StackedAxisOffsets(room, vertical ? app::kGraphAxisSpacing : app::kProfileAxisSpacing);
+    const int shown = app::StackedAxesThatFit(offsets, AxesAndPlotExtent(vertical));
     for (std::size_t q = 0; q < series_.size(); ++q) {
-        if (series_[q].Axis->offset() != offsets[q]) {
-            series_[q].Axis->setOffset(offsets[q]);
+        QCPAxis& axis = *series_[q].Axis;
+        const bool fits = static_cast<int>(q) < shown;
+        if (axis.visible() != fits) {
+            axis.setVisible(fits);
+            again = true;
+        }
+        if (fits && axis.offset() != offsets[q]) {
+            axis.setOffset(offsets[q]);
             again = true;
         }
     }
+    const int margin = shown > 0 ? offsets[static_cast<std::size_t>(shown)]
+                                 : (vertical ? app::kGraphEmptyLeftMargin : app::kProfileEmptyBottomMargin);
     QMargins margins = chart_->axisRect()->margins();
-    if ((vertical ? margins.left() : margins.bottom()) != offsets.back()) {
+    if ((vertical ? margins.left() : margins.bottom()) != margin) {
         if (vertical) {
-            margins.setLeft(offsets.back());
+            margins.setLeft(margin);
         } else {
-            margins.setBottom(offsets.back());
+            margins.setBottom(margin);
         }
         chart_->axisRect()->setMargins(margins);
         again = true;
     }
     return again;
+}
+
+int ChartWindow::AxesAndPlotExtent(bool verticalAxes) const {
+    if (!chart_->isVisible()) {
+        return std::numeric_limits<int>::max() / 2; // not laid out yet: a size says nothing
+    }
+    const QMargins outer = chart_->plotLayout()->margins();
+    const QMargins inner = chart_->axisRect()->margins();
+    if (verticalAxes) {
+        return chart_->width() - outer.left() - outer.right() - inner.right();
+    }
+    // Below the legend, when it shows, and the plot's top margin.
+    int legend = 0;
+    if (chart_->legend->visible()) {
+        legend = chart_->legend->minimumOuterSizeHint().height() + chart_->plotLayout()->rowSpacing();
+    }
+    return chart_->height() - outer.top() - outer.bottom() - legend - inner.top();
 }
 
 void ChartWindow::resizeEvent(QResizeEvent* event) {
@@ -438,6 +468,8 @@ void ChartWindow::RebuildView() {
         AddSamples(0, Context().Store.SampleCount() - 1);
     }
     RescaleAutomaticAxes();
+    // The axes that fit, before the first drawing.
+    (void)FitAxesToLabels();
     unshown_ = false;
     chart_->replot();
 }

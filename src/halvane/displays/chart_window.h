@@ -60,6 +60,8 @@ protected:
         int Slot = app::kNoChannel;
         QCPAbstractPlottable* Plottable = nullptr;
         QCPAxis* Axis = nullptr;
+        // Pixels the axis took across when last shown: a hidden axis computes no labels.
+        int Room = 0;
     };
 
     void ChannelActionRun(int slot) override;
@@ -91,9 +93,12 @@ protected:
     void AddLegendEntry(QCPAbstractPlottable* plottable);
     void RemoveSeries();
     void FixLegendWrap();
-    // Places stacked value axes by the width of their labels; true when something moved
-    // or a label step was chosen for another axis length, so another replot is due.
+    // Places stacked value axes by the width of their labels, showing as many as leave the
+    // plot its room; true when something moved or a label step was chosen for another
+    // axis length, so another replot is due.
     bool FitAxesToLabels();
+    // Pixels the stacked axes and the plot share, across the axes.
+    int AxesAndPlotExtent(bool verticalAxes) const;
 
     QCustomPlot* chart_ = nullptr;
     std::vector<SeriesEntry> series_;
