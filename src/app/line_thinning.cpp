@@ -1,58 +1,47 @@
 #include "app/line_thinning.h"
 
-#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace halvane::app {
 
-std::vector<PixelPoint> ThinnedLine(const std::vector<PixelPoint>& points, PixelLines lines) {
+std::vector<PixelSegment> ThinnedSegments(const std::vector<PixelPoint>& points, PixelLines lines) {
     const bool columns = lines == PixelLines::Columns;
     const auto along = [columns](const PixelPoint& p) { return columns ? p.X : p.Y; };
     const auto across = [columns](const PixelPoint& p) { return columns ? p.Y : p.X; };
-    std::vector<PixelPoint> kept;
-    kept.reserve(points.size());
+    const auto isGap = [](const PixelPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); };
+    std::vector<PixelSegment> segments;
+    std::optional<PixelPoint> previousLast; // the last point of the run before, if joined
     std::size_t i = 0;
     while (i < points.size()) {
         const PixelPoint& first = points[i];
-        if (std::isnan(first.X) || std::isnan(first.Y)) {
-            kept.push_back(first);
+        if (isGap(first)) {
+            previousLast.reset();
             ++i;
             continue;
         }
-        // The run: consecutive numbers on the first point's pixel line.
+        if (previousLast) {
+            segments.push_back({*previousLast, first});
+        }
         const double line = std::floor(along(first));
         std::size_t least = i;
         std::size_t greatest = i;
         std::size_t end = i + 1;
-        for (; end < points.size(); ++end) {
-            const PixelPoint& p = points[end];
-            if (std::isnan(p.X) || std::isnan(p.Y) || std::floor(along(p)) != line) {
-                break;
-            }
-            if (across(p) < across(points[least])) {
+        for (; end < points.size() && !isGap(points[end]) && std::floor(along(points[end])) == line; ++end) {
+            if (across(points[end]) < across(points[least])) {
                 least = end;
             }
-            if (across(p) > across(points[greatest])) {
+            if (across(points[end]) > across(points[greatest])) {
                 greatest = end;
             }
         }
-        const std::size_t last = end - 1;
-        kept.push_back(first);
-        // The extremes in the order they came; none twice.
-        const std::size_t earlier = std::min(least, greatest);
-        const std::size_t later = std::max(least, greatest);
-        if (earlier != i && earlier != last) {
-            kept.push_back(points[earlier]);
+        if (least != greatest) {
+            segments.push_back({points[least], points[greatest]});
         }
-        if (later != earlier && later != i && later != last) {
-            kept.push_back(points[later]);
-        }
-        if (last != i) {
-            kept.push_back(points[last]);
-        }
+        previousLast = points[end - 1];
         i = end;
     }
-    return kept;
+    return segments;
 }
 
 } // namespace halvane::app

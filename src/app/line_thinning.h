@@ -1,9 +1,10 @@
 #pragma once
 // A series of 1441 points drawn in a chart a few hundred pixels across puts many
 // consecutive points on one line of pixels, and drawing each of their segments is what
-// costs. Thinned, a run of consecutive points on one pixel line keeps its first point,
-// its least and greatest reading across the line and its last point, in the order they
-// came: the line drawn through what is kept lights the same pixels.
+// costs. The line's segments inside a run of consecutive points on one pixel line light
+// just the pixels from the run's least to its greatest reading across the line: one
+// segment between those two lights them once, and the line's own segments from run to run
+// light the rest.
 
 #include <vector>
 
@@ -20,8 +21,16 @@ struct PixelPoint {
 // against depth.
 enum class PixelLines { Columns, Rows };
 
-// The points to draw, thinned as above. A point that is not a number (a gap in the line)
-// is kept and ends the run before it.
-std::vector<PixelPoint> ThinnedLine(const std::vector<PixelPoint>& points, PixelLines lines);
+struct PixelSegment {
+    PixelPoint From;
+    PixelPoint To;
+    bool operator==(const PixelSegment&) const = default;
+};
+
+// Segments that light what the line through `points` lights, each pixel about once: for
+// each run on one pixel line, the segment from its least to its greatest reading, and the
+// line's own segment from each run's last point to the next run's first. A point that is
+// not a number leaves a gap.
+std::vector<PixelSegment> ThinnedSegments(const std::vector<PixelPoint>& points, PixelLines lines);
 
 } // namespace halvane::app

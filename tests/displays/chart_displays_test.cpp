@@ -323,31 +323,46 @@ TEST_F(ChartDisplays, LegendCheckBoxHidesAndShowsItsSeries) {
     EXPECT_TRUE(graph->Series(1)->visible());
 }
 
-// A crowded profile drawn thinned looks as the whole line does: a cast squeezed into a few
-// pixel rows, and the same cast on its side (depth across), thinned by columns. Every pixel
-// either line lights has a lit pixel of the other at most one pixel away (segments joining
-// other points may fall on the neighbouring pixel), and a line that lost its extremes
-// would leave runs of pixels far from the other. Drawn without antialiasing, so a pixel is
-// lit or not.
-TEST_F(ChartDisplays, ThinnedProfileLooksAsTheWholeLineDoes) {
-    const auto draw = [](bool thinned, bool depthDown) {
+// A crowded series drawn thinned looks as the whole line does: a cast squeezed into a few
+// pixel rows, the same cast on its side (depth across), thinned by columns, and a noisy
+// sensor against time. Every pixel either line lights has a lit pixel of the other at most
+// one pixel away (segments joining other points may fall on the neighbouring pixel), and a
+// line that lost its extremes would leave runs of pixels far from the other. Drawn without
+// antialiasing, so a pixel is lit or not.
+TEST_F(ChartDisplays, ThinnedSeriesLookAsTheWholeLineDoes) {
+    enum class Kind { ProfileDepthDown, ProfileDepthAcross, Graph };
+    const auto draw = [](bool thinned, Kind kind) {
         QCustomPlot plot;
         plot.resize(260, 90);
         plot.setAntialiasedElements(QCP::aeNone);
         plot.setPlottingHint(QCP::phFastPolylines, true);
-        // Readings along the curve's key axis, depths along its value axis.
-        QCPAxis* readings = depthDown ? plot.xAxis : plot.yAxis;
-        QCPAxis* depths = depthDown ? plot.yAxis : plot.xAxis;
-        QCPCurve* curve = thinned ? new gui::ThinnedCurve(readings, depths) : new QCPCurve(readings, depths);
-        for (int i = 0; i < 1441; ++i) {
-            const double reading = 10.0 + 3.0 * std::sin(0.013 * i) + 0.001 * ((i * 7919) % 1000);
-            const double depth = 100.0 + 100.0 * std::sin(i / 2000.0);
-            curve->addData(i, reading, depth);
+        QCPAbstractPlottable* series = nullptr;
+        if (kind == Kind::Graph) {
+            auto* graph = thinned ? new gui::ThinnedGraph(plot.xAxis, plot.yAxis)
+                                  : new QCPGraph(plot.xAxis, plot.yAxis);
+            graph->setAdaptiveSampling(false);
+            for (int i = 0; i < 1441; ++i) {
+                graph->addData(i, 10.0 + 3.0 * std::sin(0.013 * i) + 0.002 * ((i * 7919) % 1000));
+            }
+            series = graph;
+        } else {
+            // Readings along the curve's key axis, depths along its value axis.
+            const bool depthDown = kind == Kind::ProfileDepthDown;
+            QCPAxis* readings = depthDown ? plot.xAxis : plot.yAxis;
+            QCPAxis* depths = depthDown ? plot.yAxis : plot.xAxis;
+            QCPCurve* curve =
+                thinned ? new gui::ThinnedCurve(readings, depths) : new QCPCurve(readings, depths);
+            for (int i = 0; i < 1441; ++i) {
+                const double reading = 10.0 + 3.0 * std::sin(0.013 * i) + 0.001 * ((i * 7919) % 1000);
+                const double depth = 100.0 + 100.0 * std::sin(i / 2000.0);
+                curve->addData(i, reading, depth);
+            }
+            depths->setRangeReversed(true);
+            series = curve;
         }
-        curve->setPen(QPen(Qt::black));
-        curve->setAntialiased(false);
-        curve->rescaleAxes();
-        depths->setRangeReversed(true);
+        series->setPen(QPen(Qt::black));
+        series->setAntialiased(false);
+        series->rescaleAxes();
         return plot.toPixmap(260, 90).toImage();
     };
     // Lit pixels of `a` with no lit pixel of `b` in their 3 x 3 neighbourhood.
@@ -371,11 +386,14 @@ TEST_F(ChartDisplays, ThinnedProfileLooksAsTheWholeLineDoes) {
         }
         return count;
     };
-    for (const bool depthDown : {true, false}) {
-        const QImage thinned = draw(true, depthDown);
-        const QImage whole = draw(false, depthDown);
-        EXPECT_EQ(strays(thinned, whole), 0) << (depthDown ? "depth down" : "depth across");
-        EXPECT_EQ(strays(whole, thinned), 0) << (depthDown ? "depth down" : "depth across");
+    for (const Kind kind : {Kind::ProfileDepthDown, Kind::ProfileDepthAcross, Kind::Graph}) {
+        const QImage thinned = draw(true, kind);
+        const QImage whole = draw(false, kind);
+        EXPECT_EQ(strays(thinned, whole), 0) << static_cast<int>(kind);
+        EXPECT_EQ(strays(whole, thinned), 0) << static_cast<int>(kind);
+        QImage blank = whole;
+        blank.fill(whole.pixel(whole.width() - 1, whole.height() - 1));
+        EXPECT_GT(strays(thinned, blank), 500) << static_cast<int>(kind); // the line is there
     }
 }
 

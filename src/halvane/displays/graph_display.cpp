@@ -2,6 +2,7 @@
 
 #include "app/table_view_rules.h"
 #include "halvane/displays/spaced_tickers.h"
+#include "halvane/displays/thinned_series.h"
 
 namespace halvane::gui {
 
@@ -40,7 +41,7 @@ void TMDIGraph::BuildSeries(const std::vector<int>& chosen) {
         SetLeastLabelStep(*axis, kValueLabelStep);
         axis->setLabel(QString::fromStdString(title));
         axis->setRangeReversed(app::ValueAxisInverted(title));
-        auto* graph = new QCPGraph(chart_->xAxis, axis);
+        auto* graph = new ThinnedGraph(chart_->xAxis, axis);
         graph->setName(QString::fromStdString(title));
         graph->setPen(SeriesPen(title, q));
         graph->setAdaptiveSampling(true);

@@ -1,36 +1,109 @@
 #include "halvane/displays/thinned_series.h"
 
+#include <vector>
+
 #include "app/line_thinning.h"
 
 namespace halvane::gui {
 
 namespace {
 
-QVector<QPointF> Thinned(const QVector<QPointF>& lines, app::PixelLines along) {
-    std::vector<app::PixelPoint> points;
-    points.reserve(static_cast<std::size_t>(lines.size()));
-    for (const QPointF& p : lines) {
-        points.push_back({p.x(), p.y()});
+// The pixel of a coordinate on a linear axis: one multiplication instead of the library's
+// general conversion for each point.
+class LinearPixels {
+public:
+    explicit LinearPixels(const QCPAxis& axis) : lower_(axis.range().lower) {
+        origin_ = axis.coordToPixel(lower_);
+        const double size = axis.range().size();
+        scale_ = size != 0 ? (axis.coordToPixel(axis.range().upper) - origin_) / size : 0;
     }
-    const std::vector<app::PixelPoint> kept = app::ThinnedLine(points, along);
-    QVector<QPointF> result;
-    result.reserve(static_cast<qsizetype>(kept.size()));
-    for (const app::PixelPoint& p : kept) {
-        result.append(QPointF(p.X, p.Y));
-    }
-    return result;
+    double operator()(double coord) const { return origin_ + (coord - lower_) * scale_; }
+
+private:
+    double lower_ = 0;
+    double origin_ = 0;
+    double scale_ = 0;
+};
+
+bool DrawnPlainly(const QCPAbstractPlottable& series, const QCPAxis* keyAxis, const QCPAxis* valueAxis,
+                  bool plainLine) {
+    return plainLine && keyAxis != nullptr && valueAxis != nullptr && !series.selected() &&
+           series.brush().style() == Qt::NoBrush && series.pen().style() == Qt::SolidLine &&
+           keyAxis->scaleType() == QCPAxis::stLinear && valueAxis->scaleType() == QCPAxis::stLinear &&
+           keyAxis->range().size() > 0 && valueAxis->range().size() > 0;
 }
+
+// Screen points of (key, value) pairs, in the order they come.
+class ScreenPoints {
+public:
+    ScreenPoints(const QCPAxis& keyAxis, const QCPAxis& valueAxis, std::size_t count)
+        : key_(keyAxis), value_(valueAxis), keyAcross_(keyAxis.orientation() == Qt::Horizontal) {
+        points_.reserve(count);
+    }
+    void Add(double key, double value) {
+        const double k = key_(key);
+        const double v = value_(value);
+        points_.push_back(keyAcross_ ? app::PixelPoint{k, v} : app::PixelPoint{v, k});
+    }
+    // Draws the line through the points, thinned on pixel lines along `axis`.
+    void Draw(QCPPainter* painter, const QPen& pen, const QCPAxis& along) const {
+        const app::PixelLines lines =
+            along.orientation() == Qt::Horizontal ? app::PixelLines::Columns : app::PixelLines::Rows;
+        const std::vector<app::PixelSegment> segments = app::ThinnedSegments(points_, lines);
+        QVector<QLineF> drawn;
+        drawn.reserve(static_cast<qsizetype>(segments.size()));
+        for (const app::PixelSegment& s : segments) {
+            drawn.append(QLineF(s.From.X, s.From.Y, s.To.X, s.To.Y));
+        }
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawLines(drawn);
+    }
+
+private:
+    LinearPixels key_;
+    LinearPixels value_;
+    bool keyAcross_;
+    std::vector<app::PixelPoint> points_;
+};
 
 } // namespace
 
-void ThinnedCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const {
-    if (mLineStyle != lsLine) {
-        QCPCurve::drawCurveLine(painter, lines);
+void ThinnedGraph::draw(QCPPainter* painter) {
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    if (!DrawnPlainly(*this, keyAxis, valueAxis, mLineStyle == lsLine && mScatterStyle.isNone())) {
+        QCPGraph::draw(painter);
         return;
     }
-    const bool depthDown = valueAxis() != nullptr && valueAxis()->orientation() == Qt::Vertical;
-    QCPCurve::drawCurveLine(painter,
-                            Thinned(lines, depthDown ? app::PixelLines::Rows : app::PixelLines::Columns));
+    if (mDataContainer->isEmpty()) {
+        return;
+    }
+    // What the key axis shows, and the point beyond each end that leads the line in.
+    QCPGraphDataContainer::const_iterator begin;
+    QCPGraphDataContainer::const_iterator end;
+    getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+    ScreenPoints points(*keyAxis, *valueAxis, static_cast<std::size_t>(end - begin));
+    for (auto it = begin; it != end; ++it) {
+        points.Add(it->key, it->value);
+    }
+    applyDefaultAntialiasingHint(painter);
+    points.Draw(painter, mPen, *keyAxis);
+}
+
+void ThinnedCurve::draw(QCPPainter* painter) {
+    const QCPAxis* keyAxis = mKeyAxis.data();
+    const QCPAxis* valueAxis = mValueAxis.data();
+    if (!DrawnPlainly(*this, keyAxis, valueAxis, mLineStyle == lsLine && mScatterStyle.isNone())) {
+        QCPCurve::draw(painter);
+        return;
+    }
+    ScreenPoints points(*keyAxis, *valueAxis, static_cast<std::size_t>(mDataContainer->size()));
+    for (const QCPCurveData& d : *mDataContainer) {
+        points.Add(d.key, d.value);
+    }
+    applyDefaultAntialiasingHint(painter);
+    points.Draw(painter, mPen, *valueAxis);
 }
 
 } // namespace halvane::gui
