@@ -141,6 +141,40 @@ TEST_F(CommonBehaviour, SimpleDisplayShowsOneChannelsStoredTextUnchanged) {
     EXPECT_EQ(simple->Label()->font().pixelSize(), 64);
 }
 
+// A new reading only repaints: a window laid out again at every reading takes its
+// subwindow and the workspace with it, ten times a second.
+TEST_F(CommonBehaviour, SimpleDisplayShowsANewReadingWithoutLayingOutItsWindowAgain) {
+    Define({{"PRESSURE", "DBAR"}});
+    auto simple = Open<gui::TMDIFont>();
+    simple->ChooseChannel(0);
+    simple->resize(320, 120);
+    simple->show();
+    QCoreApplication::processEvents();
+    struct LayoutRequests : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            Count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    simple->installEventFilter(&requests);
+    const QImage before = simple->Label()->grab().toImage();
+    for (const char* value : {"1.5", "-1234.567", "7"}) {
+        AddSample({value});
+        simple->DataUpdate();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(simple->Label()->text(), value);
+    }
+    EXPECT_EQ(requests.Count, 0);
+    EXPECT_NE(simple->Label()->grab().toImage(), before); // the reading is drawn
+    // A larger font asks for more room.
+    const QSize room = simple->Label()->sizeHint();
+    QFont larger = simple->Label()->font();
+    larger.setPixelSize(128);
+    simple->ApplyFont(larger);
+    EXPECT_GT(simple->Label()->sizeHint().width(), room.width());
+}
+
 TEST_F(CommonBehaviour, SimpleDisplayWithAnEmptiedStoreShowsZero) {
     Define({{"PRESSURE", "DBAR"}});
     auto simple = Open<gui::TMDIFont>();

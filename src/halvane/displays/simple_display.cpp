@@ -19,10 +19,8 @@ QFont LargeArial() {
 TMDIFont::TMDIFont(const DisplayContext& context, QWidget* parent)
     : DisplayWindowBase(context, app::DisplayKind::Simple, parent) {
     setWindowTitle(QString());
-    label_ = new QLabel(QStringLiteral("-0000.000"), this);
+    label_ = new ReadingView(QStringLiteral("-0000.000"), this);
     label_->setObjectName(QStringLiteral("Label1"));
-    label_->setAlignment(Qt::AlignCenter);
-    label_->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);

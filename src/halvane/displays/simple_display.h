@@ -2,9 +2,8 @@
 // The simple display: the newest value of one channel in large type, for reading at a
 // distance.
 
-#include <QLabel>
-
 #include "halvane/displays/display_window_base.h"
+#include "halvane/displays/reading_view.h"
 
 namespace halvane::gui {
 
@@ -18,7 +17,7 @@ public:
     void ApplyFont(const QFont& font) override;
 
     int DataNumber() const { return dataNumber_; }
-    QLabel* Label() const { return label_; }
+    ReadingView* Label() const { return label_; }
 
 protected:
     void ChannelActionRun(int slot) override;
@@ -27,7 +26,7 @@ protected:
 private:
     void ShowColourAndFont();
 
-    QLabel* label_ = nullptr;
+    ReadingView* label_ = nullptr;
     int dataNumber_ = app::kNoChannel;
     bool unshown_ = false;
 };
