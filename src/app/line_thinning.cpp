@@ -11,6 +11,7 @@ std::vector<PixelSegment> ThinnedSegments(const std::vector<PixelPoint>& points,
     const auto across = [columns](const PixelPoint& p) { return columns ? p.Y : p.X; };
     const auto isGap = [](const PixelPoint& p) { return std::isnan(p.X) || std::isnan(p.Y); };
     std::vector<PixelSegment> segments;
+    segments.reserve(points.size() / 2 + 1);
     std::optional<PixelPoint> previousLast; // the last point of the run before, if joined
     std::size_t i = 0;
     while (i < points.size()) {
@@ -26,12 +27,22 @@ std::vector<PixelSegment> ThinnedSegments(const std::vector<PixelPoint>& points,
         const double line = std::floor(along(first));
         std::size_t least = i;
         std::size_t greatest = i;
+        double lowest = across(first);
+        double highest = lowest;
         std::size_t end = i + 1;
-        for (; end < points.size() && !isGap(points[end]) && std::floor(along(points[end])) == line; ++end) {
-            if (across(points[end]) < across(points[least])) {
-                least = end;
+        for (; end < points.size(); ++end) {
+            const PixelPoint& p = points[end];
+            const double a = along(p);
+            // Outside [line, line + 1) (or not a number): the run ends.
+            if (!(a >= line && a < line + 1) || std::isnan(across(p))) {
+                break;
             }
-            if (across(points[end]) > across(points[greatest])) {
+            const double c = across(p);
+            if (c < lowest) {
+                lowest = c;
+                least = end;
+            } else if (c > highest) {
+                highest = c;
                 greatest = end;
             }
         }

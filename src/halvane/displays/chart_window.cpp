@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStaticText>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -73,9 +74,11 @@ protected:
         painter->setFont(getFont());
         painter->setPen(QPen(getTextColor()));
         const int textLeft = iconLeft + icon.width() + mParentLegend->iconTextPadding();
-        painter->drawText(
-            QRect(textLeft, mRect.top(), std::max(0, mRect.right() - textLeft + 1), mRect.height()),
-            Qt::AlignLeft | Qt::AlignVCenter, ShownText());
+        // Laid out once, not at every redraw; cut short to fit already.
+        Measure();
+        const QStaticText& text = measured_.Text;
+        painter->drawStaticText(
+            QPointF(textLeft, mRect.top() + (mRect.height() - text.size().height()) / 2.0), text);
     }
     QSize minimumOuterSizeHint() const override {
         Measure();
@@ -91,6 +94,7 @@ private:
         int IconTextPadding = -1;
         QMargins Margins;
         QString Shown;
+        QStaticText Text; // Shown, laid out
         QSize Size;
     };
 
@@ -110,6 +114,9 @@ private:
         measured_.IconTextPadding = mParentLegend->iconTextPadding();
         measured_.Margins = mMargins;
         measured_.Shown = maxTextWidth_ > 0 ? metrics.elidedText(name, Qt::ElideRight, maxTextWidth_) : name;
+        measured_.Text.setText(measured_.Shown);
+        measured_.Text.setTextFormat(Qt::PlainText);
+        measured_.Text.prepare(QTransform(), font);
         QSize size = QCPPlottableLegendItem::minimumOuterSizeHint() + QSize(15, 0);
         size.rwidth() -= metrics.horizontalAdvance(name) - metrics.horizontalAdvance(measured_.Shown);
         measured_.Size = size;
@@ -131,6 +138,11 @@ ChartWindow::ChartWindow(const DisplayContext& context, app::DisplayKind kind, Q
     // A replot marks the chart for the next paint instead of painting and flushing the
     // window at once: the charts shown together reach the screen in one flush.
     chart_->setPlottingHint(QCP::phImmediateRefresh, false);
+    // Nothing is drawn on the overlay (no selection rectangle): its own buffer would only be
+    // cleared and laid over the chart at every redraw.
+    if (QCPLayer* overlay = chart_->layer(QStringLiteral("overlay"))) {
+        overlay->setMode(QCPLayer::lmLogical);
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(chart_);
@@ -396,7 +408,10 @@ bool ChartWindow::FitAxesToLabels() {
         QCPAxis& axis = *series_[q].Axis;
         const bool fits = static_cast<int>(q) < shown;
         if (axis.visible() != fits) {
+            // A hidden axis would still work out its ticks and labels at every redraw.
             axis.setVisible(fits);
+            axis.setTicks(fits);
+            axis.setTickLabels(fits);
             again = true;
         }
         if (fits && axis.offset() != offsets[q]) {
