@@ -207,6 +207,44 @@ TEST_F(Screenshots, DimSeriesAreDrawnBrightEnoughOnTheNavyPlot) {
     }
 }
 
+// Each legend entry's line sample stands out from what it is drawn on, white and silver
+// lines included: somewhere in the entry, at least ten pixels in a row have the series'
+// colour while the pixels two above and two below them contrast with it by 3 or more.
+TEST_F(Screenshots, EveryLegendLineSampleStandsOutFromWhatItIsDrawnOn) {
+    DefineNumbered(10); // slots 5 to 14: the automatic colours, white and silver among them
+    auto graph = Open<gui::TMDIGraph>();
+    graph->resize(900, 400);
+    graph->show();
+    for (int slot = 5; slot < 15; ++slot) {
+        graph->ChooseChannel(slot);
+    }
+    const QImage picture = Grab(*graph);
+    EXPECT_TRUE(picture.save(QStringLiteral(HALVANE_ARTEFACT_DIR "/graph_legend_samples.png")));
+    const auto standsOut = [&picture](QRgb line, int x, int y) {
+        const auto contrast = [line](QRgb other) {
+            return app::ContrastRatio({qRed(line), qGreen(line), qBlue(line)},
+                                      {qRed(other), qGreen(other), qBlue(other)});
+        };
+        return (picture.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF) &&
+               contrast(picture.pixel(x, y - 2)) >= 3 && contrast(picture.pixel(x, y + 2)) >= 3;
+    };
+    for (int i = 0; i < graph->SeriesCount(); ++i) {
+        const QCPAbstractLegendItem* entry = graph->Chart()->legend->itemWithPlottable(graph->Series(i));
+        ASSERT_NE(entry, nullptr);
+        const QRgb line = graph->Series(i)->pen().color().rgb();
+        const QRect r = entry->outerRect().intersected(picture.rect());
+        int longest = 0;
+        for (int y = r.top() + 2; y <= r.bottom() - 2; ++y) {
+            int run = 0;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                run = standsOut(line, x, y) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        EXPECT_GE(longest, 10) << graph->Series(i)->name().toStdString();
+    }
+}
+
 TEST_F(Screenshots, ALongSeriesNameIsCutShortInTheLegendAndShownWholeOnHover) {
     Define({{"Calc. SOUND VELOCITY FROM THE CHEN AND MILLERO EQUATION", "M/SEC"}}); // slot 5
     auto graph = Open<gui::TMDIGraph>();

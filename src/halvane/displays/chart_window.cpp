@@ -68,9 +68,13 @@ protected:
         const QSize icon = mParentLegend->iconSize();
         const int iconLeft = mRect.left() + box + 4;
         const int middle = mRect.top() + mRect.height() / 2;
+        // On the plot's own navy: the series' colours are chosen to stand out there, and
+        // many would not on the legend's silver.
+        painter->fillRect(QRect(iconLeft, middle - icon.height() / 2, icon.width(), icon.height()),
+                          QColor(kPlotBackground.Red, kPlotBackground.Green, kPlotBackground.Blue));
         QPen line = mPlottable->pen();
         painter->setPen(line);
-        painter->drawLine(QLineF(iconLeft, middle, iconLeft + icon.width(), middle));
+        painter->drawLine(QLineF(iconLeft, middle, iconLeft + icon.width() - 1, middle));
         painter->setFont(getFont());
         painter->setPen(QPen(getTextColor()));
         const int textLeft = iconLeft + icon.width() + mParentLegend->iconTextPadding();
