@@ -1,6 +1,5 @@
-// A thinned line is drawn as one segment across each run of consecutive points on one
-// pixel line (from its least to its greatest reading) and the line's own segments from run
-// to run.
+// A line is drawn by the stretch it lights on each pixel line: the least to the greatest
+// reading of its points there, widened to where it enters and leaves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,88 +11,106 @@
 
 namespace halvane::app {
 
-// Segments as their end points in failure messages.
-void PrintTo(const PixelSegment& s, std::ostream* out) {
-    *out << "(" << s.From.X << ", " << s.From.Y << ")-(" << s.To.X << ", " << s.To.Y << ")";
+// Stretches by their numbers in failure messages.
+void PrintTo(const PixelSpan& s, std::ostream* out) {
+    *out << "line " << s.Line << ": " << s.From << " .. " << s.To;
 }
 
 namespace {
 
 using Line = std::vector<PixelPoint>;
-using Segments = std::vector<PixelSegment>;
+using Spans = std::vector<PixelSpan>;
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 
-TEST(LineThinning, EachRunBecomesOneSegmentAcrossAndRunsAreJoinedAsTheLineJoinsThem) {
+bool SameSpans(const Spans& a, const Spans& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Line != b[i].Line || std::abs(a[i].From - b[i].From) > 1e-9 ||
+            std::abs(a[i].To - b[i].To) > 1e-9) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(LineThinning, EachPixelLineGetsTheStretchTheLineLightsOnIt) {
     struct Case {
         const char* what;
         PixelLines lines;
         Line points;
-        Segments drawn;
+        Spans lit;
     };
     const Case cases[] = {
         {"a run in one column spans its least to its greatest, wherever it starts and ends",
          PixelLines::Columns,
          {{10.1, 50}, {10.2, 20}, {10.4, 70}, {10.5, 90}, {10.6, 10}, {10.9, 40}},
-         {{{10.6, 10}, {10.5, 90}}}},
-        {"the next column is reached from the run's last point",
+         {{10, 10, 90}}},
+        {"a column is widened to where the line leaves it, the next starts where it enters",
          PixelLines::Columns,
-         {{3.0, 5}, {3.3, 9}, {3.9, 1}, {4.2, 6}, {4.6, 2}},
-         {{{3.9, 1}, {3.3, 9}}, {{3.9, 1}, {4.2, 6}}, {{4.6, 2}, {4.2, 6}}}},
-        {"one point per column is the line itself",
+         {{3.5, 5}, {4.5, 9}},
+         {{3, 5, 7}, {4, 7, 9}}},
+        {"columns passed through on the way get their part of the segment",
          PixelLines::Columns,
-         {{1.5, 4}, {2.5, 8}, {3.5, 2}},
-         {{{1.5, 4}, {2.5, 8}}, {{2.5, 8}, {3.5, 2}}}},
-        {"coming back to a column later starts a run of its own",
+         {{1.5, 0}, {4.5, 30}},
+         {{1, 0, 5}, {2, 5, 15}, {3, 15, 25}, {4, 25, 30}}},
+        {"coming back to a column later lights another stretch there",
          PixelLines::Columns,
-         {{5.1, 1}, {5.2, 9}, {6.1, 3}, {5.7, 8}, {5.8, 0}},
-         {{{5.1, 1}, {5.2, 9}}, {{5.2, 9}, {6.1, 3}}, {{6.1, 3}, {5.7, 8}}, {{5.8, 0}, {5.7, 8}}}},
+         {{5.2, 1}, {6.2, 3}, {5.8, 8}},
+         {{5, 1, 2.6}, {6, 2.6, 5.5}, {5, 5.5, 8}}},
         {"a profile gathers along rows and spans across",
          PixelLines::Rows,
          {{100, 7.0}, {40, 7.2}, {300, 7.3}, {120, 7.4}, {130, 7.9}, {90, 8.1}},
-         {{{40, 7.2}, {300, 7.3}}, {{130, 7.9}, {90, 8.1}}}},
-        {"a gap breaks the line and ends the run before it",
+         {{7, 40, 300}, {8, 90, 110}}},
+        {"a gap breaks the line",
          PixelLines::Columns,
-         {{1.1, 1}, {1.2, 5}, {1.4, kGap}, {1.5, 2}, {2.6, 6}},
-         {{{1.1, 1}, {1.2, 5}}, {{1.5, 2}, {2.6, 6}}}},
-        {"negative pixels gather on their own line",
-         PixelLines::Columns,
-         {{-0.5, 1}, {-0.2, 2}, {0.2, 3}},
-         {{{-0.5, 1}, {-0.2, 2}}, {{-0.2, 2}, {0.2, 3}}}},
-        {"a lone point draws nothing", PixelLines::Rows, {{4, 4}}, {}},
+         {{1.1, 1}, {1.2, 5}, {1.4, kGap}, {1.5, 2}, {2.5, 6}},
+         {{1, 1, 5}, {1, 2, 4}, {2, 4, 6}}},
+        {"a point alone lights its pixel", PixelLines::Rows, {{4, 4.5}}, {{4, 4, 4}}},
         {"nothing", PixelLines::Rows, {}, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ThinnedSegments(c.points, c.lines), c.drawn) << c.what;
+        const Spans lit = ThinnedSpans(c.points, c.lines, -100, 100);
+        EXPECT_TRUE(SameSpans(lit, c.lit)) << c.what << "\n" << ::testing::PrintToString(lit);
     }
 }
 
-// 1441 readings of a noisy sensor across a chart 20 pixels wide: about two segments per
-// column are left, and each column still spans the readings it had.
-TEST(LineThinning, ACrowdedSeriesShrinksToAboutTwoSegmentsPerColumnWithTheSameSpan) {
+// A point far out of sight (an axis scaled by hand) is not walked to pixel by pixel: only
+// the lines in sight get stretches.
+TEST(LineThinning, OnlyPixelLinesInSightGetStretches) {
+    const Spans lit = ThinnedSpans({{-1e12, 0}, {5.5, 10}, {1e12, 20}}, PixelLines::Columns, 0, 10);
+    ASSERT_EQ(lit.size(), 11U);
+    for (int line = 0; line <= 10; ++line) {
+        EXPECT_EQ(lit[static_cast<std::size_t>(line)].Line, line);
+        EXPECT_NEAR(lit[static_cast<std::size_t>(line)].From, 10, 1e-6);
+    }
+}
+
+// 1441 readings of a noisy sensor across a chart 20 pixels wide: one stretch per column,
+// each spanning at least the readings the column had.
+TEST(LineThinning, ACrowdedSeriesShrinksToOneStretchPerColumnWithAtLeastItsReadings) {
     Line points;
     for (int i = 0; i < 1441; ++i) {
         points.push_back({20.0 * i / 1441.0, 100.0 + 50.0 * std::sin(i * 1.7)});
     }
-    const Segments drawn = ThinnedSegments(points, PixelLines::Columns);
-    EXPECT_LE(drawn.size(), 2U * 20U);
+    const Spans lit = ThinnedSpans(points, PixelLines::Columns, 0, 19);
+    ASSERT_EQ(lit.size(), 20U);
     for (int column = 0; column < 20; ++column) {
-        double low = 1e9, high = -1e9, drawnLow = 1e9, drawnHigh = -1e9;
+        double low = 1e9;
+        double high = -1e9;
         for (const PixelPoint& p : points) {
             if (std::floor(p.X) == column) {
                 low = std::min(low, p.Y);
                 high = std::max(high, p.Y);
             }
         }
-        for (const PixelSegment& s : drawn) {
-            for (const PixelPoint& p : {s.From, s.To}) {
-                if (std::floor(p.X) == column) {
-                    drawnLow = std::min(drawnLow, p.Y);
-                    drawnHigh = std::max(drawnHigh, p.Y);
-                }
-            }
-        }
-        EXPECT_EQ(drawnLow, low) << column;
-        EXPECT_EQ(drawnHigh, high) << column;
+        const PixelSpan& s = lit[static_cast<std::size_t>(column)];
+        EXPECT_EQ(s.Line, column);
+        EXPECT_LE(s.From, low);
+        EXPECT_GE(s.To, high);
+        EXPECT_GT(s.From, 50 - 1e-9);
+        EXPECT_LT(s.To, 150 + 1e-9);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "halvane/displays/thinned_series.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/line_thinning.h"
@@ -29,8 +31,9 @@ bool DrawnPlainly(const QCPAbstractPlottable& series, const QCPAxis* keyAxis, co
                   bool plainLine) {
     return plainLine && keyAxis != nullptr && valueAxis != nullptr && !series.selected() &&
            series.brush().style() == Qt::NoBrush && series.pen().style() == Qt::SolidLine &&
-           keyAxis->scaleType() == QCPAxis::stLinear && valueAxis->scaleType() == QCPAxis::stLinear &&
-           keyAxis->range().size() > 0 && valueAxis->range().size() > 0;
+           series.pen().widthF() <= 1 && keyAxis->scaleType() == QCPAxis::stLinear &&
+           valueAxis->scaleType() == QCPAxis::stLinear && keyAxis->range().size() > 0 &&
+           valueAxis->range().size() > 0;
 }
 
 // Screen points of (key, value) pairs, in the order they come.
@@ -45,19 +48,32 @@ public:
         const double v = value_(value);
         points_.push_back(keyAcross_ ? app::PixelPoint{k, v} : app::PixelPoint{v, k});
     }
-    // Draws the line through the points, thinned on pixel lines along `axis`.
-    void Draw(QCPPainter* painter, const QPen& pen, const QCPAxis& along) const {
-        const app::PixelLines lines =
-            along.orientation() == Qt::Horizontal ? app::PixelLines::Columns : app::PixelLines::Rows;
-        const std::vector<app::PixelSegment> segments = app::ThinnedSegments(points_, lines);
-        QVector<QLineF> drawn;
-        drawn.reserve(static_cast<qsizetype>(segments.size()));
-        for (const app::PixelSegment& s : segments) {
-            drawn.append(QLineF(s.From.X, s.From.Y, s.To.X, s.To.Y));
+    // Draws the line through the points by the stretches it lights on pixel lines along
+    // `along`, within `plot`.
+    void Draw(QCPPainter* painter, const QColor& colour, const QCPAxis& along, const QRect& plot) const {
+        const bool columns = along.orientation() == Qt::Horizontal;
+        // A pixel beyond each side, so lines leaving the plot still reach its edge.
+        const int first = (columns ? plot.left() : plot.top()) - 1;
+        const int last = (columns ? plot.right() : plot.bottom()) + 1;
+        const double low = (columns ? plot.top() : plot.left()) - 1;
+        const double high = (columns ? plot.bottom() : plot.right()) + 1;
+        const std::vector<app::PixelSpan> spans = app::ThinnedSpans(
+            points_, columns ? app::PixelLines::Columns : app::PixelLines::Rows, first, last);
+        QVector<QRect> rects;
+        rects.reserve(static_cast<qsizetype>(spans.size()));
+        for (const app::PixelSpan& s : spans) {
+            if (s.To < low || s.From > high) {
+                continue;
+            }
+            const int from = static_cast<int>(std::floor(std::max(s.From, low)));
+            const int length = static_cast<int>(std::floor(std::min(s.To, high))) - from + 1;
+            rects.append(columns ? QRect(s.Line, from, 1, length) : QRect(from, s.Line, length, 1));
         }
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawLines(drawn);
+        // Whole pixels: smoothing would only blur the stretches' ends (and take the slow way).
+        painter->setAntialiasing(false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->drawRects(rects);
     }
 
 private:
@@ -87,8 +103,7 @@ void ThinnedGraph::draw(QCPPainter* painter) {
     for (auto it = begin; it != end; ++it) {
         points.Add(it->key, it->value);
     }
-    applyDefaultAntialiasingHint(painter);
-    points.Draw(painter, mPen, *keyAxis);
+    points.Draw(painter, mPen.color(), *keyAxis, keyAxis->axisRect()->rect());
 }
 
 void ThinnedCurve::draw(QCPPainter* painter) {
@@ -102,8 +117,7 @@ void ThinnedCurve::draw(QCPPainter* painter) {
     for (const QCPCurveData& d : *mDataContainer) {
         points.Add(d.key, d.value);
     }
-    applyDefaultAntialiasingHint(painter);
-    points.Draw(painter, mPen, *valueAxis);
+    points.Draw(painter, mPen.color(), *valueAxis, valueAxis->axisRect()->rect());
 }
 
 } // namespace halvane::gui

@@ -4,7 +4,7 @@
 // line of up to 1441 points across a few hundred pixels puts many points on each pixel
 // line, and pushing every one of them through the painter was most of a chart's redraw.
 // A series drawn otherwise than as a plain solid line on linear axes (markers, fills,
-// dashes, a selection, a logarithmic axis) is left to the chart library.
+// dashes, a wide pen, a selection, a logarithmic axis) is left to the chart library.
 
 #include <qcustomplot.h>
 
