@@ -13,11 +13,9 @@
 #include "app/manuals.h"
 #include "halvane/command_line.h"
 #include "halvane/dialogs.h"
-#include "halvane/files/file_windows.h"
 #include "halvane/main_form.h"
+#include "halvane/program/program_windows.h"
 #include "halvane/sea_chart.h"
-#include "halvane/upload/upload_windows.h"
-#include "halvane/wizards/wizards.h"
 #include "platform/port_discovery.h"
 #include "platform/stop_signals.h"
 #include "settings/program_folders.h"
@@ -84,24 +82,9 @@ int main(int argc, char** argv) {
     }
 
     halvane::gui::TMainForm mainForm(options);
-    // The pages the operator is guided through, and the file windows: "Modify File" opens
-    // the conversion page and the start page's "Translate" the translation dialogs.
-    halvane::gui::MainFormHooks hooks;
-    // The upload window and the translations share the "Translate File Size" choice.
-    const auto uploadWindows = std::make_shared<halvane::gui::UploadWindows>(options.Folders.Data());
-    halvane::gui::FileWindowOptions fileOptions;
-    fileOptions.SharedTranslateSettings = &uploadWindows->State().Translate;
-    const std::shared_ptr<halvane::gui::FileWindows> fileWindows =
-        halvane::gui::AddFileWindowHooks(hooks, fileOptions);
-    uploadWindows->SetFileWindows(fileWindows);
-    halvane::gui::AddUploadWindowHooks(hooks, uploadWindows);
-    halvane::gui::WizardHooks wizardHooks;
-    wizardHooks.Translate = [fileWindows](halvane::gui::TMainForm& form) {
-        fileWindows->ChooseAndTranslate(form);
-    };
-    auto* wizards = new halvane::gui::TWizards(mainForm, wizardHooks);
-    wizards->AddTo(hooks);
-    mainForm.SetHooks(hooks);
+    // The wizard pages, file windows and upload window, for as long as the program runs.
+    const halvane::gui::ProgramWindows windows =
+        halvane::gui::AddProgramWindows(mainForm, options.Folders.Data());
     mainForm.showMaximized();
     if (!startProblems.isEmpty()) {
         QMessageBox::warning(&mainForm, QStringLiteral("Halvane"), startProblems.join(QLatin1Char('\n')));

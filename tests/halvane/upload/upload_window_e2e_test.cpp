@@ -19,6 +19,7 @@
 
 #include "halvane/files/file_windows.h"
 #include "halvane/main_form.h"
+#include "halvane/program/program_windows.h"
 #include "halvane/upload/upload_windows.h"
 #include "halvane/wizards/com_port_page.h"
 #include "halvane/wizards/communicate_page.h"
@@ -188,17 +189,12 @@ private:
         options.StartDelayMs = 0;
         form_ = std::make_unique<TMainForm>(options);
         form_->SetDialogs(Dialogs());
-        MainFormHooks hooks;
-        wizards_ = new TWizards(*form_);
-        wizards_->AddTo(hooks);
-        uploads_ = std::make_shared<UploadWindows>(folders_.Data());
         FileWindowOptions fileOptions;
         fileOptions.Dialogs = FileDialogs();
-        fileOptions.SharedTranslateSettings = &uploads_->State().Translate;
-        files_ = AddFileWindowHooks(hooks, fileOptions);
-        uploads_->SetFileWindows(files_);
-        AddUploadWindowHooks(hooks, uploads_);
-        form_->SetHooks(hooks);
+        const ProgramWindows windows = AddProgramWindows(*form_, folders_.Data(), fileOptions);
+        wizards_ = windows.Wizards;
+        files_ = windows.Files;
+        uploads_ = windows.Uploads;
         form_->resize(1100, 760);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
