@@ -40,6 +40,7 @@
 #include "halvane/wizards/start_page.h"
 #include "halvane/wizards/summary_page.h"
 #include "halvane/wizards/wizards.h"
+#include "named_action.h"
 #include "sim_process.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
@@ -210,13 +211,7 @@ private:
 
     template <typename Page> Page* Current() const { return dynamic_cast<Page*>(wizards_->CurrentPage()); }
 
-    QAction* Action(const char* name) const {
-        auto* action = form_->findChild<QAction*>(QString::fromLatin1(name));
-        if (action == nullptr) {
-            qFatal("no action %s", name);
-        }
-        return action;
-    }
+    QAction* Action(const char* name) const { return test::NamedAction(*form_, name); }
 
     // Start page to "Communications Established!", pictured on the way when `pictures`.
     TSelection2* Connect(const std::string& port, bool pictures) {

@@ -7,6 +7,7 @@
 #include "find_display.h"
 #include "halvane/displays/last_data_display.h"
 #include "halvane/displays/simple_display.h"
+#include "named_action.h"
 #include "settings/settings_file.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
@@ -38,13 +39,7 @@ class DataViewTest : public QObject {
 private:
     test::WizardFixture f_;
 
-    QAction* Action(const char* name) const {
-        auto* action = f_.form->findChild<QAction*>(QString::fromLatin1(name));
-        if (action == nullptr) {
-            qFatal("no action %s", name);
-        }
-        return action;
-    }
+    QAction* Action(const char* name) const { return test::NamedAction(*f_.form, name); }
 
 private slots:
     void init() { f_.Create(); }

@@ -18,6 +18,7 @@
 #include "halvane/wizards/run_pages.h"
 #include "halvane/wizards/start_page.h"
 #include "halvane/wizards/summary_page.h"
+#include "named_action.h"
 #include "sim_process.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
@@ -55,13 +56,7 @@ class LiveViewEndToEndTest : public QObject {
 private:
     test::WizardFixture f_;
 
-    QAction* Action(const char* name) const {
-        auto* action = f_.form->findChild<QAction*>(QString::fromLatin1(name));
-        if (action == nullptr) {
-            qFatal("no action %s", name);
-        }
-        return action;
-    }
+    QAction* Action(const char* name) const { return test::NamedAction(*f_.form, name); }
 
     void Save(const char* name) {
         const QString folder = QStringLiteral(HALVANE_ARTEFACTS);

@@ -19,6 +19,7 @@
 #include "halvane/displays/last_data_display.h"
 #include "halvane/main_form.h"
 #include "halvane/message_bar.h"
+#include "named_action.h"
 #include "settings/settings_file.h"
 #include "support/crlf_lines.h"
 #include "support/file_bytes.h"
@@ -113,13 +114,7 @@ private:
         form_->close();
         form_.reset();
     }
-    QAction* Action(const char* name) const {
-        auto* action = form_->findChild<QAction*>(QString::fromLatin1(name));
-        if (action == nullptr) {
-            qFatal("no action %s", name);
-        }
-        return action;
-    }
+    QAction* Action(const char* name) const { return test::NamedAction(*form_, name); }
     QList<QMdiSubWindow*> Children() const {
         return form_->MdiArea()->subWindowList(QMdiArea::StackingOrder);
     }
