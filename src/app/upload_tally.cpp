@@ -55,7 +55,7 @@ ExistingFileChoice RememberingUploadQuestions::AskExistingFile(const std::string
 }
 
 bool BatchTranslateQuestions::ConfirmOverwrite(const std::string& question) {
-    return upload_.OverwriteAll() || inner_.ConfirmOverwrite(question);
+    return upload_.OverwriteAll() || Inner().ConfirmOverwrite(question);
 }
 
 } // namespace halvane::app

@@ -64,27 +64,13 @@ private:
 
 // The batch's translation questions: overwriting a translated file is agreed to without a
 // question once "Yes to All" was answered for the uploaded files; the rest is `inner`'s.
-class BatchTranslateQuestions final : public TranslateQuestions {
+class BatchTranslateQuestions final : public ForwardedTranslateQuestions {
 public:
     BatchTranslateQuestions(TranslateQuestions& inner, const RememberingUploadQuestions& upload)
-        : inner_(inner), upload_(upload) {}
+        : ForwardedTranslateQuestions(inner), upload_(upload) {}
     bool ConfirmOverwrite(const std::string& question) override;
-    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path& dataFolder,
-                                                        const std::filesystem::path& proposed) override {
-        return inner_.ChooseSaveName(dataFolder, proposed);
-    }
-    std::string AskStartTime(const std::string& prefilled) override { return inner_.AskStartTime(prefilled); }
-    int ChooseLinesPerFile(const FileSizeEstimate& estimate, int currentLines) override {
-        return inner_.ChooseLinesPerFile(estimate, currentLines);
-    }
-    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
-    void LetMessagesRun() override { inner_.LetMessagesRun(); }
-    void ShowProgress(std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) override {
-        inner_.ShowProgress(records, bytesRead, bytesTotal);
-    }
 
 private:
-    TranslateQuestions& inner_;
     const RememberingUploadQuestions& upload_;
 };
 

@@ -43,4 +43,32 @@ public:
                               std::int64_t /*bytesTotal*/) {}
 };
 
+// Passes every question on to other answers: a subclass answers the ones it changes.
+class ForwardedTranslateQuestions : public TranslateQuestions {
+public:
+    // `inner` must outlive these questions; it is not asked anything before then.
+    explicit ForwardedTranslateQuestions(TranslateQuestions& inner) : inner_(inner) {}
+
+    bool ConfirmOverwrite(const std::string& question) override { return inner_.ConfirmOverwrite(question); }
+    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path& dataFolder,
+                                                        const std::filesystem::path& proposed) override {
+        return inner_.ChooseSaveName(dataFolder, proposed);
+    }
+    std::string AskStartTime(const std::string& prefilled) override { return inner_.AskStartTime(prefilled); }
+    int ChooseLinesPerFile(const FileSizeEstimate& estimate, int currentLines) override {
+        return inner_.ChooseLinesPerFile(estimate, currentLines);
+    }
+    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+    void LetMessagesRun() override { inner_.LetMessagesRun(); }
+    void ShowProgress(std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) override {
+        inner_.ShowProgress(records, bytesRead, bytesTotal);
+    }
+
+protected:
+    TranslateQuestions& Inner() { return inner_; }
+
+private:
+    TranslateQuestions& inner_;
+};
+
 } // namespace halvane

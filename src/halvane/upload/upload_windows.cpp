@@ -9,10 +9,13 @@ namespace halvane::gui {
 namespace {
 
 // The dialogs outlive the questions that refer to them.
-class FormTranslateQuestions final : public TranslateQuestions {
+// The file windows' dialogs, asked over the main window, with the progress in its status
+// bar. (The forwarding base holds a reference to the questions below, built after it and
+// asked nothing before.)
+class FormTranslateQuestions final : public ForwardedTranslateQuestions {
 public:
     FormTranslateQuestions(TMainForm& form, FileWindows& files)
-        : dialogs_(files.DialogsFor(&form)),
+        : ForwardedTranslateQuestions(questions_), dialogs_(files.DialogsFor(&form)),
           questions_(dialogs_, files.SizeDialog(&form), files.DateTimeDialog(&form)) {
         questions_.OnProgress = [&form](std::int64_t records, std::int64_t bytesRead,
                                         std::int64_t bytesTotal) {
@@ -20,25 +23,6 @@ public:
                                      .arg(records)
                                      .arg(app::ProgressPercent(bytesRead, bytesTotal)));
         };
-    }
-
-    bool ConfirmOverwrite(const std::string& question) override {
-        return questions_.ConfirmOverwrite(question);
-    }
-    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path& dataFolder,
-                                                        const std::filesystem::path& proposed) override {
-        return questions_.ChooseSaveName(dataFolder, proposed);
-    }
-    std::string AskStartTime(const std::string& prefilled) override {
-        return questions_.AskStartTime(prefilled);
-    }
-    int ChooseLinesPerFile(const FileSizeEstimate& estimate, int currentLines) override {
-        return questions_.ChooseLinesPerFile(estimate, currentLines);
-    }
-    void SetBusy(bool busy) override { questions_.SetBusy(busy); }
-    void LetMessagesRun() override { questions_.LetMessagesRun(); }
-    void ShowProgress(std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) override {
-        questions_.ShowProgress(records, bytesRead, bytesTotal);
     }
 
 private:

@@ -80,7 +80,7 @@ void RequestCloseFromTheWindowSystem(QWidget* window) {
         auto atom = [c](const char* name) {
             xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
                 c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(strlen(name)), name), nullptr);
-            const xcb_atom_t a = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+            const xcb_atom_t a = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
             free(reply);
             return a;
         };
