@@ -1,6 +1,7 @@
 // One picture of each kind of window with a realistic cast, kept under build/artefacts
 // for a look at what the operator sees.
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 
@@ -265,6 +266,13 @@ TEST_F(Screenshots, ALongSeriesNameIsCutShortInTheLegendAndShownWholeOnHover) {
     EXPECT_EQ(graph->LegendToolTipAt(entry->outerRect().center()), full);
     EXPECT_TRUE(entry->outerRect().right() <= graph->width()) << "the entry fits the window";
     EXPECT_TRUE(Grab(*graph).save(QStringLiteral(HALVANE_ARTEFACT_DIR "/graph_long_legend.png")));
+    // Its axis title is cut short to the axis; the scale dialog names the series whole.
+    const QCPAxis* axis = graph->SeriesAxis(1);
+    EXPECT_TRUE(axis->label().endsWith(QChar(0x2026))) << axis->label().toStdString();
+    EXPECT_LE(QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label()), axis->axisRect()->height());
+    AnswerScaleDialog(QStringLiteral("0"), QStringLiteral("10"), false);
+    graph->AxisClicked(graph->SeriesAxis(1));
+    EXPECT_EQ(scaleShownForAxis, QStringLiteral("Axis: ") + full);
 }
 
 } // namespace

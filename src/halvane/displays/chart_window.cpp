@@ -388,6 +388,20 @@ bool ChartWindow::FitAxesToLabels() {
     // Each stacked value axis as wide (or, below the profile, as high) as its labels and
     // title need, and never closer than the standard spacing.
     const bool vertical = series_.front().Axis->orientation() == Qt::Vertical;
+    // A title longer than its axis is cut short with "…": the legend and the scale dialog
+    // name the series whole.
+    for (const SeriesEntry& s : series_) {
+        if (!s.Axis->visible()) {
+            continue;
+        }
+        const QString shown =
+            QFontMetrics(s.Axis->labelFont())
+                .elidedText(s.Plottable->name(), Qt::ElideRight, std::max(0, AxisLength(*s.Axis) - 4));
+        if (s.Axis->label() != shown) {
+            s.Axis->setLabel(shown);
+            again = true;
+        }
+    }
     std::vector<int> room;
     for (SeriesEntry& s : series_) {
         const QCPAxis& axis = *s.Axis;
@@ -534,7 +548,14 @@ void ChartWindow::AxisClicked(QCPAxis* axis) {
     if (axis == nullptr || IsDateTimeAxis(axis) || scaleDialog_ == nullptr) {
         return;
     }
-    scaleDialog_->Ask(axis->label());
+    // A series' axis may show its title cut short; the dialog names it whole.
+    QString title = axis->label();
+    for (const SeriesEntry& s : series_) {
+        if (s.Axis == axis) {
+            title = s.Plottable->name();
+        }
+    }
+    scaleDialog_->Ask(title);
     if (scaleDialog_->Automatic()) {
         fixedAxes_.erase(axis);
         RescaleAutomaticAxes();
