@@ -1,3 +1,7 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <cmath>
 
 #include "app/chart_legibility.h"
@@ -288,6 +292,34 @@ TEST_F(ChartDisplays, ManyChannelsLeaveThePlotItsRoomAndALargerWindowShowsMoreAx
         EXPECT_LT(large, 30) << name;
         EXPECT_EQ(shownAxes({620, 480}), small) << name;
     }
+}
+
+// "Save..." starts in the data folder with the window's name, and the chart is written in
+// the format its name asks for.
+TEST_F(ChartDisplays, SaveChartStartsInTheDataFolderAndWritesTheFormatAsked) {
+    AddSample({"1", "2", "3", "4"});
+    AddSample({"2", "3", "4", "5"}, 1);
+    auto graph = Open<gui::TMDIGraph>();
+    graph->ChooseChannel(1);
+    const QString start = graph->SaveChartStart();
+    EXPECT_EQ(
+        start,
+        QDir(QString::fromStdString(home.Path().string())).filePath(QStringLiteral("Graph Window.png")));
+    struct Case {
+        const char* suffix;
+        QByteArray magic;
+    };
+    const Case cases[] = {{"png", "\x89PNG"}, {"jpg", "\xFF\xD8\xFF"}, {"bmp", "BM"}, {"pdf", "%PDF"}};
+    for (const Case& c : cases) {
+        const QString name =
+            QFileInfo(start).dir().filePath(QStringLiteral("chart.") + QLatin1String(c.suffix));
+        ASSERT_TRUE(graph->SaveTo(name)) << c.suffix;
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.suffix;
+        EXPECT_TRUE(file.read(c.magic.size()) == c.magic) << c.suffix;
+    }
+    EXPECT_FALSE(graph->SaveTo(QDir(QString::fromStdString(home.Path().string()))
+                                   .filePath(QStringLiteral("no such folder/chart.png"))));
 }
 
 TEST_F(ChartDisplays, ProfileWithoutPressureShowsSeriesButNoPoints) {
