@@ -7,31 +7,19 @@ namespace {
 
 // The caller's answers, watched: whether the start time was left as prefilled, and the
 // progress passed on with the file's place in the batch.
-class WatchedQuestions final : public TranslateQuestions {
+class WatchedQuestions final : public ForwardedTranslateQuestions {
 public:
     WatchedQuestions(TranslateQuestions& answers,
                      const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& progress)
-        : answers_(answers), progress_(progress) {}
+        : ForwardedTranslateQuestions(answers), progress_(progress) {}
 
-    bool ConfirmOverwrite(const std::string& question) override {
-        return answers_.ConfirmOverwrite(question);
-    }
-    std::optional<std::filesystem::path> ChooseSaveName(const std::filesystem::path& dataFolder,
-                                                        const std::filesystem::path& proposed) override {
-        return answers_.ChooseSaveName(dataFolder, proposed);
-    }
     std::string AskStartTime(const std::string& prefilled) override {
-        std::string answer = answers_.AskStartTime(prefilled);
+        std::string answer = Inner().AskStartTime(prefilled);
         startTimeDefaulted = answer == prefilled;
         return answer;
     }
-    int ChooseLinesPerFile(const FileSizeEstimate& estimate, int currentLines) override {
-        return answers_.ChooseLinesPerFile(estimate, currentLines);
-    }
-    void SetBusy(bool busy) override { answers_.SetBusy(busy); }
-    void LetMessagesRun() override { answers_.LetMessagesRun(); }
     void ShowProgress(std::int64_t records, std::int64_t bytesRead, std::int64_t bytesTotal) override {
-        answers_.ShowProgress(records, bytesRead, bytesTotal);
+        Inner().ShowProgress(records, bytesRead, bytesTotal);
         if (progress_) {
             progress_(records, bytesRead, bytesTotal);
         }
@@ -40,7 +28,6 @@ public:
     bool startTimeDefaulted = false;
 
 private:
-    TranslateQuestions& answers_;
     const std::function<void(std::int64_t, std::int64_t, std::int64_t)>& progress_;
 };
 
