@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     config.CompactFamily = InstrumentFamily::KorvaRunda;
     app::MainWindowState state;
     gui::TChartScaleDlg scale;
-    const gui::DisplayContext context{store, config, state, &scale, setup};
+    const gui::DisplayContext context{store, config, state, &scale, setup, setup};
     for (int i = 0; i < SampleCapacity; ++i) {
         AddSample(store);
     }

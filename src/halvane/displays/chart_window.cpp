@@ -385,23 +385,24 @@ bool ChartWindow::FitAxesToLabels() {
     if (series_.empty()) {
         return again;
     }
-    // Each stacked value axis as wide (or, below the profile, as high) as its labels and
-    // title need, and never closer than the standard spacing.
-    const bool vertical = series_.front().Axis->orientation() == Qt::Vertical;
     // A title longer than its axis is cut short with "…": the legend and the scale dialog
     // name the series whole.
-    for (const SeriesEntry& s : series_) {
-        if (!s.Axis->visible()) {
+    for (SeriesEntry& s : series_) {
+        const int length = AxisLength(*s.Axis);
+        if (!s.Axis->visible() || s.TitleLength == length) {
             continue;
         }
-        const QString shown =
-            QFontMetrics(s.Axis->labelFont())
-                .elidedText(s.Plottable->name(), Qt::ElideRight, std::max(0, AxisLength(*s.Axis) - 4));
+        s.TitleLength = length;
+        const QString shown = QFontMetrics(s.Axis->labelFont())
+                                  .elidedText(s.Plottable->name(), Qt::ElideRight, std::max(0, length - 4));
         if (s.Axis->label() != shown) {
             s.Axis->setLabel(shown);
             again = true;
         }
     }
+    // Each stacked value axis as wide (or, below the profile, as high) as its labels and
+    // title need, and never closer than the standard spacing.
+    const bool vertical = series_.front().Axis->orientation() == Qt::Vertical;
     std::vector<int> room;
     for (SeriesEntry& s : series_) {
         const QCPAxis& axis = *s.Axis;

@@ -62,6 +62,8 @@ protected:
         QCPAxis* Axis = nullptr;
         // Pixels the axis took across when last shown: a hidden axis computes no labels.
         int Room = 0;
+        // The axis length its title was last cut to: a redraw at the same length keeps it.
+        int TitleLength = -1;
     };
 
     void ChannelActionRun(int slot) override;
